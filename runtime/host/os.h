@@ -1,0 +1,95 @@
+// Operating-system half of the host seam.
+//
+// Every call the logic makes into Windows goes through these free functions.
+// Two implementations exist, chosen at link time: runtime/host/win32/ (the
+// real Windows services, both Windows builds) and sim/ (a substitute over a
+// folder on disk with a simulated clock, used natively by tests and the
+// simulator). Paths are Windows paths in UTF-16 (see runtime/paths.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Opaque module handle as Windows hands it out (HMODULE). Null stands for the
+// process's executable where a function says so.
+using ModuleHandle = void*;
+
+// --- modules and process ---------------------------------------------------
+
+// GetModuleHandleW(name) != null.
+bool OsIsModuleLoaded(const std::u16string& name);
+// GetModuleHandleW(null) as a 32-bit number (the main module's base).
+uint32_t OsMainModuleBase();
+// GetModuleFileNameW with a 32768-unit buffer; module null = the executable.
+// False when the call fails or the function is unavailable.
+bool OsGetModuleFileName(ModuleHandle module, std::u16string& out);
+uint32_t OsCurrentProcessId();
+// The process id owning the foreground window (0 when there is none).
+uint32_t OsForegroundWindowProcessId();
+// DisableThreadLibraryCalls for this module.
+void OsDisableThreadNotifications(ModuleHandle module);
+
+// --- clock -----------------------------------------------------------------
+
+uint32_t OsTickCount();    // GetTickCount, wraps every 49.7 days
+uint64_t OsTickCount64();  // GetTickCount64
+
+// --- single instance -------------------------------------------------------
+
+enum class MutexResult : uint8_t { Created, AlreadyExists, Failed };
+// CreateMutexW(no security attributes, not owned, name). On AlreadyExists the
+// handle is closed again; on Created the handle is held for the life of the
+// process and returned through `handle`.
+MutexResult OsCreateNamedMutex(const std::u16string& name, void*& handle);
+
+// --- diagnostics -----------------------------------------------------------
+
+void OsDebugOutput(const std::u16string& text);  // OutputDebugStringW
+
+// --- folders and files -----------------------------------------------------
+
+// GetTempPathW with a 260-unit buffer; false on failure.
+bool OsGetTempPath(std::u16string& out);
+// Appends bytes to a file, creating it (open-always, shared read and write).
+// False when the file cannot be opened or the write fails.
+bool OsAppendToFile(const std::u16string& path, const void* data, size_t size);
+bool OsPathExists(const std::u16string& path);
+bool OsIsRegularFile(const std::u16string& path);
+// Creates a folder and all missing parents. False with a reason on failure.
+bool OsCreateDirectories(const std::u16string& path, std::string& error);
+enum class CopyResult : uint8_t { Copied, TargetExists, Failed };
+// Copies without overwriting an existing target.
+CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16string& to,
+                                 std::string& error);
+// Creates or truncates a file and writes the bytes; false on any failure.
+bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size);
+// Reads a whole file; false when it cannot be opened or read.
+bool OsReadWholeFile(const std::u16string& path, std::string& out);
+
+// --- private-profile settings ----------------------------------------------
+
+// GetPrivateProfileIntW: a missing key gives `fallback`; a signed number keeps
+// its sign.
+int32_t OsProfileGetInt(const std::u16string& section, const std::u16string& key,
+                        int32_t fallback, const std::u16string& path);
+// GetPrivateProfileStringW into a buffer of `bufferUnits` units (the result is
+// cut to bufferUnits - 1 units).
+std::u16string OsProfileGetString(const std::u16string& section, const std::u16string& key,
+                                  const std::u16string& fallback, size_t bufferUnits,
+                                  const std::u16string& path);
+// WritePrivateProfileStringW; false on failure.
+bool OsProfileWriteString(const std::u16string& section, const std::u16string& key,
+                          const std::u16string& value, const std::u16string& path);
+
+// --- code patching ---------------------------------------------------------
+
+// VirtualProtect to PAGE_EXECUTE_READWRITE; the old protection is returned
+// through `oldProtect` for OsRestoreProtection.
+bool OsMakeCodeWritable(uint32_t address, size_t size, uint32_t& oldProtect);
+void OsRestoreProtection(uint32_t address, size_t size, uint32_t oldProtect);
+void OsFlushInstructionCache(uint32_t address, size_t size);
+
+}  // namespace host

@@ -1,0 +1,6 @@
+#include "runtime/menu_hooks.h"
+
+bool InstallInterfaceHooks() {
+    // Will install the radar, HUD and menu hooks and the menu's language row.
+    return false;
+}

@@ -1,0 +1,118 @@
+#include "runtime/startup.h"
+
+#include <atomic>
+#include <exception>
+#include <string>
+
+#include <algorithm>
+
+#include "runtime/host/game.h"
+#include "runtime/hooks.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/settings.h"
+
+host::ModuleHandle pluginModule = nullptr;
+void* runtimeMutexHandle = nullptr;
+uint8_t pluginDisabled = 0;
+
+namespace {
+// One start attempt per process: set by a compare-and-exchange, never cleared.
+std::atomic<int32_t> startFlag{0};
+
+constexpr uint32_t kGameImageBase = 0x400000;
+constexpr uint32_t kBuildCheckAddress = 0x401000;
+// The entry bytes of the two accepted builds of the 1.0 US executable.
+constexpr uint8_t kAcceptedBuildBytes[2][4] = {{0x55, 0x8B, 0xEC, 0x53}, {0xE9, 0x7B, 0x19, 0x16}};
+}  // namespace
+
+bool IsSupportedSinglePlayerHost() {
+    if (host::OsMainModuleBase() != kGameImageBase) return false;
+    uint8_t bytes[4] = {};
+    host::HostReadCode(kBuildCheckAddress, bytes, sizeof(bytes));
+    bool accepted = false;
+    for (const auto& build : kAcceptedBuildBytes) {
+        if (std::equal(std::begin(build), std::end(build), bytes)) accepted = true;
+    }
+    if (!accepted) return false;
+    for (const char16_t* client : {u"samp.dll", u"omp-client.dll", u"client.dll"}) {
+        if (host::OsIsModuleLoaded(client)) return false;
+    }
+    return true;
+}
+
+bool IsUnderModLoaderTree(const std::u16string& exePath, const std::u16string& modulePath) {
+    WidePath target = PathJoin(PathParent(exePath), u"modloader");
+    WidePath current = PathParent(modulePath);
+    for (;;) {
+        if (PathIsRootOnly(current)) return false;
+        if (PathsEqualNoCase(current, target)) return true;
+        current = PathParent(current);
+    }
+}
+
+void AsiProcessAttach(host::ModuleHandle module) {
+    pluginModule = module;
+    host::OsDisableThreadNotifications(module);
+    AppendStartupLog(u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n");
+    if (!host::OsIsModuleLoaded(u"modloader.asi")) return;
+    try {
+        WidePath exePath;
+        WidePath modulePath;
+        if (!host::OsGetModuleFileName(nullptr, exePath) || !host::OsGetModuleFileName(module, modulePath)) return;
+        if (IsUnderModLoaderTree(exePath, modulePath)) StartPlugin();
+    } catch (const std::exception&) {
+        host::OsDebugOutput(u"Mirevale: could not resolve loader startup path.");
+    }
+}
+
+// The common start-up of both builds; `installHooks` is the build's hook set.
+static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
+    int32_t expected = 0;
+    if (!startFlag.compare_exchange_strong(expected, 1)) return;
+
+    if (!IsSupportedSinglePlayerHost()) {
+        AppendStartupLog(u"Unsupported executable or multiplayer detected.\r\n");
+        host::OsDebugOutput(u"Mirevale: unsupported executable; initialization skipped.");
+        return;
+    }
+
+    std::u16string mutexName = u"Local\\Mirevale-runtime-";
+    for (char c : std::to_string(host::OsCurrentProcessId())) mutexName += static_cast<char16_t>(c);
+    void* handle = nullptr;
+    if (host::OsCreateNamedMutex(mutexName, handle) != host::MutexResult::Created || handle == nullptr) {
+        runtimeMutexHandle = nullptr;
+        host::OsDebugOutput(u"Mirevale: another copy is already running; initialization skipped.");
+        return;
+    }
+    runtimeMutexHandle = handle;
+
+    AppendStartupLog(u"InitializeASI called; starting Mirevale 0.18.0.\r\n");
+    try {
+        LoadSettingsAndPaths();
+        if (installHooks()) {
+            if (activeLine != nullptr) AppendLogLine(activeLine);
+            AppendLogLine("HOOK OK: GTA SA 1.0 US persistent population adapter installed.");
+        } else {
+            pluginDisabled = 1;
+            AppendLogLine("HOOK REFUSED: unsupported executable or multiplayer.");
+        }
+    } catch (const std::exception& error) {
+        pluginDisabled = 1;
+        // Before the state folder is known there is nowhere to write.
+        if (!stateDirectory.empty()) AppendLogLine(error.what());
+    }
+}
+
+void StartPlugin() { StartRuntime(&InstallHooks, nullptr); }
+
+void StartCleoRuntime() {
+    StartRuntime(&InstallCleoHooks, "CLEO 5 plugin active; processing through CLEO callbacks.");
+}
+
+void ResetStartupForNewProcess() {
+    startFlag.store(0);
+    pluginModule = nullptr;
+    runtimeMutexHandle = nullptr;
+    pluginDisabled = 0;
+}

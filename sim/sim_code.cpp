@@ -1,0 +1,175 @@
+// The simulated game's code image: the call sites the plug-in redirects, with
+// their stock bytes, and the game's calls through them. A call through a site
+// decodes the call instruction that is there now, so a redirected site really
+// reaches the plug-in's entry and the entry really reaches the saved previous
+// target.
+#include <algorithm>
+
+#include "runtime/hooks.h"
+#include "sim/sim.h"
+
+namespace sim {
+
+namespace {
+Game& G() { return GameState(); }
+
+void SetCall(uint32_t site, uint32_t target) {
+    uint32_t displacement = target - site - 5;
+    SetCode(site, {0xE8, static_cast<uint8_t>(displacement), static_cast<uint8_t>(displacement >> 8),
+                   static_cast<uint8_t>(displacement >> 16), static_cast<uint8_t>(displacement >> 24)});
+}
+
+uint32_t EntryAddress(host::HookSlot slot) { return kHookEntryBase + static_cast<uint32_t>(slot) * 0x10; }
+
+uint32_t Previous(host::HookSlot slot) { return mirevaleHookPrevious[static_cast<int>(slot)]; }
+
+// Calls the instruction at `site`: the target of the call it holds now.
+uint8_t CallThroughSite(uint32_t site, uint32_t argument) {
+    std::vector<uint8_t> bytes = CodeBytes(site, 5);
+    if (bytes[0] != 0xE8) {
+        ++G().brokenSiteCalls;
+        return 0;
+    }
+    uint32_t displacement = static_cast<uint32_t>(bytes[1]) | (static_cast<uint32_t>(bytes[2]) << 8) |
+                            (static_cast<uint32_t>(bytes[3]) << 16) | (static_cast<uint32_t>(bytes[4]) << 24);
+    return CallAddress(site + 5 + displacement, argument);
+}
+}  // namespace
+
+void SetCode(uint32_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) G().code[address++] = b;
+}
+
+std::vector<uint8_t> CodeBytes(uint32_t address, size_t size) {
+    std::vector<uint8_t> out(size, 0);
+    for (size_t i = 0; i < size; ++i) {
+        auto it = G().code.find(address + static_cast<uint32_t>(i));
+        if (it != G().code.end()) out[i] = it->second;
+    }
+    return out;
+}
+
+void ResetGame() {
+    Game& game = G();
+    game = Game{};
+    using namespace hook_sites;
+    SetCode(0x401000, {0x55, 0x8B, 0xEC, 0x53});
+    SetCall(kSaveCall, kSaveTarget);
+    SetCall(kLoadCall, kLoadTarget);
+    SetCall(kFrameStepCall, kStockFrameStep);
+    SetCall(kRenderCall, kStockRender);
+    SetCall(kPadUpdateCall, kStockPadUpdate);
+    SetCall(kRestartCall, kStockRestart);
+    SetCode(kSolicitationEntry, {0x8B, 0x44, 0x24, 0x04});
+    Ped& player = game.peds[0];
+    player.used = true;
+    player.generation = 1;
+    player.model = 0;
+    player.type = 0;
+    player.health = 100.0f;
+}
+
+uint8_t CallAddress(uint32_t target, uint32_t argument) {
+    Game& game = G();
+    using host::HookSlot;
+    if (target == kStockFrameStep) {
+        ++game.frameSteps;
+        if (!game.paused && !game.menu) game.gameMs += 16;
+        return 0;
+    }
+    if (target == kStockRender) {
+        ++game.renders;
+        return 0;
+    }
+    if (target == kStockPadUpdate) {
+        ++game.padUpdates;
+        return 0;
+    }
+    if (target == kStockRestart) {
+        ++game.restarts;
+        game.gameMs = 0;
+        return 0;
+    }
+    if (target == hook_sites::kSaveTarget) {
+        ++game.saves;
+        game.lastSaveArgument = argument;
+        return game.saveResult;
+    }
+    if (target == hook_sites::kLoadTarget) {
+        ++game.loads;
+        return game.loadResult;
+    }
+    // The plug-in's entries behave as the real glue does.
+    if (target == EntryAddress(HookSlot::FrameStep)) {
+        CallAddress(Previous(HookSlot::FrameStep), 0);
+        FrameTickHook();
+        return 0;
+    }
+    if (target == EntryAddress(HookSlot::Render)) {
+        CallAddress(Previous(HookSlot::Render), 0);
+        RenderHook();
+        return 0;
+    }
+    if (target == EntryAddress(HookSlot::PadUpdate)) {
+        CallAddress(Previous(HookSlot::PadUpdate), argument);
+        PadUpdateHook(argument);
+        return 0;
+    }
+    if (target == EntryAddress(HookSlot::Restart)) {
+        RestartHook();
+        return CallAddress(Previous(HookSlot::Restart), argument);
+    }
+    if (target == EntryAddress(HookSlot::Save)) return SaveGameHook(argument);
+    if (target == EntryAddress(HookSlot::Load)) return LoadGameHook(argument);
+    ++game.brokenSiteCalls;  // a call into nothing the simulated image knows
+    return 0;
+}
+
+void RunGameFrameSites() {
+    CallThroughSite(hook_sites::kPadUpdateCall, kPadAddress);
+    CallThroughSite(hook_sites::kFrameStepCall, 0);
+    CallThroughSite(hook_sites::kRenderCall, 0);
+}
+
+uint8_t CallSaveSite(uint32_t argument) { return CallThroughSite(hook_sites::kSaveCall, argument); }
+
+uint8_t CallLoadSite(uint32_t argument) { return CallThroughSite(hook_sites::kLoadCall, argument); }
+
+void CallRestartSite() { CallThroughSite(hook_sites::kRestartCall, 0); }
+
+void NoteWritable(uint32_t address, size_t size, bool writable) {
+    auto& ranges = G().writableRanges;
+    std::pair<uint32_t, uint32_t> range{address, address + static_cast<uint32_t>(size)};
+    if (writable) {
+        ranges.push_back(range);
+    } else {
+        auto it = std::find(ranges.begin(), ranges.end(), range);
+        if (it != ranges.end()) ranges.erase(it);
+    }
+}
+
+}  // namespace sim
+
+namespace host {
+
+void HostReadCode(uint32_t address, uint8_t* out, size_t size) {
+    std::vector<uint8_t> bytes = sim::CodeBytes(address, size);
+    std::copy(bytes.begin(), bytes.end(), out);
+}
+
+void HostWriteCode(uint32_t address, const uint8_t* data, size_t size) {
+    sim::Game& game = sim::GameState();
+    for (size_t i = 0; i < size; ++i) {
+        uint32_t a = address + static_cast<uint32_t>(i);
+        bool writable = std::any_of(game.writableRanges.begin(), game.writableRanges.end(),
+                                    [a](const auto& r) { return a >= r.first && a < r.second; });
+        if (!writable) ++game.unprotectedCodeWrites;
+        game.code[a] = data[i];
+    }
+}
+
+uint32_t HostHookEntry(HookSlot slot) { return sim::kHookEntryBase + static_cast<uint32_t>(slot) * 0x10; }
+
+uint8_t HostCallSaveLoadTarget(uint32_t target, uint32_t argument) { return sim::CallAddress(target, argument); }
+
+}  // namespace host

@@ -1,0 +1,129 @@
+#include "sim/sim_session.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "phone/phone_state.h"
+#include "runtime/controls.h"
+#include "runtime/hooks.h"
+#include "runtime/language_catalog.h"
+#include "runtime/paths.h"
+#include "runtime/render_frame.h"
+#include "runtime/settings.h"
+#include "runtime/startup.h"
+#include "runtime/tick.h"
+#include "runtime/text_encoding.h"
+#include "street/side_events.h"
+#include "world/profiles.h"
+#include "world/world.h"
+
+#ifndef MIREVALE_RESOURCES_DIR
+#error "MIREVALE_RESOURCES_DIR must name the source tree's resources folder"
+#endif
+
+namespace sim {
+
+namespace {
+// Every process-wide value of the plug-in, back to what a newly loaded DLL has.
+void ResetPluginProcessState() {
+    ResetStartupForNewProcess();
+    ResetHookStateForNewProcess();
+    ResetSettingsForNewProcess();
+    ResetTickForNewProcess();
+    controllerSettings = ControllerSettings{};
+    languageCatalog = LanguageCatalog{};
+    world = ConstructWorld();
+    worldActive = 0;
+    worldDirty = 0;
+    pendingProfile = PENDING_NONE;
+    activeProfileKey.clear();
+    livePath.clear();
+    pendingSavePath.clear();
+    phoneOpen = 0;
+    phoneRedraw = 0;
+    phoneKeyCapture = 0;
+    phonePadLock = 0;
+    statusMessage.clear();
+    statusStart = 0;
+    statusEnd = 0;
+    sideEventClock = SideEventClock{};
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+}  // namespace
+
+void StartProcess(const std::filesystem::path& root) {
+    ResetOs(root);
+    ResetGame();
+    ResetPluginProcessState();
+}
+
+void InstallResources(const std::u16string& folder) {
+    std::filesystem::path target = HostPathOnDisk(folder);
+    std::filesystem::create_directories(target);
+    for (const char* name : {"settings.example.ini", "languages.tsv"}) {
+        std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+std::u16string GameFolder() { return PathParent(OsState().executablePath); }
+
+std::u16string StateFolder() { return PathJoin(GameFolder(), u"Mirevale"); }
+
+void LoadAsiModule() { AsiProcessAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000))); }
+
+void CallInitializeAsi() { StartPlugin(); }
+
+void StartStockPlugin() {
+    InstallResources(StateFolder());
+    LoadAsiModule();
+    CallInitializeAsi();
+}
+
+void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+        AdvanceTicks(16);
+        RunGameFrameSites();
+    }
+}
+
+std::string MainLogBytes() { return ReadFileBytes(HostPathOnDisk(PathJoin(StateFolder(), u"Mirevale.log"))); }
+
+std::vector<std::string> MainLogLines() {
+    std::vector<std::string> lines;
+    std::string bytes = MainLogBytes();
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> MainLogTexts() {
+    std::vector<std::string> texts;
+    for (const std::string& line : MainLogLines()) {
+        size_t blank = line.find(' ');
+        texts.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+    }
+    return texts;
+}
+
+std::u16string StartupLogText() {
+    std::string bytes = ReadFileBytes(HostPathOnDisk(PathJoin(OsState().tempPath, u"Mirevale-Startup.log")));
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    }
+    return text;
+}
+
+}  // namespace sim

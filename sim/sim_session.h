@@ -1,0 +1,37 @@
+// A simulated game process with the plug-in loaded: what tests and the
+// simulator start, drive frame by frame and look at.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/sim.h"
+
+namespace sim {
+
+// A fresh process image: the stock game, a platform over `root`, every
+// process-wide value of the plug-in back to load time.
+void StartProcess(const std::filesystem::path& root);
+// Copies the shipped settings.example.ini and languages.tsv into a folder.
+void InstallResources(const std::u16string& folder);
+// The game folder (the executable's) and the default state folder.
+std::u16string GameFolder();
+std::u16string StateFolder();
+// The ASI loader's steps: the DLL's process attach, then InitializeASI.
+void LoadAsiModule();
+void CallInitializeAsi();
+// A stock start: resources beside the module in the game folder, the module
+// attached and InitializeASI called.
+void StartStockPlugin();
+// One frame: 16 ms of tick time and the game's pad, frame and render calls.
+void RunFrames(int count);
+// The main log's lines (CR LF removed), the start-up log decoded from UTF-16.
+std::vector<std::string> MainLogLines();
+std::string MainLogBytes();
+std::u16string StartupLogText();
+// The texts of the main log's lines without their tick prefix.
+std::vector<std::string> MainLogTexts();
+
+}  // namespace sim

@@ -1,0 +1,6 @@
+// Strangers asking for a fare or the way.
+#pragma once
+
+#include <cstdint>
+
+void ShiftSideRequestTimers(uint32_t pausedMs);

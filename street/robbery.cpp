@@ -1,0 +1,9 @@
+#include "street/robbery.h"
+
+void ClearDeferredReactions() {
+    // Will empty the list of reactions waiting to happen after a robbery.
+}
+
+void RunDeferredReactions(const host::HostPool&, host::HostAddress) {
+    // Will run the reactions whose moment has come.
+}

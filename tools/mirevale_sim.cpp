@@ -1,0 +1,105 @@
+// mirevale-sim: the plug-in at work in the simulated game.
+//
+//   mirevale-sim [--root DIR] [SCENARIO]
+//
+// Starts the plug-in the way the ASI loader does and runs a scenario (or a
+// short built-in street session), printing the plug-in's log as it goes and a
+// summary at the end. Exit status 0 when every expectation held, 1 when one
+// failed, 2 on a scenario error.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "runtime/startup.h"
+#include "sim/sim_session.h"
+#include "tools/scenario.h"
+#include "world/profiles.h"
+#include "world/world.h"
+
+namespace {
+const std::vector<std::string> kBuiltInSession = {
+    "# A short street session: start, free roam, a story mission, pause and a new game.",
+    "expect log HOOK OK: GTA SA 1.0 US persistent population adapter installed.",
+    "frames 5",
+    "expect log GAMEPLAY active; social/robbery/side events enabled.",
+    "wait 2000",
+    "story on",
+    "frames 3",
+    "expect log STORY suspended all social gameplay.",
+    "story off",
+    "frames 3",
+    "expect log STORY resumed free roam.",
+    "pause on",
+    "frames 10",
+    "pause off",
+    "newgame",
+    "frames 3",
+    "expect log PROFILE active key=new-game records=0",
+};
+
+int Usage() {
+    std::cerr << "usage: mirevale-sim [--root DIR] [SCENARIO]\n";
+    return 2;
+}
+
+std::filesystem::path NewTemporaryRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirevale-sim-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) return {};
+    return std::filesystem::path(buffer.data());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path root;
+    std::string scenarioPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--root" && i + 1 < argc) {
+            root = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage();
+        } else if (scenarioPath.empty()) {
+            scenarioPath = arg;
+        } else {
+            return Usage();
+        }
+    }
+
+    std::vector<std::string> lines = kBuiltInSession;
+    if (!scenarioPath.empty()) {
+        std::ifstream in(scenarioPath);
+        if (!in) {
+            std::cerr << "mirevale-sim: cannot read " << scenarioPath << "\n";
+            return 2;
+        }
+        lines.clear();
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+    }
+
+    if (root.empty()) root = NewTemporaryRoot();
+    if (root.empty()) {
+        std::cerr << "mirevale-sim: cannot make a temporary folder\n";
+        return 2;
+    }
+    root = std::filesystem::absolute(root);
+    sim::StartProcess(root);
+    std::cout << "state " << sim::HostPathOnDisk(sim::StateFolder()).string() << std::endl;
+    sim::StartStockPlugin();
+
+    ScenarioResult result = RunScenario(lines, [](const std::string& line) { std::cout << line << "\n"; });
+
+    std::cout << "summary: persons=" << world.persons.size() << " honor=" << world.honor
+              << " world=" << (worldActive ? "active" : "inactive") << " plugin=" << (pluginDisabled ? "disabled" : "running")
+              << std::endl;
+    if (result.exitCode != 0) std::cerr << "mirevale-sim: " << result.message << "\n";
+    return result.exitCode;
+}

@@ -1,0 +1,4 @@
+// Routines of known persons.
+#pragma once
+
+void ReleaseRoutineWalkers();

@@ -1,0 +1,5 @@
+#include "world/world.h"
+
+World world;
+
+World ConstructWorld() { return World{}; }
