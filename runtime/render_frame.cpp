@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "phone/phone_state.h"
+#include "runtime/host/game.h"
 #include "runtime/host/os.h"
+#include "runtime/startup.h"
+#include "runtime/tick.h"
 
 std::string statusMessage;
 uint32_t statusStart = 0;
@@ -26,5 +30,11 @@ void ShowStatusMessage(std::string_view text) {
 }
 
 void RenderFrame() {
-    // Will draw the phone, or the vitals panel and the street overlay, then the banner.
+    if (host::HostPausedOrInMenu()) {
+        ClosePhone();
+        return;
+    }
+    if (pluginDisabled || IsStoryActive() || host::HostGetPlayerPed() == 0) return;
+    // The phone, or the vitals panel and the street overlay, then the banner,
+    // are drawn here once the overlay's display lists land.
 }

@@ -39,6 +39,10 @@ struct Ped {
     host::HostAddress lastDamager = 0;
 };
 
+// A fault the game's player lookup raises, standing for any failure inside a
+// feature's call into the game.
+enum class ReadFault : uint8_t { None, StandardException, OtherException };
+
 struct Game {
     std::map<uint32_t, uint8_t> code;  // the executable's bytes the plug-in looks at
     std::vector<Ped> peds = std::vector<Ped>(kPedPoolSize);
@@ -53,6 +57,9 @@ struct Game {
     bool scriptBusy = false;
     bool padPresent = true;
     uint16_t padLockWord = 0;
+
+    ReadFault playerReadFault = ReadFault::None;
+    std::string faultMessage = "simulated fault";
 
     // What the game's own routines did.
     uint32_t frameSteps = 0;
@@ -108,6 +115,7 @@ struct Os {
     std::set<uint32_t> refuseProtection;  // addresses whose protection cannot change
     bool moduleNameUnavailable = false;
     bool failFileWrites = false;
+    std::set<std::u16string> readOnlyFiles;  // Windows paths, lower case and normal form
     bool failMutex = false;
 };
 
@@ -117,5 +125,7 @@ void ResetOs(const std::filesystem::path& root);
 // Where a Windows path lands on disk.
 std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath);
 void AdvanceTicks(uint32_t ms);
+// Makes writes to one file fail (a read-only file).
+void MakeReadOnly(const std::u16string& windowsPath);
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 // The simulated game's data: pools, the player, clock, pause and story state,
 // the pad. Accessors answer for synthetic addresses laid out like the game's.
+#include <stdexcept>
+
 #include "sim/sim.h"
 
 namespace sim {
@@ -49,6 +51,8 @@ uint8_t HostPoolFlag(const HostPool& pool, int32_t index) {
 }
 
 HostAddress HostGetPlayerPed() {
+    if (game.playerReadFault == sim::ReadFault::StandardException) throw std::runtime_error(game.faultMessage);
+    if (game.playerReadFault == sim::ReadFault::OtherException) throw 42;
     if (game.playerIndex < 0 || static_cast<size_t>(game.playerIndex) >= game.peds.size()) return 0;
     if (!game.peds[static_cast<size_t>(game.playerIndex)].used) return 0;
     return sim::PedAddress(game.playerIndex);

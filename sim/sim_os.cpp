@@ -66,6 +66,14 @@ std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
     return disk;
 }
 
+static std::u16string FileKey(const std::u16string& windowsPath) { return Lower(PathLexicallyNormal(windowsPath)); }
+
+void MakeReadOnly(const std::u16string& windowsPath) { os.readOnlyFiles.insert(FileKey(windowsPath)); }
+
+static bool Writable(const std::u16string& windowsPath) {
+    return !os.failFileWrites && os.readOnlyFiles.count(FileKey(windowsPath)) == 0;
+}
+
 static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -76,7 +84,6 @@ static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
 }
 
 static bool WriteDiskFile(const std::filesystem::path& path, const std::string& bytes, bool append) {
-    if (os.failFileWrites) return false;
     std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -127,6 +134,7 @@ bool OsGetTempPath(std::u16string& out) {
 }
 
 bool OsAppendToFile(const std::u16string& path, const void* data, size_t size) {
+    if (!sim::Writable(path)) return false;
     return sim::WriteDiskFile(sim::HostPathOnDisk(path), std::string(static_cast<const char*>(data), size), true);
 }
 
@@ -160,7 +168,8 @@ CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16strin
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) return CopyResult::TargetExists;
     std::string bytes;
-    if (!sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes) || !sim::WriteDiskFile(target, bytes, false)) {
+    if (!sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes) ||
+        !sim::WriteDiskFile(target, bytes, false)) {
         error = "copy failed";
         return CopyResult::Failed;
     }
@@ -168,6 +177,7 @@ CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16strin
 }
 
 bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size) {
+    if (!sim::Writable(path)) return false;
     return sim::WriteDiskFile(sim::HostPathOnDisk(path), std::string(static_cast<const char*>(data), size), false);
 }
 
@@ -191,6 +201,7 @@ std::u16string OsProfileGetString(const std::u16string& section, const std::u16s
 
 bool OsProfileWriteString(const std::u16string& section, const std::u16string& key, const std::u16string& value,
                           const std::u16string& path) {
+    if (!sim::Writable(path)) return false;
     std::filesystem::path disk = sim::HostPathOnDisk(path);
     std::string bytes;
     sim::ReadDiskFile(disk, bytes);

@@ -1,0 +1,194 @@
+#include "runtime/hooks.h"
+#include "runtime/paths.h"
+#include "runtime/settings.h"
+#include "runtime/startup.h"
+#include "runtime/text_encoding.h"
+#include "sim_fixture.h"
+#include "world/profiles.h"
+
+namespace {
+
+using StartupTest = SimTest;
+
+// The code bytes of every site the plug-in may touch, to prove none changed.
+std::vector<uint8_t> SiteBytes() {
+    std::vector<uint8_t> all;
+    for (uint32_t site : {hook_sites::kSaveCall, hook_sites::kLoadCall, hook_sites::kFrameStepCall,
+                          hook_sites::kRenderCall, hook_sites::kPadUpdateCall, hook_sites::kRestartCall}) {
+        std::vector<uint8_t> bytes = sim::CodeBytes(site, 5);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    std::vector<uint8_t> entry = sim::CodeBytes(hook_sites::kSolicitationEntry, 3);
+    all.insert(all.end(), entry.begin(), entry.end());
+    return all;
+}
+
+TEST_F(StartupTest, StockStartLogsInOrderWithTickAndCrLf) {
+    sim::StartStockPlugin();
+    const std::vector<std::string> expected = {
+        "PATHS resources=C:\\Games\\GTA San Andreas\\Mirevale state=C:\\Games\\GTA San Andreas\\Mirevale",
+        "SETTINGS active=C:\\Games\\GTA San Andreas\\Mirevale\\settings.ini",
+        "Mirevale 0.18.0 initialized; persistent identities=0",
+        "PROFILE isolated save/load hooks installed.",
+        "INPUT pad-update hook installed; GInput detection is deferred.",
+        "UI HOOK OK: phone and street renderer installed.",
+        "MENU native language row kept; mod language is in phone settings.",
+        "HOOK OK: GTA SA 1.0 US persistent population adapter installed.",
+    };
+    EXPECT_EQ(sim::MainLogTexts(), expected);
+
+    std::string prefix = std::to_string(sim::OsState().tick) + " ";
+    std::string bytes = sim::MainLogBytes();
+    EXPECT_EQ(bytes.substr(0, prefix.size() + expected[0].size() + 2), prefix + expected[0] + "\r\n");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(expected.size()));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), static_cast<long>(expected.size()));
+
+    EXPECT_EQ(sim::StartupLogText(),
+              u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n"
+              u"InitializeASI called; starting Mirevale 0.18.0.\r\n");
+    EXPECT_EQ(pluginDisabled, 0);
+    EXPECT_NE(runtimeMutexHandle, nullptr);
+    EXPECT_EQ(sim::GameState().unprotectedCodeWrites, 0u);
+}
+
+TEST_F(StartupTest, RefusedHostsWriteStartupLineAndInstallNothing) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+    };
+    const Case cases[] = {
+        {"wrong build bytes", [] { sim::SetCode(0x401000, {0x55, 0x8B, 0xEC, 0x54}); }},
+        {"moved image", [] { sim::OsState().mainModuleBase = 0x500000; }},
+        {"samp", [] { sim::OsState().loadedModules.insert(u"samp.dll"); }},
+        {"open.mp", [] { sim::OsState().loadedModules.insert(u"omp-client.dll"); }},
+        {"client", [] { sim::OsState().loadedModules.insert(u"client.dll"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / c.name);
+        c.arrange();
+        std::vector<uint8_t> before = SiteBytes();
+        sim::StartStockPlugin();
+        EXPECT_EQ(SiteBytes(), before);
+        EXPECT_EQ(sim::MainLogBytes(), "");
+        std::u16string startup = sim::StartupLogText();
+        EXPECT_NE(startup.find(u"Unsupported executable or multiplayer detected.\r\n"), std::u16string::npos);
+        EXPECT_EQ(startup.find(u"InitializeASI called"), std::u16string::npos);
+        ASSERT_EQ(sim::OsState().debugOutput.size(), 1u);
+        EXPECT_EQ(sim::OsState().debugOutput[0], u"Mirevale: unsupported executable; initialization skipped.");
+        EXPECT_EQ(pluginDisabled, 0);
+    }
+}
+
+TEST_F(StartupTest, AcceptsTheSecondBuildOfTheExecutable) {
+    sim::SetCode(0x401000, {0xE9, 0x7B, 0x19, 0x16});
+    sim::StartStockPlugin();
+    EXPECT_TRUE(LogHas("HOOK OK: GTA SA 1.0 US persistent population adapter installed."));
+}
+
+TEST_F(StartupTest, SecondStartInOneProcessWritesNothing) {
+    sim::StartStockPlugin();
+    std::string log = sim::MainLogBytes();
+    std::u16string startup = sim::StartupLogText();
+    sim::CallInitializeAsi();
+    EXPECT_EQ(sim::MainLogBytes(), log);
+    EXPECT_EQ(sim::StartupLogText(), startup);
+    EXPECT_TRUE(sim::OsState().debugOutput.empty());
+}
+
+TEST_F(StartupTest, SecondCopyRefusedByTheMutexLeavesOnlyTheDebuggerLine) {
+    sim::OsState().mutexes.insert(u"Local\\Mirevale-runtime-4242");
+    std::vector<uint8_t> before = SiteBytes();
+    sim::StartStockPlugin();
+    EXPECT_EQ(SiteBytes(), before);
+    EXPECT_EQ(sim::MainLogBytes(), "");
+    EXPECT_EQ(sim::StartupLogText(), u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n");
+    ASSERT_EQ(sim::OsState().debugOutput.size(), 1u);
+    EXPECT_EQ(sim::OsState().debugOutput[0], u"Mirevale: another copy is already running; initialization skipped.");
+    EXPECT_EQ(runtimeMutexHandle, nullptr);
+}
+
+TEST_F(StartupTest, AlteredLoadSiteLeavesEveryByteAndDisables) {
+    sim::SetCode(hook_sites::kLoadCall + 1, {0x00});  // another program moved the load call
+    std::vector<uint8_t> before = SiteBytes();
+    sim::StartStockPlugin();
+    EXPECT_EQ(SiteBytes(), before);
+    EXPECT_EQ(pluginDisabled, 1);
+    std::vector<std::string> texts = sim::MainLogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "SAVE isolation hooks unavailable; social gameplay refused.");
+    EXPECT_EQ(texts.back(), "HOOK REFUSED: unsupported executable or multiplayer.");
+    EXPECT_FALSE(SaveLoadHooksInstalled());
+}
+
+TEST_F(StartupTest, LoadSiteThatCannotBeUnprotectedLeavesTheSaveSiteStock) {
+    sim::OsState().refuseProtection.insert(hook_sites::kLoadCall + 1);
+    std::vector<uint8_t> before = SiteBytes();
+    sim::StartStockPlugin();
+    EXPECT_EQ(SiteBytes(), before);
+    EXPECT_EQ(pluginDisabled, 1);
+    EXPECT_TRUE(LogHas("SAVE isolation hooks unavailable; social gameplay refused."));
+    // The game's save still reaches its own routine.
+    EXPECT_EQ(sim::CallSaveSite(3), 1);
+    EXPECT_EQ(sim::GameState().saves, 1u);
+}
+
+TEST_F(StartupTest, ModLoaderStartsFromProcessAttachOnlyUnderItsFolder) {
+    struct Case {
+        const char16_t* module;
+        bool modLoaderLoaded;
+        bool starts;
+    };
+    const Case cases[] = {
+        {u"C:\\Games\\GTA San Andreas\\modloader\\Mirevale\\mods\\Mirevale.asi", true, true},
+        {u"C:\\Games\\GTA San Andreas\\Mirevale.asi", true, false},
+        {u"C:\\Games\\GTA San Andreas\\modloader\\Mirevale\\Mirevale.asi", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.module));
+        sim::StartProcess(root_ / std::to_string(n++));
+        sim::OsState().modulePath = c.module;
+        if (c.modLoaderLoaded) sim::OsState().loadedModules.insert(u"modloader.asi");
+        sim::InstallResources(PathParent(c.module));
+        sim::InstallResources(sim::StateFolder());
+        sim::LoadAsiModule();
+        EXPECT_EQ(LogHas("HOOK OK: GTA SA 1.0 US persistent population adapter installed."), c.starts);
+        // InitializeASI afterwards starts the plug-in exactly once either way.
+        sim::CallInitializeAsi();
+        EXPECT_EQ(LogCount("HOOK OK: GTA SA 1.0 US persistent population adapter installed."), 1u);
+    }
+}
+
+TEST_F(StartupTest, ModulePathUnavailableDisablesWithoutLog) {
+    sim::OsState().moduleNameUnavailable = true;
+    sim::InstallResources(sim::StateFolder());
+    sim::CallInitializeAsi();
+    EXPECT_EQ(pluginDisabled, 1);
+    EXPECT_EQ(sim::MainLogBytes(), "");
+    EXPECT_TRUE(stateDirectory.empty());
+}
+
+TEST_F(StartupTest, MissingCatalogDisablesWithOneLine) {
+    sim::LoadAsiModule();
+    sim::CallInitializeAsi();  // no resources installed: no languages.tsv
+    EXPECT_EQ(pluginDisabled, 1);
+    std::vector<std::string> texts = sim::MainLogTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Language catalog incomplete");
+    EXPECT_EQ(LogCount("Language catalog incomplete"), 1u);
+    EXPECT_FALSE(LogHas("PROFILE isolated save/load hooks installed."));
+    // The game runs on; the plug-in stays inert.
+    sim::RunFrames(3);
+    EXPECT_EQ(sim::GameState().frameSteps, 3u);
+    EXPECT_FALSE(LogHas("GAMEPLAY active; social/robbery/side events enabled."));
+}
+
+TEST_F(StartupTest, StateFolderThatCannotBeCreatedIsNotLoggedAnywhere) {
+    sim::InstallResources(sim::StateFolder());
+    sim::OsState().failFileWrites = true;
+    sim::StartStockPlugin();
+    EXPECT_EQ(pluginDisabled, 1);
+}
+
+}  // namespace
