@@ -1,0 +1,209 @@
+#include "phone/phone_state.h"
+#include "runtime/hooks.h"
+#include "runtime/render_frame.h"
+#include "runtime/startup.h"
+#include "runtime/tick.h"
+#include "sim_fixture.h"
+#include "world/profiles.h"
+
+namespace {
+
+const std::string kGameplayLine = "GAMEPLAY active; social/robbery/side events enabled.";
+const std::string kSuspendLine = "STORY suspended all social gameplay.";
+const std::string kResumeLine = "STORY resumed free roam.";
+const std::vector<uint8_t> kPatched = {0x31, 0xC0, 0xC3};
+const std::vector<uint8_t> kStock = {0x8B, 0x44, 0x24};
+
+class TickTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+        ASSERT_EQ(pluginDisabled, 0);
+    }
+    void OpenPhone() {
+        phoneOpen = 1;
+        phonePadLock = host::HostPad0();
+        sim::GameState().padLockWord = 0x4000;
+    }
+    sim::Ped& Player() { return sim::GameState().peds[0]; }
+};
+
+TEST(TickDeadline, IsTickReachedIsWrapSafe) {
+    struct Case {
+        uint32_t now;
+        uint32_t deadline;
+        bool reached;
+    };
+    const Case cases[] = {
+        {12345, 0, true},
+        {100, 100, true},
+        {99, 100, false},
+        {101, 100, true},
+        {0x00000010, 0xFFFFFFF0, true},   // the clock wrapped past the deadline
+        {0xFFFFFFF0, 0x00000010, false},  // the deadline lies beyond the wrap
+        {0x80000004, 5, true},            // 0x7FFFFFFF after the deadline
+        {0x80000005, 5, false},           // 0x80000000 after reads as ahead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now) + " vs " + std::to_string(c.deadline));
+        EXPECT_EQ(IsTickReached(c.now, c.deadline), c.reached);
+    }
+}
+
+TEST_F(TickTest, FirstFramesBindTheNewGameWorldAndStartFreeRoamOnce) {
+    sim::RunFrames(1);
+    EXPECT_EQ(worldActive, 1);
+    EXPECT_EQ(LogCount("PROFILE active key=new-game records=0"), 1u);
+    EXPECT_EQ(LogCount(kGameplayLine), 1u);
+    EXPECT_EQ(statusMessage, "ALT: odaklan / G-H-J-R: etkilesim / F6: gunluk");
+    EXPECT_EQ(statusEnd - statusStart, static_cast<uint32_t>((statusMessage.size() + 65) * 40));
+    sim::RunFrames(50);
+    EXPECT_EQ(LogCount(kGameplayLine), 1u);
+    EXPECT_EQ(sim::CodeBytes(hook_sites::kSolicitationEntry, 3), kPatched);
+}
+
+TEST_F(TickTest, BannerDurationIsClampedAndDropsThePrefix) {
+    ShowStatusMessage("Mirevale: kayit");
+    EXPECT_EQ(statusMessage, "kayit");
+    EXPECT_EQ(statusEnd - statusStart, 3000u);
+    ShowStatusMessage(std::string(400, 'x'));
+    EXPECT_EQ(statusEnd - statusStart, 7500u);
+}
+
+TEST_F(TickTest, NoPlayerOrNoPoolEndsTheFrameBeforeTheProfile) {
+    sim::GameState().playerIndex = -1;
+    sim::RunFrames(3);
+    EXPECT_EQ(worldActive, 0);
+    EXPECT_EQ(pendingProfile, PENDING_NEW_GAME);
+    sim::GameState().playerIndex = 0;
+    sim::GameState().pedPoolPresent = false;
+    sim::RunFrames(3);
+    EXPECT_EQ(worldActive, 0);
+    sim::GameState().pedPoolPresent = true;
+    sim::GameState().pedPoolSize = 10000;
+    sim::RunFrames(3);
+    EXPECT_EQ(worldActive, 0);
+    sim::GameState().pedPoolSize = sim::kPedPoolSize;
+    sim::RunFrames(1);
+    EXPECT_EQ(worldActive, 1);
+}
+
+TEST_F(TickTest, PauseClosesThePhoneReleasesThePadAndCompensates) {
+    sim::RunFrames(2);
+    OpenPhone();
+    sim::GameState().paused = true;
+    sim::RunFrames(10);
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(sim::GameState().padLockWord, 0);
+    EXPECT_EQ(tickState.lastFrameTick, static_cast<uint32_t>(sim::OsState().tick));
+    sim::GameState().paused = false;
+    sim::GameState().menu = true;
+    OpenPhone();
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneOpen, 0);
+}
+
+TEST_F(TickTest, CompensatePausedTimeMovesTheLastFrameTick) {
+    tickState.lastFrameTick = 5000;
+    CompensatePausedTime(9000);
+    EXPECT_EQ(tickState.lastFrameTick, 9000u);
+    tickState.lastFrameTick = 0;
+    CompensatePausedTime(700);
+    EXPECT_EQ(tickState.lastFrameTick, 700u);
+}
+
+TEST_F(TickTest, DeathEndsTheFrameAfterBindingTheWorld) {
+    Player().health = 0.0f;
+    OpenPhone();
+    sim::RunFrames(3);
+    EXPECT_EQ(worldActive, 1);
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(LogCount(kGameplayLine), 0u);
+    EXPECT_EQ(tickState.lastFrameTick, static_cast<uint32_t>(sim::OsState().tick));
+    Player().health = 100.0f;
+    sim::RunFrames(1);
+    EXPECT_EQ(LogCount(kGameplayLine), 1u);
+}
+
+TEST_F(TickTest, StoryMissionSuspendsOnceAndResumesOnce) {
+    struct Case {
+        const char* name;
+        bool sim::Game::*flag;
+    };
+    const Case cases[] = {
+        {"mission byte", &sim::Game::missionFlag},
+        {"mission function", &sim::Game::missionFunction},
+        {"script state", &sim::Game::scriptBusy},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / std::to_string(n++));
+        sim::StartStockPlugin();
+        sim::RunFrames(2);
+        ShowStatusMessage("PROFILE_LOADED");
+        OpenPhone();
+        sim::GameState().*c.flag = true;
+        sim::RunFrames(60);
+        EXPECT_EQ(LogCount(kSuspendLine), 1u);
+        EXPECT_EQ(phoneOpen, 0);
+        EXPECT_EQ(statusEnd, 0u);
+        EXPECT_EQ(sim::CodeBytes(hook_sites::kSolicitationEntry, 3), kStock);
+        EXPECT_EQ(tickState.lastPlayerHealth, -1.0f);
+        sim::GameState().*c.flag = false;
+        sim::RunFrames(30);
+        EXPECT_EQ(LogCount(kResumeLine), 1u);
+        EXPECT_EQ(sim::CodeBytes(hook_sites::kSolicitationEntry, 3), kPatched);
+        // A second mission gives a second pair.
+        sim::GameState().*c.flag = true;
+        sim::RunFrames(5);
+        sim::GameState().*c.flag = false;
+        sim::RunFrames(5);
+        EXPECT_EQ(LogCount(kSuspendLine), 2u);
+        EXPECT_EQ(LogCount(kResumeLine), 2u);
+        EXPECT_EQ(LogCount(kGameplayLine), 1u);
+    }
+}
+
+TEST_F(TickTest, ClosedPhoneKeepsThePadLockBitClear) {
+    sim::RunFrames(1);
+    sim::GameState().padLockWord = 0x4003;
+    sim::RunFrames(1);
+    EXPECT_EQ(sim::GameState().padLockWord, 0x0003);
+    OpenPhone();
+    sim::GameState().padLockWord = 0x4003;
+    sim::RunFrames(1);
+    EXPECT_EQ(sim::GameState().padLockWord, 0x4003);
+}
+
+TEST_F(TickTest, GameClockGoingBackResetsTheSession) {
+    sim::RunFrames(20);
+    ASSERT_EQ(LogCount(kGameplayLine), 1u);
+    sim::GameState().gameMs = 5;  // a reload turned the game's clock back
+    sim::RunFrames(1);
+    EXPECT_EQ(LogCount(kGameplayLine), 2u);
+    EXPECT_EQ(tickState.lastGameMs, sim::GameState().gameMs);
+}
+
+TEST_F(TickTest, LosingTheWindowClosesThePhoneAndCompensates) {
+    sim::RunFrames(2);
+    OpenPhone();
+    sim::OsState().foregroundProcessId = 1;
+    sim::RunFrames(4);
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(sim::GameState().padLockWord, 0);
+    EXPECT_EQ(tickState.lastFrameTick, static_cast<uint32_t>(sim::OsState().tick));
+}
+
+TEST_F(TickTest, DisabledPluginDoesNothing) {
+    pluginDisabled = 1;
+    OpenPhone();
+    sim::GameState().missionFlag = true;
+    sim::RunFrames(5);
+    EXPECT_EQ(worldActive, 0);
+    EXPECT_EQ(phoneOpen, 1);
+    EXPECT_EQ(sim::CodeBytes(hook_sites::kSolicitationEntry, 3), kStock);
+}
+
+}  // namespace
