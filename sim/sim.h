@@ -113,6 +113,8 @@ struct Os {
     std::vector<std::u16string> debugOutput;
     // Fault knobs.
     std::set<uint32_t> refuseProtection;  // addresses whose protection cannot change
+    std::set<uint32_t> refusedProtectionChanges;  // attempt numbers, from 1, that are refused
+    uint32_t protectionChangeAttempts = 0;
     bool moduleNameUnavailable = false;
     bool failFileWrites = false;
     std::set<std::u16string> readOnlyFiles;  // Windows paths, lower case and normal form

@@ -212,6 +212,7 @@ bool OsMakeCodeWritable(uint32_t address, size_t size, uint32_t& oldProtect) {
     for (size_t i = 0; i < size; ++i) {
         if (os.refuseProtection.count(address + static_cast<uint32_t>(i)) != 0) return false;
     }
+    if (os.refusedProtectionChanges.count(++os.protectionChangeAttempts) != 0) return false;
     oldProtect = 0x20;  // execute-read, as the game's code pages are
     sim::NoteWritable(address, size, true);
     return true;

@@ -81,9 +81,11 @@ TEST_F(SettingsTest, WithoutAnySettingsTheMinimalFileIsWritten) {
     sim::CallInitializeAsi();
     ASSERT_EQ(pluginDisabled, 0);
     std::string written = ReadHostFile(PathJoin(sim::StateFolder(), u"settings.ini"));
-    EXPECT_EQ(written.substr(0, 171),
-              "[World]\r\nAutoRestore=1\r\n; Set 0 to disable natural returns. F9 still allows a manual reunion.\r\n"
-              "\r\n[Interface]\r\nScalePercent=100\r\nAutoCloseSeconds=0\r\n");
+    const std::string minimal =
+        "[World]\r\nAutoRestore=1\r\n; Set 0 to disable natural returns. F9 still allows a manual reunion.\r\n"
+        "\r\n[Interface]\r\nScalePercent=100\r\nAutoCloseSeconds=0\r\n";
+    // The missing control keys are added after it.
+    EXPECT_EQ(written.substr(0, minimal.size()), minimal);
     EXPECT_EQ(startupSettings.scalePercent, 100u);
     EXPECT_FLOAT_EQ(uiScale, 1.0f);
 }

@@ -133,6 +133,30 @@ TEST_F(StartupTest, LoadSiteThatCannotBeUnprotectedLeavesTheSaveSiteStock) {
     EXPECT_EQ(sim::GameState().saves, 1u);
 }
 
+TEST_F(StartupTest, HalfInstalledPairIsRolledBackOrLeftInert) {
+    // The pair's check makes both sites writable once (changes 1 and 2); the
+    // save hook takes the third; the load hook is refused the fourth; the
+    // rollback of the save hook is the fifth.
+    sim::OsState().refusedProtectionChanges = {4};
+    std::vector<uint8_t> before = SiteBytes();
+    sim::StartStockPlugin();
+    EXPECT_EQ(SiteBytes(), before);  // the save site was put back
+    EXPECT_TRUE(LogHas("SAVE isolation hooks unavailable; social gameplay refused."));
+    EXPECT_EQ(pluginDisabled, 1);
+
+    sim::StartProcess(root_ / "no-rollback");
+    sim::OsState().refusedProtectionChanges = {4, 5};  // the rollback is refused as well
+    sim::StartStockPlugin();
+    EXPECT_FALSE(SaveLoadHooksInstalled());
+    EXPECT_NE(sim::CodeBytes(hook_sites::kSaveCall, 5), std::vector<uint8_t>(before.begin(), before.begin() + 5));
+    // The save hook left behind is inert: the game's save runs and answers.
+    sim::GameState().saveResult = 1;
+    EXPECT_EQ(sim::CallSaveSite(5), 1);
+    EXPECT_EQ(sim::GameState().saves, 1u);
+    EXPECT_EQ(sim::GameState().lastSaveArgument, 5u);
+    EXPECT_EQ(sim::MainLogTexts().back(), "HOOK REFUSED: unsupported executable or multiplayer.");
+}
+
 TEST_F(StartupTest, ModLoaderStartsFromProcessAttachOnlyUnderItsFolder) {
     struct Case {
         const char16_t* module;
