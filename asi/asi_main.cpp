@@ -4,7 +4,7 @@
 
 #include "runtime/startup.h"
 
-// C linkage so the runtime's DLL start-up finds this DllMain instead of its
+// C linkage so the C runtime's DLL start-up code finds this DllMain instead of its
 // empty default.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) AsiProcessAttach(instance);

@@ -65,7 +65,7 @@ __attribute__((cdecl, force_align_arg_pointer)) static int CleoTickCallback() {
     return 0;
 }
 
-// C linkage so the runtime's DLL start-up finds this DllMain instead of its
+// C linkage so the C runtime's DLL start-up code finds this DllMain instead of its
 // empty default. FALSE on attach makes Windows unload the library again.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
