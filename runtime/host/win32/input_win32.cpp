@@ -1,0 +1,9 @@
+#include <windows.h>
+
+#include "runtime/host/input.h"
+
+namespace host {
+
+bool OsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+
+}  // namespace host
