@@ -1,6 +1,7 @@
 #include "sim/sim_input.h"
 
 #include <array>
+#include <cstddef>
 
 #include "runtime/host/input.h"
 

@@ -5,6 +5,7 @@
 
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
+#include "sim/sim_input.h"
 #include "runtime/hooks.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
@@ -30,7 +31,8 @@ void ResetPluginProcessState() {
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
-    controllerSettings = ControllerSettings{};
+    ResetControlsForNewProcess();
+    ReleaseAllKeys();
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
     worldActive = 0;
