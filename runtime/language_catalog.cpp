@@ -61,13 +61,83 @@ void LoadLanguageCatalog(std::string_view bytes) {
     if (catalog.texts.size() < kMinimumCatalogKeys) throw std::runtime_error("Language catalog incomplete");
 }
 
-std::string TextForKeyInLanguage(std::string_view key, int language, int) {
-    auto it = languageCatalog.texts.find(key);
-    if (it != languageCatalog.texts.end()) {
-        return it->second[static_cast<unsigned>(language) % kLanguageColumns];
+namespace {
+constexpr int kMaxPatternDepth = 3;
+
+std::string Placeholder(size_t index) { return "{" + std::to_string(index) + "}"; }
+
+// Replaces every placeholder in one left-to-right pass; the inserted text is
+// not searched again in the same pass.
+void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& replacement) {
+    std::string out;
+    size_t pos = 0;
+    for (size_t found; (found = text.find(placeholder, pos)) != std::string::npos; pos = found + placeholder.size()) {
+        out.append(text, pos, found - pos);
+        out += replacement;
     }
-    // The pattern rows are tried here once composed texts are shown.
+    out.append(text, pos, std::string::npos);
+    text = std::move(out);
+}
+
+const std::string& ColumnText(const std::array<std::string, kLanguageColumns>& texts, int language) {
+    return texts[static_cast<unsigned>(language) % kLanguageColumns];
+}
+}  // namespace
+
+bool MatchTextPattern(const LanguageRow& row, std::string_view key, std::vector<std::string>& captures) {
+    const std::string& pattern = row.key;
+    captures.clear();
+    size_t patternPos = 0;
+    size_t keyPos = 0;
+    for (size_t i = 0;; ++i) {
+        const std::string placeholder = Placeholder(i);
+        size_t found = pattern.find(placeholder, patternPos);
+        if (found == std::string::npos) {
+            return std::string_view(pattern).substr(patternPos) == key.substr(keyPos);
+        }
+        std::string_view literal = std::string_view(pattern).substr(patternPos, found - patternPos);
+        if (key.size() - keyPos < literal.size() || key.substr(keyPos, literal.size()) != literal) return false;
+        size_t captureStart = keyPos + literal.size();
+        patternPos = found + placeholder.size();
+        size_t nextBrace = pattern.find('{', patternPos);
+        std::string_view next = std::string_view(pattern).substr(
+            patternPos, nextBrace == std::string::npos ? std::string::npos : nextBrace - patternPos);
+        size_t end = 0;
+        if (!next.empty()) {
+            end = key.find(next, captureStart);
+            if (end == std::string_view::npos) return false;
+        } else if (patternPos == pattern.size()) {
+            end = key.size();
+        } else {
+            return false;  // two placeholders side by side cannot be told apart
+        }
+        captures.emplace_back(key.substr(captureStart, end - captureStart));
+        keyPos = end;
+    }
+}
+
+std::string TextForKeyInLanguage(std::string_view key, int language, int depth) {
+    auto it = languageCatalog.texts.find(key);
+    if (it != languageCatalog.texts.end()) return ColumnText(it->second, language);
+    if (depth < kMaxPatternDepth) {
+        std::vector<std::string> captures;
+        for (const LanguageRow& row : languageCatalog.patterns) {
+            if (!MatchTextPattern(row, key, captures)) continue;
+            std::string text = ColumnText(row.texts, language);
+            for (size_t i = 0; i < captures.size(); ++i) {
+                ReplaceAll(text, Placeholder(i), TextForKeyInLanguage(captures[i], language, depth + 1));
+            }
+            return text;
+        }
+    }
     return std::string(key);
 }
 
 std::string TextForKey(std::string_view key) { return TextForKeyInLanguage(key, languageIndex, 0); }
+
+std::string TextWithArgument(std::string_view key, std::string_view argumentKey) {
+    std::string text = TextForKey(key);
+    size_t at = text.size() >= 3 ? text.find(kFirstPlaceholder) : std::string::npos;
+    if (at != std::string::npos) text.replace(at, kFirstPlaceholder.size(), TextForKey(argumentKey));
+    return text;
+}

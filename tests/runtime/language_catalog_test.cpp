@@ -62,4 +62,44 @@ TEST(LanguageCatalog, LoadsCrLfBomCommentsAndFallsBackToEnglish) {
     EXPECT_EQ(TextForKeyInLanguage("Selam kanka", 3, 0), "Selam kanka");
 }
 
+// A catalog of 30 filler rows plus the given rows (tab-separated key and
+// four texts).
+void LoadWith(const std::string& rows) { ASSERT_EQ(LoadError(Rows(30) + rows), ""); }
+
+TEST(LanguageCatalog, PatternRowsTranslateTheirCaptures) {
+    LoadWith(
+        "JOB_DRIVER\tsofor\tvoditel\tconductor\tdriver\n"
+        "CITY_LS\tLos Santos\tLos-Santos\tLos Santos\tLos Santos\n"
+        "Meslegi: {0}\tMeslegi: {0}\tProfessiya: {0}\tOficio: {0}\tJob: {0}\n"
+        "{0} ({1})\t{0} ({1})\t{0} ({1})\t{0} ({1})\t[{1}] {0}\n"
+        "A{0}B\tx{0}y\tx{0}y\tx{0}y\tx{0}y\n"
+        "P{0}{1}\tnever\tnever\tnever\tnever\n");
+    EXPECT_EQ(TextForKeyInLanguage("Meslegi: JOB_DRIVER", 3, 0), "Job: driver");
+    EXPECT_EQ(TextForKeyInLanguage("Meslegi: JOB_DRIVER", 1, 0), "Professiya: voditel");
+    // Nested: the first row in file order takes the whole rest, and that
+    // capture matches a pattern of its own.
+    EXPECT_EQ(TextForKeyInLanguage("Meslegi: JOB_DRIVER (CITY_LS)", 3, 0), "Job: [Los Santos] driver");
+    EXPECT_EQ(TextForKeyInLanguage("Ali (CITY_LS)", 3, 0), "[Los Santos] Ali");
+    // The capture ends at the first B: the rest no longer equals the literal.
+    EXPECT_EQ(TextForKeyInLanguage("A1B2B", 3, 0), "A1B2B");
+    EXPECT_EQ(TextForKeyInLanguage("A12B", 3, 0), "x12y");
+    EXPECT_EQ(TextForKeyInLanguage("Pxy", 3, 0), "Pxy");  // adjacent placeholders never match
+    EXPECT_EQ(TextForKeyInLanguage("unknown text", 3, 0), "unknown text");
+}
+
+TEST(LanguageCatalog, PatternExpansionStopsAtThreeLevels) {
+    LoadWith("L{0}\t<{0}>\t<{0}>\t<{0}>\t<{0}>\nKEY\tk\tk\tk\tk\n");
+    EXPECT_EQ(TextForKeyInLanguage("LKEY", 3, 0), "<k>");
+    EXPECT_EQ(TextForKeyInLanguage("LLLKEY", 3, 0), "<<<k>>>");
+    // At depth 3 only exact keys are translated: the fourth L stays as written.
+    EXPECT_EQ(TextForKeyInLanguage("LLLLKEY", 3, 0), "<<<LKEY>>>");
+}
+
+TEST(LanguageCatalog, TextWithArgumentReplacesTheFirstPlaceholderOnly) {
+    LoadWith("GIFT\t{0} ve {0}\t{0} i {0}\t{0} y {0}\t{0} and {0}\nROSE\tgul\troza\trosa\trose\n");
+    EXPECT_EQ(TextWithArgument("GIFT", "ROSE"), "gul ve {0}");
+    EXPECT_EQ(TextWithArgument("GIFT", "Ayse"), "Ayse ve {0}");
+    EXPECT_EQ(TextWithArgument("NO_SUCH", "ROSE"), "NO_SUCH");
+}
+
 }  // namespace
