@@ -5,6 +5,7 @@
 
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
+#include "sim/sim_audio.h"
 #include "sim/sim_input.h"
 #include "runtime/hooks.h"
 #include "runtime/language_catalog.h"
@@ -14,6 +15,8 @@
 #include "runtime/startup.h"
 #include "runtime/tick.h"
 #include "runtime/text_encoding.h"
+#include "runtime/voice_clips.h"
+#include "runtime/voice_player.h"
 #include "street/side_events.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -49,6 +52,8 @@ void ResetPluginProcessState() {
     statusStart = 0;
     statusEnd = 0;
     sideEventClock = SideEventClock{};
+    ResetVoicePlayerForNewProcess();
+    ResetVoiceClipsForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -62,6 +67,7 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void StartProcess(const std::filesystem::path& root) {
     ResetOs(root);
     ResetGame();
+    ResetAudio();
     ResetPluginProcessState();
 }
 

@@ -28,6 +28,7 @@ TEST_F(StartupTest, StockStartLogsInOrderWithTickAndCrLf) {
     const std::vector<std::string> expected = {
         "PATHS resources=C:\\Games\\GTA San Andreas\\Mirevale state=C:\\Games\\GTA San Andreas\\Mirevale",
         "SETTINGS active=C:\\Games\\GTA San Andreas\\Mirevale\\settings.ini",
+        "AUDIO ready; voice=45 npc=30 honor=10",
         "Mirevale 0.18.0 initialized; persistent identities=0",
         "PROFILE isolated save/load hooks installed.",
         "INPUT pad-update hook installed; GInput detection is deferred.",

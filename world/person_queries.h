@@ -1,0 +1,14 @@
+// Questions about a person that features outside the World ask.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PersonRecord;
+
+// The name the overlay shows for the person.
+std::string PersonDisplayName(const PersonRecord& person);
+// The person's ped is present and near the player.
+bool IsIdentityNearPlayer(uint32_t identityId);
+// The person and CJ know each other.
+bool IsAcquainted(const PersonRecord& person);
