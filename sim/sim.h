@@ -2,8 +2,10 @@
 // tests, that the logic reaches through the same seam as the real game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -16,11 +18,31 @@ namespace sim {
 
 // --- the game ---------------------------------------------------------------
 
-// Synthetic addresses of the simulated image.
+// Synthetic addresses of the simulated image. Pool objects lie at their real
+// stride from their pool's base, so reference checks do the game's arithmetic.
 constexpr uint32_t kPedObjectsBase = 0x08000000;
+constexpr uint32_t kVehicleObjectsBase = 0x09000000;
+constexpr uint32_t kEntranceObjectsBase = 0x0A000000;
 constexpr uint32_t kPedFlagsBase = 0x0C000000;
+constexpr uint32_t kVehicleFlagsBase = 0x0C100000;
+constexpr uint32_t kEntranceFlagsBase = 0x0C200000;
+constexpr uint32_t kPedMatricesBase = 0x0D000000;  // one matrix per slot
+constexpr uint32_t kVehicleMatricesBase = 0x0D100000;
+constexpr uint32_t kMatrixStride = 0x40;
+constexpr uint32_t kTaskManagersBase = 0x0E000000;  // one task manager per ped slot
+constexpr uint32_t kTaskManagerStride = 0x40;
+constexpr uint32_t kTaskObjectsBase = 0x20000000;  // task objects, one per stride
+constexpr uint32_t kTaskObjectStride = 0x100;
 constexpr uint32_t kPadAddress = 0x0B7D0000;
+constexpr uint32_t kPathStoreAddress = 0x0B800000;
+constexpr uint32_t kRelationTableAddress = 0x0B810000;
+constexpr uint32_t kPathNodesBase = 0x40000000;  // area a's nodes at base + a * stride
+constexpr uint32_t kPathAreaStride = 0x00200000;
 constexpr int32_t kPedPoolSize = 140;
+constexpr int32_t kVehiclePoolSize = 110;
+constexpr int32_t kEntrancePoolSize = 400;
+constexpr int32_t kWeaponSlots = 13;
+constexpr int32_t kTaskSlots = 5;  // primary slots 0..4, and as many secondary
 // Stock targets of the sites whose previous target may be anything.
 constexpr uint32_t kStockFrameStep = 0x53BF70;
 constexpr uint32_t kStockRender = 0x53E7A0;
@@ -29,6 +51,8 @@ constexpr uint32_t kStockRestart = 0x53C680;
 // Where the glue's entries lie in the simulated plug-in module.
 constexpr uint32_t kHookEntryBase = 0x10001000;
 
+// Headings are radians about z; heading 0 faces +y, and an entity with heading
+// h faces (-sin h, cos h), as the game's matrices do.
 struct Ped {
     bool used = false;
     uint8_t generation = 0;
@@ -37,6 +61,101 @@ struct Ped {
     float health = 100.0f;
     int32_t type = 4;
     host::HostAddress lastDamager = 0;
+    uint8_t creator = 1;  // 1 ambient, 2 mission
+    host::HostVec3 position;
+    float heading = 0.0f;
+    bool hasMatrix = true;  // without one the game reads the simple position
+    int32_t vehicle = -1;   // vehicle slot while sitting in one
+    bool hasIntelligence = true;
+    bool modelInstance = true;  // the +0x18 pointer is set
+    bool hostReserved = false;  // the game keeps this ped for itself
+    std::array<int32_t, kWeaponSlots> weapons{};
+    uint8_t currentWeaponSlot = 0;
+    std::array<host::HostAddress, kTaskSlots> primaryTasks{};
+    std::array<host::HostAddress, kTaskSlots> secondaryTasks{};
+};
+
+struct Vehicle {
+    bool used = false;
+    uint8_t generation = 0;
+    int16_t model = 400;
+    host::HostVec3 position;
+    float heading = 0.0f;
+    bool hasMatrix = true;
+    int32_t driver = -1;  // ped slot
+    std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t seatCount = 3;  // passenger seats
+    int32_t vehicleClass = 0;
+};
+
+struct Entrance {
+    bool used = false;
+    uint8_t generation = 0;
+    std::string name;  // at most 8 characters are kept
+    host::HostRect rect;
+    float z = 0.0f;
+    uint16_t flags = 0;
+    uint8_t area = 0;
+    int32_t link = -1;  // entrance slot of the linked entrance
+};
+
+// Who made a task object.
+enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend };
+
+// Task type ids the simulated constructors give their tasks: none of them is a
+// type the plug-in may overwrite.
+constexpr int32_t kGestureTaskType = 1301;
+constexpr int32_t kTimedTaskType = 1302;
+constexpr int32_t kAttackTaskType = 1303;
+constexpr int32_t kFleeTaskType = 1304;
+constexpr int32_t kGoToPointTaskType = 1305;
+constexpr int32_t kAttendTaskType = 1306;
+
+struct Task {
+    TaskKind kind = TaskKind::Game;
+    int32_t type = -1;
+    uint32_t size = 0;             // bytes taken from the task allocator
+    int32_t argument = 0;          // gesture kind or duration in ms
+    host::HostAddress target = 0;  // attack target or flee threat
+    host::HostVec3 point;          // go-to point
+    bool placed = false;           // set into a slot at least once
+    bool disposed = false;         // the game dropped it from its slot
+};
+
+// A level surface over a rectangle (metres); a non-finite z stands for the
+// game's broken answers and is returned as found ground.
+struct GroundPatch {
+    float x1, y1, x2, y2;
+    float z;
+};
+struct Obstacle {
+    host::HostVec3 centre;
+    float radius;
+};
+// A box no line of sight passes.
+struct SightBlocker {
+    host::HostVec3 low;
+    host::HostVec3 high;
+};
+struct PathArea {
+    std::vector<host::HostPathNode> nodes;  // road nodes first, then pedestrian nodes
+    uint32_t firstPedNode = 0;
+    bool arrayMissing = false;   // the area is not loaded
+    int64_t reportedCount = -1;  // the count the store reports; -1: the real one
+};
+struct Blip {
+    host::HostVec3 point;
+    int32_t display = 0;
+    int32_t sprite = 0;
+};
+struct Fade {
+    float seconds;
+    int32_t direction;
+};
+struct SightQuery {
+    host::HostVec3 from;
+    host::HostVec3 to;
+    bool secondFlag = false;
 };
 
 // A fault the game's player lookup raises, standing for any failure inside a
@@ -48,6 +167,44 @@ struct Game {
     std::vector<Ped> peds = std::vector<Ped>(kPedPoolSize);
     bool pedPoolPresent = true;
     int32_t pedPoolSize = kPedPoolSize;
+    std::vector<Vehicle> vehicles = std::vector<Vehicle>(kVehiclePoolSize);
+    bool vehiclePoolPresent = true;
+    int32_t vehiclePoolSize = kVehiclePoolSize;
+    std::vector<Entrance> entrances = std::vector<Entrance>(kEntrancePoolSize);
+    bool entrancePoolPresent = true;
+    int32_t entrancePoolSize = kEntrancePoolSize;
+
+    // Tasks: every object the allocator handed out, by address order.
+    std::vector<Task> tasks;
+    int32_t taskAllocationsLeft = -1;  // -1: no limit; 0: the allocator fails
+    // The game's own ambient conversation and its partner (ped slot).
+    bool conversationActive = false;
+    int32_t conversationPartner = -1;
+    // Ped-type relation rows: the mask words at +12 and +16 per ped type.
+    bool relationTablePresent = true;
+    std::array<host::HostPedTypeMasks, 32> pedTypeRelations{};
+
+    // The world: ground, free space, sight, camera and screen.
+    bool baseGroundPresent = true;
+    float baseGroundZ = 0.0f;
+    std::vector<GroundPatch> groundPatches;
+    std::vector<Obstacle> obstacles;
+    std::vector<SightBlocker> sightBlockers;
+    uint32_t sightQueries = 0;
+    SightQuery lastSightQuery;
+    host::HostVec3 cameraPosition;
+    float cameraHeading = 0.0f;
+    int32_t screenWidth = 640;
+    int32_t screenHeight = 480;
+    bool pathStorePresent = true;
+    std::array<PathArea, host::kPathAreaCount> pathAreas;
+    std::map<int32_t, Blip> blips;
+    int32_t nextBlipHandle = 1;
+    bool refuseBlips = false;
+    std::vector<Fade> fades;
+    // The route query's answer when a vehicle has no route (not finite).
+    bool routesFound = true;
+    float noRouteAnswer = std::numeric_limits<float>::infinity();
     int32_t playerIndex = 0;  // -1: no player
     uint32_t gameMs = 0;
     bool paused = false;
@@ -71,6 +228,9 @@ struct Game {
     uint32_t lastSaveArgument = 0;
     uint8_t saveResult = 1;
     uint8_t loadResult = 1;
+    // Reads the game would make outside its arrays: a flag byte outside the
+    // pool's reported size, a path node past its area's nodes.
+    uint32_t strayReads = 0;
     // Calls through a site whose bytes no longer hold a call.
     uint32_t brokenSiteCalls = 0;
     // Code writes to bytes that were not made writable first.
@@ -85,6 +245,37 @@ void ResetGame();
 void SetCode(uint32_t address, std::initializer_list<uint8_t> bytes);
 std::vector<uint8_t> CodeBytes(uint32_t address, size_t size);
 host::HostAddress PedAddress(int32_t index);
+host::HostAddress VehicleAddress(int32_t index);
+host::HostAddress EntranceAddress(int32_t index);
+// The object at a synthetic address, null when the address names none.
+Ped* PedAt(host::HostAddress address);
+Vehicle* VehicleAt(host::HostAddress address);
+Entrance* EntranceAt(host::HostAddress address);
+Task* TaskAt(host::HostAddress address);
+// Slot index of a ped or vehicle address, -1 when none.
+int32_t PedIndexAt(host::HostAddress address);
+int32_t VehicleIndexAt(host::HostAddress address);
+
+// The game's own population: an ambient ped in the first free slot (a new
+// generation of it), -1 when the pool is full; the ped leaving its slot
+// (its tasks dropped, its seat freed).
+int32_t SpawnAmbientPed(int16_t model, int32_t type, float x, float y, float z);
+void RemovePed(int32_t index);
+int32_t SpawnVehicle(int16_t model, float x, float y, float z, uint8_t seatCount);
+void RemoveVehicle(int32_t index);
+// Seats a ped: seat -1 is the driver's, 0..7 passengers.
+void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat);
+int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area);
+// The game gives a ped a task of its own, in a primary or secondary slot.
+host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type);
+host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type);
+// Tasks taken from the allocator that were never set into a slot.
+size_t UnplacedTaskCount();
+// Path nodes, stored in the area the game's 8 x 8 grid of 750 m squares over
+// -3000..3000 gives their position; returns the area.
+int32_t AddPedPathNode(float x, float y, float z, uint8_t linkByte = 1, uint8_t kindByte = 0);
+int32_t AddRoadPathNode(float x, float y, float z);
+int32_t PathAreaAt(float x, float y);
 
 // The game's own loop: the pad update, the frame step and the render step,
 // each called through its call site.
@@ -112,7 +303,7 @@ struct Os {
     std::set<std::u16string> mutexes;
     std::vector<std::u16string> debugOutput;
     // Fault knobs.
-    std::set<uint32_t> refuseProtection;  // addresses whose protection cannot change
+    std::set<uint32_t> refuseProtection;          // addresses whose protection cannot change
     std::set<uint32_t> refusedProtectionChanges;  // attempt numbers, from 1, that are refused
     uint32_t protectionChangeAttempts = 0;
     bool moduleNameUnavailable = false;

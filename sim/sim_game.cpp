@@ -1,5 +1,7 @@
-// The simulated game's data: pools, the player, clock, pause and story state,
-// the pad. Accessors answer for synthetic addresses laid out like the game's.
+// The simulated game's data: pools of peds, vehicles and entrances, the
+// player, clock, pause and story state, the pad. Accessors answer for
+// synthetic addresses laid out like the game's.
+#include <cmath>
 #include <stdexcept>
 
 #include "sim/sim.h"
@@ -10,18 +12,199 @@ static Game game;
 
 Game& GameState() { return game; }
 
+namespace {
+
+// Index of the object at `address` in a pool starting at `base`, -1 when the
+// address is not on an object boundary of that many slots.
+int32_t SlotAt(host::HostAddress address, uint32_t base, uint32_t stride, size_t slots) {
+    if (address < base) return -1;
+    const uint32_t offset = address - base;
+    if (offset % stride != 0) return -1;
+    const uint32_t index = offset / stride;
+    return index < slots ? static_cast<int32_t>(index) : -1;
+}
+
+uint8_t FlagByte(bool used, uint8_t generation) {
+    return used ? static_cast<uint8_t>(generation & 0x7F) : static_cast<uint8_t>(0x80 | generation);
+}
+
+// The next generation of a slot about to be reused (7 bits, as the game's).
+uint8_t NextGeneration(uint8_t generation) { return static_cast<uint8_t>((generation + 1) & 0x7F); }
+
+host::HostVec3 Forward(float heading) { return host::HostVec3{-std::sin(heading), std::cos(heading), 0.0f}; }
+
+// Matrices stand for the entity of the same slot.
+struct MatrixOwner {
+    const host::HostVec3* position = nullptr;
+    float heading = 0.0f;
+};
+
+MatrixOwner MatrixAt(host::HostAddress matrix) {
+    int32_t index = SlotAt(matrix, kPedMatricesBase, kMatrixStride, game.peds.size());
+    if (index >= 0 && game.peds[static_cast<size_t>(index)].hasMatrix) {
+        const Ped& ped = game.peds[static_cast<size_t>(index)];
+        return MatrixOwner{&ped.position, ped.heading};
+    }
+    index = SlotAt(matrix, kVehicleMatricesBase, kMatrixStride, game.vehicles.size());
+    if (index >= 0 && game.vehicles[static_cast<size_t>(index)].hasMatrix) {
+        const Vehicle& vehicle = game.vehicles[static_cast<size_t>(index)];
+        return MatrixOwner{&vehicle.position, vehicle.heading};
+    }
+    return MatrixOwner{};
+}
+
+void ClearSeat(int32_t pedIndex) {
+    for (Vehicle& vehicle : game.vehicles) {
+        if (vehicle.driver == pedIndex) vehicle.driver = -1;
+        for (int32_t& passenger : vehicle.passengers) {
+            if (passenger == pedIndex) passenger = -1;
+        }
+    }
+}
+
+host::HostPool PoolHeader(bool present, uint32_t objects, uint32_t flags, int32_t size) {
+    host::HostPool pool;
+    if (!present) return pool;
+    pool.present = true;
+    pool.objects = objects;
+    pool.flags = flags;
+    pool.size = size;
+    return pool;
+}
+
+}  // namespace
+
 host::HostAddress PedAddress(int32_t index) {
     return kPedObjectsBase + static_cast<uint32_t>(index) * host::kPedObjectSize;
 }
 
-// The ped at a synthetic address, null when the address names none.
-static Ped* PedAt(host::HostAddress address) {
-    if (address < kPedObjectsBase) return nullptr;
-    uint32_t offset = address - kPedObjectsBase;
-    if (offset % host::kPedObjectSize != 0) return nullptr;
-    uint32_t index = offset / host::kPedObjectSize;
-    if (index >= game.peds.size()) return nullptr;
-    return &game.peds[index];
+host::HostAddress VehicleAddress(int32_t index) {
+    return kVehicleObjectsBase + static_cast<uint32_t>(index) * host::kVehicleObjectSize;
+}
+
+host::HostAddress EntranceAddress(int32_t index) {
+    return kEntranceObjectsBase + static_cast<uint32_t>(index) * host::kEntranceObjectSize;
+}
+
+int32_t PedIndexAt(host::HostAddress address) {
+    return SlotAt(address, kPedObjectsBase, host::kPedObjectSize, game.peds.size());
+}
+
+int32_t VehicleIndexAt(host::HostAddress address) {
+    return SlotAt(address, kVehicleObjectsBase, host::kVehicleObjectSize, game.vehicles.size());
+}
+
+Ped* PedAt(host::HostAddress address) {
+    const int32_t index = PedIndexAt(address);
+    return index < 0 ? nullptr : &game.peds[static_cast<size_t>(index)];
+}
+
+Vehicle* VehicleAt(host::HostAddress address) {
+    const int32_t index = VehicleIndexAt(address);
+    return index < 0 ? nullptr : &game.vehicles[static_cast<size_t>(index)];
+}
+
+Entrance* EntranceAt(host::HostAddress address) {
+    const int32_t index = SlotAt(address, kEntranceObjectsBase, host::kEntranceObjectSize, game.entrances.size());
+    return index < 0 ? nullptr : &game.entrances[static_cast<size_t>(index)];
+}
+
+// A field of the object at an address, `none` when the address names none:
+// what the game's memory would hold at the field's offset.
+template <typename Object, typename Field>
+Field FieldAt(Object* (*at)(host::HostAddress), host::HostAddress address, Field Object::*field, Field none = {}) {
+    const Object* object = at(address);
+    return object ? object->*field : none;
+}
+
+int32_t SpawnAmbientPed(int16_t model, int32_t type, float x, float y, float z) {
+    for (size_t i = 0; i < game.peds.size(); ++i) {
+        Ped& slot = game.peds[i];
+        if (slot.used) continue;
+        Ped ped;
+        ped.used = true;
+        ped.generation = NextGeneration(slot.generation);
+        ped.model = model;
+        ped.type = type;
+        ped.creator = 1;
+        ped.position = host::HostVec3{x, y, z};
+        slot = ped;
+        return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void RemovePed(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= game.peds.size()) return;
+    Ped& ped = game.peds[static_cast<size_t>(index)];
+    for (host::HostAddress task : ped.primaryTasks) {
+        if (Task* t = TaskAt(task)) t->disposed = true;
+    }
+    for (host::HostAddress task : ped.secondaryTasks) {
+        if (Task* t = TaskAt(task)) t->disposed = true;
+    }
+    ClearSeat(index);
+    const uint8_t generation = ped.generation;
+    ped = Ped{};
+    ped.generation = generation;
+}
+
+int32_t SpawnVehicle(int16_t model, float x, float y, float z, uint8_t seatCount) {
+    for (size_t i = 0; i < game.vehicles.size(); ++i) {
+        Vehicle& slot = game.vehicles[i];
+        if (slot.used) continue;
+        Vehicle vehicle;
+        vehicle.used = true;
+        vehicle.generation = NextGeneration(slot.generation);
+        vehicle.model = model;
+        vehicle.position = host::HostVec3{x, y, z};
+        vehicle.seatCount = seatCount;
+        slot = vehicle;
+        return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void RemoveVehicle(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= game.vehicles.size()) return;
+    for (Ped& ped : game.peds) {
+        if (ped.vehicle == index) ped.vehicle = -1;
+    }
+    Vehicle& vehicle = game.vehicles[static_cast<size_t>(index)];
+    const uint8_t generation = vehicle.generation;
+    vehicle = Vehicle{};
+    vehicle.generation = generation;
+}
+
+void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat) {
+    Ped& p = game.peds.at(static_cast<size_t>(ped));
+    Vehicle& v = game.vehicles.at(static_cast<size_t>(vehicle));
+    ClearSeat(ped);
+    if (seat < 0) {
+        v.driver = ped;
+    } else {
+        v.passengers.at(static_cast<size_t>(seat)) = ped;
+    }
+    p.vehicle = vehicle;
+    p.position = v.position;
+}
+
+int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area) {
+    for (size_t i = 0; i < game.entrances.size(); ++i) {
+        Entrance& slot = game.entrances[i];
+        if (slot.used) continue;
+        Entrance entrance;
+        entrance.used = true;
+        entrance.generation = NextGeneration(slot.generation);
+        entrance.name = name.substr(0, 8);
+        entrance.rect = rect;
+        entrance.z = z;
+        entrance.flags = flags;
+        entrance.area = area;
+        slot = entrance;
+        return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 }  // namespace sim
@@ -31,24 +214,73 @@ namespace host {
 using sim::game;
 
 HostPool HostPedPool() {
-    HostPool pool;
-    if (!game.pedPoolPresent) return pool;
-    pool.present = true;
-    pool.objects = sim::kPedObjectsBase;
-    pool.flags = sim::kPedFlagsBase;
-    pool.size = game.pedPoolSize;
-    return pool;
+    return sim::PoolHeader(game.pedPoolPresent, sim::kPedObjectsBase, sim::kPedFlagsBase, game.pedPoolSize);
 }
 
-HostPool HostEntryExitPool() { return HostPool{}; }
+HostPool HostVehiclePool() {
+    return sim::PoolHeader(game.vehiclePoolPresent, sim::kVehicleObjectsBase, sim::kVehicleFlagsBase,
+                           game.vehiclePoolSize);
+}
+
+HostPool HostEntryExitPool() {
+    return sim::PoolHeader(game.entrancePoolPresent, sim::kEntranceObjectsBase, sim::kEntranceFlagsBase,
+                           game.entrancePoolSize);
+}
 
 uint8_t HostPoolFlag(const HostPool& pool, int32_t index) {
-    if (pool.flags == sim::kPedFlagsBase && index >= 0 && static_cast<size_t>(index) < game.peds.size()) {
-        const sim::Ped& ped = game.peds[static_cast<size_t>(index)];
-        return ped.used ? static_cast<uint8_t>(ped.generation & 0x7F) : static_cast<uint8_t>(0x80 | ped.generation);
+    if (index < 0 || index >= pool.size) {
+        ++game.strayReads;
+        return 0x80;
     }
+    const size_t i = static_cast<size_t>(index);
+    if (pool.flags == sim::kPedFlagsBase && i < game.peds.size()) {
+        return sim::FlagByte(game.peds[i].used, game.peds[i].generation);
+    }
+    if (pool.flags == sim::kVehicleFlagsBase && i < game.vehicles.size()) {
+        return sim::FlagByte(game.vehicles[i].used, game.vehicles[i].generation);
+    }
+    if (pool.flags == sim::kEntranceFlagsBase && i < game.entrances.size()) {
+        return sim::FlagByte(game.entrances[i].used, game.entrances[i].generation);
+    }
+    ++game.strayReads;
     return 0x80;
 }
+
+// --- entities ------------------------------------------------------------------
+
+HostAddress HostEntityMatrix(HostAddress entity) {
+    int32_t index = sim::PedIndexAt(entity);
+    if (index >= 0) {
+        return game.peds[static_cast<size_t>(index)].hasMatrix
+                   ? sim::kPedMatricesBase + static_cast<uint32_t>(index) * sim::kMatrixStride
+                   : 0;
+    }
+    index = sim::VehicleIndexAt(entity);
+    if (index >= 0) {
+        return game.vehicles[static_cast<size_t>(index)].hasMatrix
+                   ? sim::kVehicleMatricesBase + static_cast<uint32_t>(index) * sim::kMatrixStride
+                   : 0;
+    }
+    return 0;
+}
+
+HostVec3 HostEntitySimplePosition(HostAddress entity) {
+    if (const sim::Ped* ped = sim::PedAt(entity)) return ped->position;
+    if (const sim::Vehicle* vehicle = sim::VehicleAt(entity)) return vehicle->position;
+    return HostVec3{};
+}
+
+HostVec3 HostMatrixPosition(HostAddress matrix) {
+    const sim::MatrixOwner owner = sim::MatrixAt(matrix);
+    return owner.position ? *owner.position : HostVec3{};
+}
+
+HostVec3 HostMatrixForward(HostAddress matrix) {
+    const sim::MatrixOwner owner = sim::MatrixAt(matrix);
+    return owner.position ? sim::Forward(owner.heading) : HostVec3{};
+}
+
+// --- the player and peds -----------------------------------------------------
 
 HostAddress HostGetPlayerPed() {
     if (game.playerReadFault == sim::ReadFault::StandardException) throw std::runtime_error(game.faultMessage);
@@ -58,30 +290,71 @@ HostAddress HostGetPlayerPed() {
     return sim::PedAddress(game.playerIndex);
 }
 
-int16_t HostPedModel(HostAddress ped) {
+int16_t HostPedModel(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::model); }
+
+uint8_t HostPedArea(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::area); }
+
+float HostPedHealth(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::health); }
+
+int32_t HostPedType(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::type); }
+
+HostAddress HostPedLastDamager(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::lastDamager); }
+
+uint8_t HostPedCreator(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::creator); }
+
+bool HostPedInVehicle(HostAddress ped) {
     const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->model : 0;
+    return p && p->vehicle >= 0;
 }
 
-uint8_t HostPedArea(HostAddress ped) {
+HostAddress HostPedModelInstance(HostAddress ped) {
     const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->area : 0;
+    // Any non-zero value stands for the game's pointer.
+    return p && p->modelInstance ? ped + 0x18 : 0;
 }
 
-float HostPedHealth(HostAddress ped) {
+int32_t HostPedWeaponType(HostAddress ped, int32_t slot) {
     const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->health : 0.0f;
+    if (!p || slot < 0 || slot >= sim::kWeaponSlots) return 0;
+    return p->weapons[static_cast<size_t>(slot)];
 }
 
-int32_t HostPedType(HostAddress ped) {
-    const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->type : 0;
+uint8_t HostPedCurrentWeaponSlot(HostAddress ped) {
+    return sim::FieldAt(sim::PedAt, ped, &sim::Ped::currentWeaponSlot);
 }
 
-HostAddress HostPedLastDamager(HostAddress ped) {
-    const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->lastDamager : 0;
+// --- vehicles --------------------------------------------------------------------
+
+int16_t HostVehicleModel(HostAddress vehicle) { return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::model); }
+
+HostAddress HostVehicleDriver(HostAddress vehicle) {
+    const sim::Vehicle* v = sim::VehicleAt(vehicle);
+    return v && v->driver >= 0 ? sim::PedAddress(v->driver) : 0;
 }
+
+HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat) {
+    const sim::Vehicle* v = sim::VehicleAt(vehicle);
+    if (!v || seat < 0 || seat >= static_cast<int32_t>(v->passengers.size())) return 0;
+    const int32_t ped = v->passengers[static_cast<size_t>(seat)];
+    return ped >= 0 ? sim::PedAddress(ped) : 0;
+}
+
+uint8_t HostVehicleSeatCount(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::seatCount);
+}
+
+int32_t HostVehicleClass(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::vehicleClass);
+}
+
+HostAddress HostGetPlayerVehicle() {
+    if (game.playerIndex < 0 || static_cast<size_t>(game.playerIndex) >= game.peds.size()) return 0;
+    const sim::Ped& player = game.peds[static_cast<size_t>(game.playerIndex)];
+    if (!player.used || player.vehicle < 0) return 0;
+    return sim::VehicleAddress(player.vehicle);
+}
+
+// --- clock, pause and story state --------------------------------------------
 
 uint32_t HostGameMilliseconds() { return game.gameMs; }
 
@@ -101,8 +374,35 @@ void HostSetPadLockWord(HostAddress pad, uint16_t value) {
     if (pad == sim::kPadAddress) game.padLockWord = value;
 }
 
-uint16_t HostEntranceFlags(HostAddress) { return 0; }
+// --- entrances -------------------------------------------------------------------
 
-void HostSetEntranceFlags(HostAddress, uint16_t) {}
+uint16_t HostEntranceFlags(HostAddress entrance) {
+    return sim::FieldAt(sim::EntranceAt, entrance, &sim::Entrance::flags);
+}
+
+void HostSetEntranceFlags(HostAddress entrance, uint16_t flags) {
+    if (sim::Entrance* e = sim::EntranceAt(entrance)) e->flags = flags;
+}
+
+std::array<char, 8> HostEntranceName(HostAddress entrance) {
+    std::array<char, 8> name{};
+    if (const sim::Entrance* e = sim::EntranceAt(entrance)) {
+        for (size_t i = 0; i < name.size() && i < e->name.size(); ++i) name[i] = e->name[i];
+    }
+    return name;
+}
+
+HostRect HostEntranceRect(HostAddress entrance) {
+    return sim::FieldAt(sim::EntranceAt, entrance, &sim::Entrance::rect);
+}
+
+float HostEntranceZ(HostAddress entrance) { return sim::FieldAt(sim::EntranceAt, entrance, &sim::Entrance::z); }
+
+uint8_t HostEntranceArea(HostAddress entrance) { return sim::FieldAt(sim::EntranceAt, entrance, &sim::Entrance::area); }
+
+HostAddress HostEntranceLink(HostAddress entrance) {
+    const sim::Entrance* e = sim::EntranceAt(entrance);
+    return e && e->link >= 0 ? sim::EntranceAddress(e->link) : 0;
+}
 
 }  // namespace host

@@ -9,6 +9,7 @@
 // validates references does the same arithmetic in both.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,39 @@ struct HostPool {
     int32_t size = 0;
 };
 
+// A point or direction in the game's world, metres; z is up.
+struct HostVec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// One pedestrian path node as the game stores it: coordinates in eighths of a
+// metre, the byte whose low 4 bits count the node's links (its bits 0xA0 mark
+// kinds of node) and the byte after it (its bits 0x0C mark more kinds).
+struct HostPathNode {
+    int16_t x8 = 0;
+    int16_t y8 = 0;
+    int16_t z8 = 0;
+    uint8_t linkByte = 0;
+    uint8_t kindByte = 0;
+};
+
+// The rectangle of an interior entrance: two corners on the ground plane.
+struct HostRect {
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float x2 = 0.0f;
+    float y2 = 0.0f;
+};
+
+// The two mask words of one row of the ped-type relation table; each is a bit
+// mask over ped types.
+struct HostPedTypeMasks {
+    uint32_t atPlus12 = 0;
+    uint32_t atPlus16 = 0;
+};
+
 // --- executable and code ---------------------------------------------------
 
 // Reads or writes bytes of the game's image. Writing code needs the page made
@@ -40,9 +74,19 @@ void HostWriteCode(uint32_t address, const uint8_t* data, size_t size);
 
 // --- pools -----------------------------------------------------------------
 
-HostPool HostPedPool();                                    // header at 0xB74490
-HostPool HostEntryExitPool();                              // header at 0x96A7D8
+HostPool HostPedPool();                                     // header at 0xB74490
+HostPool HostVehiclePool();                                 // header at 0xB74494
+HostPool HostEntryExitPool();                               // header at 0x96A7D8
 uint8_t HostPoolFlag(const HostPool& pool, int32_t index);  // flag byte of a slot
+
+// --- entities (peds and vehicles) -------------------------------------------
+
+HostAddress HostEntityMatrix(HostAddress entity);       // +0x14, 0 = none
+HostVec3 HostEntitySimplePosition(HostAddress entity);  // +0x4, meaningful without a matrix
+HostVec3 HostMatrixPosition(HostAddress matrix);        // +0x30
+// x and y of the matrix's second row (+0x10, +0x14): the way the entity
+// faces, a unit vector on the ground plane; z is returned as 0.
+HostVec3 HostMatrixForward(HostAddress matrix);
 
 // --- the player and peds ---------------------------------------------------
 
@@ -52,6 +96,109 @@ uint8_t HostPedArea(HostAddress ped);  // 0 = outdoors
 float HostPedHealth(HostAddress ped);
 int32_t HostPedType(HostAddress ped);
 HostAddress HostPedLastDamager(HostAddress ped);
+uint8_t HostPedCreator(HostAddress ped);  // +0x484: 1 ambient, 2 mission
+bool HostPedInVehicle(HostAddress ped);   // +0x46D bit 0
+// The pointer at +0x18, which the game sets once the ped's model is built;
+// a secondary task may be given only while it is set.
+HostAddress HostPedModelInstance(HostAddress ped);
+// Weapon type in one of the 13 weapon slots (+0x5A0, 28 bytes a slot), and
+// the current slot byte (+0x718). Slots outside 0..12 read as 0.
+int32_t HostPedWeaponType(HostAddress ped, int32_t slot);
+uint8_t HostPedCurrentWeaponSlot(HostAddress ped);
+// The game's own "this ped is mine" test, 0x5F7F10(ped).
+bool HostIsPedReservedByGame(HostAddress ped);
+// The game's own ambient conversation: dword 0x969A20 non-zero while it runs,
+// 0x9691C0 the ped it talks with.
+bool HostNativeConversationActive();
+HostAddress HostNativeConversationPartner();
+// Pointer at 0xC0BBE8 to 32 rows of 20 bytes, one per ped type (0 = none),
+// and the mask words at +12 and +16 of a row. The caller keeps pedType in
+// 0..31.
+HostAddress HostPedTypeRelationTable();
+HostPedTypeMasks HostPedTypeRelationMasks(HostAddress table, int32_t pedType);
+
+// --- tasks ---------------------------------------------------------------------
+
+// The ped's task manager: its intelligence (+0x47C) + 4; 0 without one.
+HostAddress HostPedTaskManager(HostAddress ped);
+// Primary slots 0..4 are consecutive task pointers from the manager; the
+// secondary slots follow them (secondary slot 4 at +0x24). 0 = empty.
+HostAddress HostPrimaryTask(HostAddress taskManager, int32_t slot);
+HostAddress HostSecondaryTask(HostAddress taskManager, int32_t slot);
+// The task's type id: its virtual function at table offset +0x10.
+int32_t HostTaskType(HostAddress task);
+// 0x681AF0 on the manager (task or 0, slot, 0) and 0x681B60 on the manager
+// (task or 0, slot). A task set into a slot belongs to the game from then on,
+// and the game disposes of the task a slot held when the slot is changed.
+void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot);
+void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot);
+// Each of these takes memory for one task object from the game's task
+// allocator (0x61A5A0, with the object's size) and builds the task there with
+// the game's constructor; 0 when the allocator has no memory. Nothing frees
+// such a task but the game after it was set into a slot, so build one only to
+// set it at once.
+HostAddress HostNewGestureTask(int32_t gestureKind);                    // 0x61A8B0, 32 bytes
+HostAddress HostNewTimedTask(int32_t durationMs);                       // 0x48E970, 52 bytes
+HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs);  // 0x620E30, 56 bytes
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs);    // 0x65C430, 64 bytes
+HostAddress HostNewGoToPointTask(const HostVec3& point);                // 0x66EA30, 96 bytes
+HostAddress HostNewAttendTask(int32_t durationMs);                      // 0x62F310, 32 bytes
+
+// --- vehicles ------------------------------------------------------------------
+
+int16_t HostVehicleModel(HostAddress vehicle);                        // +0x22
+HostAddress HostVehicleDriver(HostAddress vehicle);                   // +0x460, 0 = none
+HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat);  // +0x464, seats 0..7
+uint8_t HostVehicleSeatCount(HostAddress vehicle);                    // +0x488, passenger seats
+int32_t HostVehicleClass(HostAddress vehicle);                        // +0x590, 0 = an ordinary car
+HostAddress HostGetPlayerVehicle();                                   // 0x56E0D0(0, 0)
+// The game's route query 0x41CE30(vehicle, &destination, 0, 1); a result
+// that is not finite means no route.
+float HostRouteQuery(HostAddress vehicle, const HostVec3& destination);
+
+// --- world queries -----------------------------------------------------------
+
+// Ground height below (x, y, z): 0x5696C0(x, y, z, &found, 0). `found` false
+// means there is no ground; the height may also come back not finite.
+float HostFindGroundZ(float x, float y, float z, bool& found);
+// 0x569E20(centre, radius, ignored, 1, 1, 1, 1, 1, 0): true when something
+// other than `ignored` occupies the sphere.
+bool HostIsSphereOccupied(const HostVec3& centre, float radius, HostAddress ignored);
+// 0x56A490(&from, &to, 1, secondFlag, 0, 1, 1, 0, 0): true when the line is
+// clear. The flags are the game's; the plug-in varies only the second.
+bool HostHasLineOfSight(const HostVec3& from, const HostVec3& to, bool secondFlag);
+// 0x70CE30(&world, &screen, &w, &h, 1, 1): false when the point does not
+// project; else the screen point in pixels from the top left.
+bool HostWorldToScreen(const HostVec3& world, float& screenX, float& screenY);
+int32_t HostScreenWidth();      // 0xC17044, pixels
+int32_t HostScreenHeight();     // 0xC17048, pixels
+HostVec3 HostCameraPosition();  // 0xB6F9CC
+// The camera's fade, 0x50AC20 on the camera 0xB6F028 (seconds, direction):
+// direction 0 fades to black, 1 back in.
+void HostFadeCamera(float seconds, int32_t direction);
+
+// --- path nodes --------------------------------------------------------------
+
+// The path-node store (the dword operand in the game's code at 0x40CA27;
+// 0 before the paths load) and, for each of its 64 areas, the node array
+// (+0x804 + 4a, 0 while not loaded), the node count (+0xFA4 + 4a) and the
+// index of the area's first pedestrian node (+0x10C4 + 4a).
+constexpr int32_t kPathAreaCount = 64;
+HostAddress HostPathNodeStore();
+HostAddress HostPathAreaNodes(HostAddress store, int32_t area);
+uint32_t HostPathAreaNodeCount(HostAddress store, int32_t area);
+uint32_t HostPathAreaFirstPedNode(HostAddress store, int32_t area);
+// Node `index` of an area's node array (28 bytes a node); the caller keeps the
+// index below the area's count.
+HostPathNode HostReadPathNode(HostAddress nodes, uint32_t index);
+
+// --- radar blips ---------------------------------------------------------------
+
+// A coordinate blip, 0x583820(4, point, 0, display, 0): its handle, -1 when
+// the game made none.
+int32_t HostAddCoordBlip(const HostVec3& point, int32_t display);
+void HostSetBlipSprite(int32_t handle, int32_t sprite);  // 0x583D70
+void HostRemoveBlip(int32_t handle);                     // 0x587CE0
 
 // --- clock, pause and story state ------------------------------------------
 
@@ -73,5 +220,10 @@ void HostSetPadLockWord(HostAddress pad, uint16_t value);
 
 uint16_t HostEntranceFlags(HostAddress entrance);
 void HostSetEntranceFlags(HostAddress entrance, uint16_t flags);
+std::array<char, 8> HostEntranceName(HostAddress entrance);  // +0x00, not always terminated
+HostRect HostEntranceRect(HostAddress entrance);             // +0x08..+0x14
+float HostEntranceZ(HostAddress entrance);                   // +0x18
+uint8_t HostEntranceArea(HostAddress entrance);              // +0x32, interior area
+HostAddress HostEntranceLink(HostAddress entrance);          // +0x38, 0 = none
 
 }  // namespace host

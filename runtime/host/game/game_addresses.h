@@ -45,6 +45,14 @@ static_assert(offsetof(PoolHeader, size) == 8);
 // generation of the object living there.
 inline constexpr uint8_t kPoolSlotFreeBit = 0x80;
 
+// A vector as the game passes and stores it: three floats, metres.
+struct GameVector {
+    float x;
+    float y;
+    float z;
+};
+static_assert(sizeof(GameVector) == 12);
+
 // --- functions (all cdecl) ---------------------------------------------------
 
 // Ped* (int playerIndex): the player's ped, called with 0.
@@ -55,13 +63,144 @@ inline constexpr uint32_t kGetPadFunction = 0x53FB70;
 // only in AL, the rest of EAX is whatever the function left there.
 inline constexpr uint32_t kMissionBusyFunction = 0x464D50;
 
+// bool (Ped*): the game keeps this ped for itself (result in AL).
+inline constexpr uint32_t kPedReservedByGameFunction = 0x5F7F10;
+// Vehicle* (int, int): the player's vehicle, called with (0, 0).
+inline constexpr uint32_t kFindPlayerVehicleFunction = 0x56E0D0;
+// float (Vehicle*, GameVector* destination, int 0, int 1): the route query;
+// a result that is not finite means no route.
+inline constexpr uint32_t kRouteQueryFunction = 0x41CE30;
+// float (float x, float y, float z, bool* found, Entity** 0): ground height
+// below the point.
+inline constexpr uint32_t kFindGroundZFunction = 0x5696C0;
+// Entity* (GameVector centre by value, float radius, Entity* ignored, bool x5,
+// bool): what occupies the sphere, 0 when free.
+inline constexpr uint32_t kSphereOccupiedFunction = 0x569E20;
+// bool (GameVector* from, GameVector* to, bool x7): the line is clear (AL).
+inline constexpr uint32_t kLineOfSightFunction = 0x56A490;
+// bool (GameVector* world, GameVector* screen, float* w, float* h, bool,
+// bool): the point projects onto the screen (AL); screen x, y in pixels.
+inline constexpr uint32_t kWorldToScreenFunction = 0x70CE30;
+// int (int type 4, GameVector point by value, int 0, int display, int 0): a
+// coordinate blip's handle, -1 when none.
+inline constexpr uint32_t kAddCoordBlipFunction = 0x583820;
+// void (int handle, int sprite).
+inline constexpr uint32_t kSetBlipSpriteFunction = 0x583D70;
+// void (int handle).
+inline constexpr uint32_t kRemoveBlipFunction = 0x587CE0;
+// void* (unsigned size): memory for one task object, 0 when none is left.
+inline constexpr uint32_t kAllocTaskFunction = 0x61A5A0;
+
+// --- tasks (thiscall on the task manager or on fresh task memory) ------------
+
+// void (Task* task or 0, int slot, int 0): sets a primary slot.
+inline constexpr uint32_t kSetPedTaskFunction = 0x681AF0;
+// void (Task* task or 0, int slot): sets a secondary slot.
+inline constexpr uint32_t kSetSecondaryTaskFunction = 0x681B60;
+// Offset of the type function in a task's virtual table: int () const.
+inline constexpr uint32_t kTaskTypeVirtualOffset = 0x10;
+// Byte offsets in a task manager of primary slot 0 and secondary slot 0.
+inline constexpr uint32_t kPrimaryTaskSlotsOffset = 0x00;
+inline constexpr uint32_t kSecondaryTaskSlotsOffset = 0x14;
+inline constexpr int32_t kPrimaryTaskSlotCount = 5;
+inline constexpr int32_t kSecondaryTaskSlotCount = 5;
+
+// Task constructors and the size of the object each builds. The arguments
+// after the object are passed as the game's own callers pass them; only the
+// ones the plug-in chooses are parameters of the seam.
+// (0, gesture kind, 4.0, 0)
+inline constexpr uint32_t kGestureTaskConstructor = 0x61A8B0;
+inline constexpr uint32_t kGestureTaskSize = 32;
+// (duration ms)
+inline constexpr uint32_t kTimedTaskConstructor = 0x48E970;
+inline constexpr uint32_t kTimedTaskSize = 52;
+// (target ped, duration ms, 0, 0, 100, 0)
+inline constexpr uint32_t kAttackTaskConstructor = 0x620E30;
+inline constexpr uint32_t kAttackTaskSize = 56;
+// (threat ped, 1, 45.0, duration ms, 1000, 1.0)
+inline constexpr uint32_t kFleeTaskConstructor = 0x65C430;
+inline constexpr uint32_t kFleeTaskSize = 64;
+// (4, GameVector* point, 2.0, 3.0, 2.0, 0, -1, 1)
+inline constexpr uint32_t kGoToPointTaskConstructor = 0x66EA30;
+inline constexpr uint32_t kGoToPointTaskSize = 96;
+// (duration ms, 0, 0, 4.0)
+inline constexpr uint32_t kAttendTaskConstructor = 0x62F310;
+inline constexpr uint32_t kAttendTaskSize = 32;
+
+// --- the camera --------------------------------------------------------------
+
+// The camera object; its fade method 0x50AC20 is void (float seconds, short
+// direction), direction 0 to black and 1 back in.
+inline constexpr uint32_t kCameraObject = 0xB6F028;
+inline constexpr uint32_t kCameraFadeFunction = 0x50AC20;
+inline constexpr uint32_t kCameraPosition = 0xB6F9CC;  // GameVector
+// int32 screen size in pixels.
+inline constexpr uint32_t kScreenWidth = 0xC17044;
+inline constexpr uint32_t kScreenHeight = 0xC17048;
+
+// --- the game's own conversation and ped-type relations ----------------------
+
+// Dword, non-zero while the game runs its own ambient conversation; the
+// pointer to the ped it talks with.
+inline constexpr uint32_t kNativeConversationActive = 0x969A20;
+inline constexpr uint32_t kNativeConversationPartner = 0x9691C0;
+// Pointer to 32 rows of 20 bytes, one per ped type; dword masks over ped
+// types at +12 and +16 of a row.
+inline constexpr uint32_t kPedTypeRelationTablePointer = 0xC0BBE8;
+inline constexpr uint32_t kPedTypeRelationRowSize = 20;
+inline constexpr uint32_t kPedTypeRelationMaskA = 12;
+inline constexpr uint32_t kPedTypeRelationMaskB = 16;
+
+// --- path nodes --------------------------------------------------------------
+
+// The game's code holds the address of the path-node store as the dword
+// operand at this address.
+inline constexpr uint32_t kPathNodeStoreOperand = 0x40CA27;
+// Per-area arrays of the store, 4 bytes an area.
+inline constexpr uint32_t kPathAreaNodesOffset = 0x804;
+inline constexpr uint32_t kPathAreaNodeCountOffset = 0xFA4;
+inline constexpr uint32_t kPathAreaFirstPedNodeOffset = 0x10C4;
+// A node: int16 x, y, z in eighths of a metre; the link byte; the kind byte.
+inline constexpr uint32_t kPathNodeSize = 28;
+inline constexpr uint32_t kPathNodeXOffset = 0x8;
+inline constexpr uint32_t kPathNodeYOffset = 0xA;
+inline constexpr uint32_t kPathNodeZOffset = 0xC;
+inline constexpr uint32_t kPathNodeLinkByteOffset = 0x18;
+inline constexpr uint32_t kPathNodeKindByteOffset = 0x19;
+
+// --- entity fields (peds and vehicles) ---------------------------------------
+
+inline constexpr uint32_t kEntitySimplePositionOffset = 0x4;  // GameVector, when there is no matrix
+inline constexpr uint32_t kEntityMatrixOffset = 0x14;         // pointer, 0 = none
+// Matrix fields: the second row (the way the entity faces) and the position.
+inline constexpr uint32_t kMatrixForwardOffset = 0x10;
+inline constexpr uint32_t kMatrixPositionOffset = 0x30;
+
 // --- ped fields (offsets from the ped) ----------------------------------------
 
-inline constexpr uint32_t kPedModelOffset = 0x22;        // int16 model index
-inline constexpr uint32_t kPedAreaOffset = 0x2F;         // uint8 area, 0 = outdoors
-inline constexpr uint32_t kPedHealthOffset = 0x540;      // float health points
-inline constexpr uint32_t kPedTypeOffset = 0x598;        // int32 ped type
-inline constexpr uint32_t kPedLastDamagerOffset = 0x764;  // pointer to the entity that last damaged it
+inline constexpr uint32_t kPedModelOffset = 0x22;          // int16 model index
+inline constexpr uint32_t kPedAreaOffset = 0x2F;           // uint8 area, 0 = outdoors
+inline constexpr uint32_t kPedHealthOffset = 0x540;        // float health points
+inline constexpr uint32_t kPedTypeOffset = 0x598;          // int32 ped type
+inline constexpr uint32_t kPedLastDamagerOffset = 0x764;   // pointer to the entity that last damaged it
+inline constexpr uint32_t kPedModelInstanceOffset = 0x18;  // pointer, set once the model is built
+inline constexpr uint32_t kPedInVehicleOffset = 0x46D;     // bit 0: in a vehicle
+inline constexpr uint32_t kPedIntelligenceOffset = 0x47C;  // pointer, 0 = none
+inline constexpr uint32_t kTaskManagerInIntelligence = 4;  // the task manager's offset in it
+inline constexpr uint32_t kPedCreatorOffset = 0x484;       // uint8: 1 ambient, 2 mission
+inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;   // 13 slots, weapon type first
+inline constexpr uint32_t kPedWeaponSlotSize = 28;
+inline constexpr int32_t kPedWeaponSlotCount = 13;
+inline constexpr uint32_t kPedCurrentWeaponSlotOffset = 0x718;  // uint8
+
+// --- vehicle fields (offsets from the vehicle) --------------------------------
+
+inline constexpr uint32_t kVehicleModelOffset = 0x22;        // int16 model index
+inline constexpr uint32_t kVehicleDriverOffset = 0x460;      // Ped*
+inline constexpr uint32_t kVehiclePassengersOffset = 0x464;  // 8 Ped*
+inline constexpr int32_t kVehiclePassengerSlots = 8;
+inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;  // uint8 passenger seats
+inline constexpr uint32_t kVehicleClassOffset = 0x590;      // int32, 0 = ordinary car
 
 // --- clock, pause and story state -------------------------------------------
 
@@ -85,6 +224,58 @@ inline constexpr uint32_t kPadLockWordOffset = 0x10E;
 
 // --- entrance fields (offsets from the entrance) ----------------------------
 
+inline constexpr uint32_t kEntranceNameOffset = 0x00;  // 8 characters
+inline constexpr uint32_t kEntranceNameSize = 8;
+inline constexpr uint32_t kEntranceRectOffset = 0x08;   // floats x1, y1, x2, y2
+inline constexpr uint32_t kEntranceZOffset = 0x18;      // float
 inline constexpr uint32_t kEntranceFlagsOffset = 0x30;  // uint16 flag bits
+inline constexpr uint32_t kEntranceAreaOffset = 0x32;   // uint8 interior area
+inline constexpr uint32_t kEntranceLinkOffset = 0x38;   // pointer to the linked entrance, 0 = none
+
+// --- overlay: screen drawing, the text printer, voice volume -----------------
+
+// uint8 audio volume of the game's options, 0 (silent) .. 127 (full).
+inline constexpr uint32_t kAudioVolumeByte = 0xBA6797;
+// IDirect3DDevice9* the game renders with (0 before the device exists).
+inline constexpr uint32_t kDirect3DDevicePointer = 0xC97C28;
+// uint8 hour and minute of the game's clock.
+inline constexpr uint32_t kClockHourByte = 0xB70153;
+inline constexpr uint32_t kClockMinuteByte = 0xB70152;
+// float (uint16 stat id, in a 32-bit stack slot): a player statistic.
+inline constexpr uint32_t kPlayerStatFunction = 0x558E40;
+// void (const float* {left, bottom, right, top}, const uint8_t* {R, G, B, A}):
+// fills a screen rectangle, pixels.
+inline constexpr uint32_t kDrawRectangleFunction = 0x727B60;
+
+// The game's text state: font, scale, colour, alignment and wrap of the texts
+// it prints next.
+inline constexpr uint32_t kTextState = 0xC71A54;
+inline constexpr uint32_t kTextStateSize = 124;
+// The text setup functions (cdecl, each called once, in this order) that give
+// the text state the overlay's settings: one 32-bit integer, two of them, one
+// float, or the float right edge (pixels) where printed lines wrap.
+enum class TextSetupArgument : uint8_t { Integer, IntegerPair, Float, WrapX };
+struct TextSetupCall {
+    uint32_t function;
+    TextSetupArgument argument;
+    float value;
+};
+inline constexpr TextSetupCall kOverlayTextSetup[] = {
+    {0x719490, TextSetupArgument::Integer, 2.0f},     {0x719610, TextSetupArgument::Integer, 1.0f},
+    {0x7195C0, TextSetupArgument::IntegerPair, 0.0f}, {0x719600, TextSetupArgument::Integer, 0.0f},
+    {0x7195B0, TextSetupArgument::Integer, 1.0f},     {0x719570, TextSetupArgument::Integer, 0.0f},
+    {0x719590, TextSetupArgument::Integer, 0.0f},     {0x719420, TextSetupArgument::Integer, 0.0f},
+    {0x719500, TextSetupArgument::Float, 255.0f},     {0x7194D0, TextSetupArgument::WrapX, 0.0f},
+};
+// void (): prints the texts queued since the last flush.
+inline constexpr uint32_t kFlushTextFunction = 0x71A210;
+// void (float x, float y): the font's scale.
+inline constexpr uint32_t kSetTextScaleFunction = 0x719380;
+// float (const char* text, int 1, int 0): the text's width in pixels.
+inline constexpr uint32_t kTextWidthFunction = 0x71A0E0;
+// void ({R, G, B, A} by value, one 32-bit stack slot): the text colour.
+inline constexpr uint32_t kSetTextColourFunction = 0x719430;
+// void (float x, float y, const char* text): queues a text at a screen point.
+inline constexpr uint32_t kPrintTextFunction = 0x71A700;
 
 }  // namespace game_addresses

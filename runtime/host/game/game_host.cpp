@@ -1,5 +1,6 @@
-// The game half of the host seam over the real game's memory (i686 only).
-// Each function is one read, write or call at the address or offset named in
+// The game half of the host seam over the real game's memory (i686 only):
+// pools, entities, peds, vehicles, entrances, the clock and the pad. Each
+// function is one read, write or call at the address or offset named in
 // game_addresses.h; there is deliberately no logic here beyond refusing a null
 // object, so reading this file against the address list is its review.
 #include <cstdint>
@@ -7,8 +8,13 @@
 
 #include "runtime/host/game.h"
 #include "runtime/host/game/game_addresses.h"
+#include "runtime/host/game/game_memory.h"
 
 namespace ga = game_addresses;
+using game_memory::Function;
+using game_memory::Read;
+using game_memory::ReadVector;
+using game_memory::Write;
 
 static_assert(sizeof(void*) == 4, "the game is a 32-bit process");
 static_assert(host::kPedObjectSize == ga::kPedObjectSize);
@@ -17,26 +23,11 @@ static_assert(host::kEntranceObjectSize == ga::kEntranceObjectSize);
 
 namespace {
 
-// Game memory changes behind the compiler's back (the game's own code writes
-// it between our calls), so every access is a volatile load or store.
-template <typename T>
-T Read(uint32_t address) {
-    return *reinterpret_cast<const volatile T*>(static_cast<uintptr_t>(address));
-}
-
-template <typename T>
-void Write(uint32_t address, T value) {
-    *reinterpret_cast<volatile T*>(static_cast<uintptr_t>(address)) = value;
-}
-
-template <typename Fn>
-Fn Function(uint32_t address) {
-    return reinterpret_cast<Fn>(static_cast<uintptr_t>(address));
-}
-
 // Returns values as the full EAX; callers narrow to what the function defines.
 using IndexToObjectFn = uint32_t(__cdecl*)(int32_t index);
 using NoArgumentFn = uint32_t(__cdecl*)();
+using PedPredicateFn = uint32_t(__cdecl*)(uint32_t ped);
+using FindPlayerVehicleFn = uint32_t(__cdecl*)(int32_t, int32_t);
 
 host::HostPool ReadPool(uint32_t headerPointerAddress) {
     host::HostPool pool;
@@ -67,6 +58,8 @@ void HostWriteCode(uint32_t address, const uint8_t* data, size_t size) {
 
 HostPool HostPedPool() { return ReadPool(ga::kPedPoolPointer); }
 
+HostPool HostVehiclePool() { return ReadPool(ga::kVehiclePoolPointer); }
+
 HostPool HostEntryExitPool() { return ReadPool(ga::kEntrancePoolPointer); }
 
 uint8_t HostPoolFlag(const HostPool& pool, int32_t index) {
@@ -77,31 +70,103 @@ uint8_t HostPoolFlag(const HostPool& pool, int32_t index) {
     return Read<uint8_t>(pool.flags + static_cast<uint32_t>(index));
 }
 
+// --- entities ----------------------------------------------------------------
+
+HostAddress HostEntityMatrix(HostAddress entity) {
+    return entity == 0 ? 0 : Read<uint32_t>(entity + ga::kEntityMatrixOffset);
+}
+
+HostVec3 HostEntitySimplePosition(HostAddress entity) {
+    return entity == 0 ? HostVec3{} : ReadVector(entity + ga::kEntitySimplePositionOffset);
+}
+
+HostVec3 HostMatrixPosition(HostAddress matrix) {
+    return matrix == 0 ? HostVec3{} : ReadVector(matrix + ga::kMatrixPositionOffset);
+}
+
+HostVec3 HostMatrixForward(HostAddress matrix) {
+    if (matrix == 0) return HostVec3{};
+    return HostVec3{Read<float>(matrix + ga::kMatrixForwardOffset), Read<float>(matrix + ga::kMatrixForwardOffset + 4),
+                    0.0f};
+}
+
 // --- the player and peds -----------------------------------------------------
 
-HostAddress HostGetPlayerPed() {
-    return Function<IndexToObjectFn>(ga::kFindPlayerPedFunction)(0);
-}
+HostAddress HostGetPlayerPed() { return Function<IndexToObjectFn>(ga::kFindPlayerPedFunction)(0); }
 
-int16_t HostPedModel(HostAddress ped) {
-    return ped == 0 ? int16_t{0} : Read<int16_t>(ped + ga::kPedModelOffset);
-}
+int16_t HostPedModel(HostAddress ped) { return ped == 0 ? int16_t{0} : Read<int16_t>(ped + ga::kPedModelOffset); }
 
-uint8_t HostPedArea(HostAddress ped) {
-    return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedAreaOffset);
-}
+uint8_t HostPedArea(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedAreaOffset); }
 
-float HostPedHealth(HostAddress ped) {
-    return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedHealthOffset);
-}
+float HostPedHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedHealthOffset); }
 
-int32_t HostPedType(HostAddress ped) {
-    return ped == 0 ? 0 : Read<int32_t>(ped + ga::kPedTypeOffset);
-}
+int32_t HostPedType(HostAddress ped) { return ped == 0 ? 0 : Read<int32_t>(ped + ga::kPedTypeOffset); }
 
 HostAddress HostPedLastDamager(HostAddress ped) {
     return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedLastDamagerOffset);
 }
+
+uint8_t HostPedCreator(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedCreatorOffset); }
+
+bool HostPedInVehicle(HostAddress ped) {
+    return ped != 0 && (Read<uint8_t>(ped + ga::kPedInVehicleOffset) & 0x01u) != 0;
+}
+
+HostAddress HostPedModelInstance(HostAddress ped) {
+    return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedModelInstanceOffset);
+}
+
+int32_t HostPedWeaponType(HostAddress ped, int32_t slot) {
+    if (ped == 0 || slot < 0 || slot >= ga::kPedWeaponSlotCount) return 0;
+    return Read<int32_t>(ped + ga::kPedWeaponSlotsOffset + static_cast<uint32_t>(slot) * ga::kPedWeaponSlotSize);
+}
+
+uint8_t HostPedCurrentWeaponSlot(HostAddress ped) {
+    return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedCurrentWeaponSlotOffset);
+}
+
+bool HostIsPedReservedByGame(HostAddress ped) {
+    if (ped == 0) return false;
+    return game_memory::LowByte(Function<PedPredicateFn>(ga::kPedReservedByGameFunction)(ped));
+}
+
+bool HostNativeConversationActive() { return Read<uint32_t>(ga::kNativeConversationActive) != 0; }
+
+HostAddress HostNativeConversationPartner() { return Read<uint32_t>(ga::kNativeConversationPartner); }
+
+HostAddress HostPedTypeRelationTable() { return Read<uint32_t>(ga::kPedTypeRelationTablePointer); }
+
+HostPedTypeMasks HostPedTypeRelationMasks(HostAddress table, int32_t pedType) {
+    if (table == 0) return HostPedTypeMasks{};
+    const uint32_t row = table + static_cast<uint32_t>(pedType) * ga::kPedTypeRelationRowSize;
+    return HostPedTypeMasks{Read<uint32_t>(row + ga::kPedTypeRelationMaskA),
+                            Read<uint32_t>(row + ga::kPedTypeRelationMaskB)};
+}
+
+// --- vehicles --------------------------------------------------------------------
+
+int16_t HostVehicleModel(HostAddress vehicle) {
+    return vehicle == 0 ? int16_t{0} : Read<int16_t>(vehicle + ga::kVehicleModelOffset);
+}
+
+HostAddress HostVehicleDriver(HostAddress vehicle) {
+    return vehicle == 0 ? 0 : Read<uint32_t>(vehicle + ga::kVehicleDriverOffset);
+}
+
+HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat) {
+    if (vehicle == 0 || seat < 0 || seat >= ga::kVehiclePassengerSlots) return 0;
+    return Read<uint32_t>(vehicle + ga::kVehiclePassengersOffset + static_cast<uint32_t>(seat) * 4);
+}
+
+uint8_t HostVehicleSeatCount(HostAddress vehicle) {
+    return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehicleSeatCountOffset);
+}
+
+int32_t HostVehicleClass(HostAddress vehicle) {
+    return vehicle == 0 ? 0 : Read<int32_t>(vehicle + ga::kVehicleClassOffset);
+}
+
+HostAddress HostGetPlayerVehicle() { return Function<FindPlayerVehicleFn>(ga::kFindPlayerVehicleFunction)(0, 0); }
 
 // --- clock, pause and story state --------------------------------------------
 
@@ -114,10 +179,7 @@ bool HostPausedOrInMenu() {
 
 bool HostMissionFlagSet() { return Read<uint8_t>(ga::kMissionFlagByte) != 0; }
 
-bool HostMissionFunctionBusy() {
-    // Only AL carries the bool.
-    return (Function<NoArgumentFn>(ga::kMissionBusyFunction)() & 0xFFu) != 0;
-}
+bool HostMissionFunctionBusy() { return game_memory::LowByte(Function<NoArgumentFn>(ga::kMissionBusyFunction)()); }
 
 bool HostScriptStateBusy() {
     return Read<uint32_t>(ga::kScriptBusyDwordA) != 0 || Read<uint32_t>(ga::kScriptBusyDwordB) != 0;
@@ -143,6 +205,33 @@ uint16_t HostEntranceFlags(HostAddress entrance) {
 
 void HostSetEntranceFlags(HostAddress entrance, uint16_t flags) {
     if (entrance != 0) Write<uint16_t>(entrance + ga::kEntranceFlagsOffset, flags);
+}
+
+std::array<char, 8> HostEntranceName(HostAddress entrance) {
+    std::array<char, 8> name{};
+    if (entrance == 0) return name;
+    for (uint32_t i = 0; i < ga::kEntranceNameSize; ++i) {
+        name[i] = Read<char>(entrance + ga::kEntranceNameOffset + i);
+    }
+    return name;
+}
+
+HostRect HostEntranceRect(HostAddress entrance) {
+    if (entrance == 0) return HostRect{};
+    const uint32_t rect = entrance + ga::kEntranceRectOffset;
+    return HostRect{Read<float>(rect), Read<float>(rect + 4), Read<float>(rect + 8), Read<float>(rect + 12)};
+}
+
+float HostEntranceZ(HostAddress entrance) {
+    return entrance == 0 ? 0.0f : Read<float>(entrance + ga::kEntranceZOffset);
+}
+
+uint8_t HostEntranceArea(HostAddress entrance) {
+    return entrance == 0 ? uint8_t{0} : Read<uint8_t>(entrance + ga::kEntranceAreaOffset);
+}
+
+HostAddress HostEntranceLink(HostAddress entrance) {
+    return entrance == 0 ? 0 : Read<uint32_t>(entrance + ga::kEntranceLinkOffset);
 }
 
 }  // namespace host

@@ -1,0 +1,105 @@
+// The game half of the host seam for ped tasks (i686 only): task slots of the
+// task manager, the task allocator and the task constructors the plug-in
+// calls, each with the arguments the game's own callers pass.
+#include <cstdint>
+
+#include "runtime/host/game.h"
+#include "runtime/host/game/game_addresses.h"
+#include "runtime/host/game/game_memory.h"
+
+namespace ga = game_addresses;
+using game_memory::Function;
+using game_memory::Read;
+
+namespace {
+
+using AllocTaskFn = uint32_t(__cdecl*)(uint32_t size);
+using TaskTypeFn = int32_t(__thiscall*)(uint32_t task);
+using SetPedTaskFn = void(__thiscall*)(uint32_t taskManager, uint32_t task, int32_t slot, int32_t zero);
+using SetSecondaryTaskFn = void(__thiscall*)(uint32_t taskManager, uint32_t task, int32_t slot);
+// Constructors return the object they built (EAX = this).
+using GestureCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t, int32_t gestureKind, float, int32_t);
+using TimedCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t durationMs);
+using AttackCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t target, int32_t durationMs, int32_t, int32_t,
+                                           int32_t, int32_t);
+using FleeCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t threat, int32_t, float, int32_t durationMs, int32_t,
+                                         float);
+using GoToPointCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t mode, const ga::GameVector* point, float, float,
+                                              float, int32_t, int32_t, int32_t);
+using AttendCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t durationMs, int32_t, int32_t, float);
+
+uint32_t AllocTask(uint32_t size) { return Function<AllocTaskFn>(ga::kAllocTaskFunction)(size); }
+
+}  // namespace
+
+namespace host {
+
+HostAddress HostPedTaskManager(HostAddress ped) {
+    if (ped == 0) return 0;
+    const uint32_t intelligence = Read<uint32_t>(ped + ga::kPedIntelligenceOffset);
+    return intelligence == 0 ? 0 : intelligence + ga::kTaskManagerInIntelligence;
+}
+
+HostAddress HostPrimaryTask(HostAddress taskManager, int32_t slot) {
+    if (taskManager == 0 || slot < 0 || slot >= ga::kPrimaryTaskSlotCount) return 0;
+    return Read<uint32_t>(taskManager + ga::kPrimaryTaskSlotsOffset + static_cast<uint32_t>(slot) * 4);
+}
+
+HostAddress HostSecondaryTask(HostAddress taskManager, int32_t slot) {
+    if (taskManager == 0 || slot < 0 || slot >= ga::kSecondaryTaskSlotCount) return 0;
+    return Read<uint32_t>(taskManager + ga::kSecondaryTaskSlotsOffset + static_cast<uint32_t>(slot) * 4);
+}
+
+int32_t HostTaskType(HostAddress task) {
+    if (task == 0) return -1;
+    const uint32_t table = Read<uint32_t>(task);
+    return Function<TaskTypeFn>(Read<uint32_t>(table + ga::kTaskTypeVirtualOffset))(task);
+}
+
+void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
+    if (taskManager != 0) Function<SetPedTaskFn>(ga::kSetPedTaskFunction)(taskManager, task, slot, 0);
+}
+
+void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot) {
+    if (taskManager != 0) Function<SetSecondaryTaskFn>(ga::kSetSecondaryTaskFunction)(taskManager, task, slot);
+}
+
+HostAddress HostNewGestureTask(int32_t gestureKind) {
+    const uint32_t memory = AllocTask(ga::kGestureTaskSize);
+    if (memory == 0) return 0;
+    return Function<GestureCtorFn>(ga::kGestureTaskConstructor)(memory, 0, gestureKind, 4.0f, 0);
+}
+
+HostAddress HostNewTimedTask(int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kTimedTaskSize);
+    if (memory == 0) return 0;
+    return Function<TimedCtorFn>(ga::kTimedTaskConstructor)(memory, durationMs);
+}
+
+HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kAttackTaskSize);
+    if (memory == 0) return 0;
+    return Function<AttackCtorFn>(ga::kAttackTaskConstructor)(memory, target, durationMs, 0, 0, 100, 0);
+}
+
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kFleeTaskSize);
+    if (memory == 0) return 0;
+    return Function<FleeCtorFn>(ga::kFleeTaskConstructor)(memory, threat, 1, 45.0f, durationMs, 1000, 1.0f);
+}
+
+HostAddress HostNewGoToPointTask(const HostVec3& point) {
+    const uint32_t memory = AllocTask(ga::kGoToPointTaskSize);
+    if (memory == 0) return 0;
+    // The constructor copies the point; it need not outlive the call.
+    const ga::GameVector target = game_memory::ToGame(point);
+    return Function<GoToPointCtorFn>(ga::kGoToPointTaskConstructor)(memory, 4, &target, 2.0f, 3.0f, 2.0f, 0, -1, 1);
+}
+
+HostAddress HostNewAttendTask(int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kAttendTaskSize);
+    if (memory == 0) return 0;
+    return Function<AttendCtorFn>(ga::kAttendTaskConstructor)(memory, durationMs, 0, 0, 4.0f);
+}
+
+}  // namespace host

@@ -1,0 +1,175 @@
+// The simulated game's ped tasks: a task manager per ped slot with primary
+// and secondary slots, a task allocator that can run dry, the constructors
+// the plug-in calls, host-reserved peds, the game's own conversation and the
+// ped-type relation table.
+#include "sim/sim.h"
+
+namespace sim {
+
+namespace {
+
+Game& G() { return GameState(); }
+
+// The ped whose task manager is at `manager`, null when none (or the ped has
+// no intelligence).
+Ped* PedOfTaskManager(host::HostAddress manager) {
+    if (manager < kTaskManagersBase) return nullptr;
+    const uint32_t offset = manager - kTaskManagersBase;
+    if (offset % kTaskManagerStride != 0) return nullptr;
+    const uint32_t index = offset / kTaskManagerStride;
+    if (index >= G().peds.size()) return nullptr;
+    Ped& ped = G().peds[index];
+    return ped.hasIntelligence ? &ped : nullptr;
+}
+
+// Memory for one task object; 0 once the allocator has run dry.
+host::HostAddress Allocate(TaskKind kind, int32_t type, uint32_t size) {
+    Game& game = G();
+    if (game.taskAllocationsLeft == 0) return 0;
+    if (game.taskAllocationsLeft > 0) --game.taskAllocationsLeft;
+    Task task;
+    task.kind = kind;
+    task.type = type;
+    task.size = size;
+    game.tasks.push_back(task);
+    return kTaskObjectsBase + static_cast<uint32_t>(game.tasks.size() - 1) * kTaskObjectStride;
+}
+
+// A task built by one of the game's constructors, with what it was given.
+host::HostAddress NewTask(TaskKind kind, int32_t type, uint32_t size, int32_t argument, host::HostAddress target = 0,
+                          host::HostVec3 point = {}) {
+    const host::HostAddress address = Allocate(kind, type, size);
+    if (address != 0) {
+        Task& task = G().tasks.back();
+        task.argument = argument;
+        task.target = target;
+        task.point = point;
+    }
+    return address;
+}
+
+// Puts a task into a slot; the task the slot held is the game's to drop.
+void Place(host::HostAddress& slot, host::HostAddress task) {
+    if (slot != 0 && slot != task) {
+        if (Task* old = TaskAt(slot)) old->disposed = true;
+    }
+    slot = task;
+    if (Task* t = TaskAt(task)) t->placed = true;
+}
+
+host::HostAddress GiveTask(int32_t ped, int32_t slot, int32_t type, bool secondary) {
+    Ped& p = G().peds.at(static_cast<size_t>(ped));
+    const host::HostAddress task = Allocate(TaskKind::Game, type, 0);
+    auto& slots = secondary ? p.secondaryTasks : p.primaryTasks;
+    Place(slots.at(static_cast<size_t>(slot)), task);
+    return task;
+}
+
+}  // namespace
+
+Task* TaskAt(host::HostAddress address) {
+    if (address < kTaskObjectsBase) return nullptr;
+    const uint32_t offset = address - kTaskObjectsBase;
+    if (offset % kTaskObjectStride != 0) return nullptr;
+    const uint32_t index = offset / kTaskObjectStride;
+    return index < G().tasks.size() ? &G().tasks[index] : nullptr;
+}
+
+host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type) { return GiveTask(ped, slot, type, false); }
+
+host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type) {
+    return GiveTask(ped, slot, type, true);
+}
+
+size_t UnplacedTaskCount() {
+    size_t count = 0;
+    for (const Task& task : G().tasks) count += task.placed ? 0 : 1;
+    return count;
+}
+
+}  // namespace sim
+
+namespace host {
+
+HostAddress HostPedTaskManager(HostAddress ped) {
+    const int32_t index = sim::PedIndexAt(ped);
+    if (index < 0 || !sim::GameState().peds[static_cast<size_t>(index)].hasIntelligence) return 0;
+    return sim::kTaskManagersBase + static_cast<uint32_t>(index) * sim::kTaskManagerStride;
+}
+
+HostAddress HostPrimaryTask(HostAddress taskManager, int32_t slot) {
+    const sim::Ped* ped = sim::PedOfTaskManager(taskManager);
+    if (!ped || slot < 0 || slot >= sim::kTaskSlots) return 0;
+    return ped->primaryTasks[static_cast<size_t>(slot)];
+}
+
+HostAddress HostSecondaryTask(HostAddress taskManager, int32_t slot) {
+    const sim::Ped* ped = sim::PedOfTaskManager(taskManager);
+    if (!ped || slot < 0 || slot >= sim::kTaskSlots) return 0;
+    return ped->secondaryTasks[static_cast<size_t>(slot)];
+}
+
+int32_t HostTaskType(HostAddress task) {
+    const sim::Task* t = sim::TaskAt(task);
+    return t ? t->type : -1;
+}
+
+void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
+    sim::Ped* ped = sim::PedOfTaskManager(taskManager);
+    if (ped && slot >= 0 && slot < sim::kTaskSlots) sim::Place(ped->primaryTasks[static_cast<size_t>(slot)], task);
+}
+
+void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot) {
+    sim::Ped* ped = sim::PedOfTaskManager(taskManager);
+    if (ped && slot >= 0 && slot < sim::kTaskSlots) sim::Place(ped->secondaryTasks[static_cast<size_t>(slot)], task);
+}
+
+HostAddress HostNewGestureTask(int32_t gestureKind) {
+    return sim::NewTask(sim::TaskKind::Gesture, sim::kGestureTaskType, 32, gestureKind);
+}
+
+HostAddress HostNewTimedTask(int32_t durationMs) {
+    return sim::NewTask(sim::TaskKind::Timed, sim::kTimedTaskType, 52, durationMs);
+}
+
+HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs) {
+    return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target);
+}
+
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
+    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat);
+}
+
+HostAddress HostNewGoToPointTask(const HostVec3& point) {
+    return sim::NewTask(sim::TaskKind::GoToPoint, sim::kGoToPointTaskType, 96, 0, 0, point);
+}
+
+HostAddress HostNewAttendTask(int32_t durationMs) {
+    return sim::NewTask(sim::TaskKind::Attend, sim::kAttendTaskType, 32, durationMs);
+}
+
+bool HostIsPedReservedByGame(HostAddress ped) {
+    const sim::Ped* p = sim::PedAt(ped);
+    return p && p->hostReserved;
+}
+
+bool HostNativeConversationActive() { return sim::GameState().conversationActive; }
+
+HostAddress HostNativeConversationPartner() {
+    const int32_t partner = sim::GameState().conversationPartner;
+    return partner >= 0 ? sim::PedAddress(partner) : 0;
+}
+
+HostAddress HostPedTypeRelationTable() {
+    return sim::GameState().relationTablePresent ? sim::kRelationTableAddress : 0;
+}
+
+HostPedTypeMasks HostPedTypeRelationMasks(HostAddress table, int32_t pedType) {
+    const auto& rows = sim::GameState().pedTypeRelations;
+    if (table != sim::kRelationTableAddress || pedType < 0 || static_cast<size_t>(pedType) >= rows.size()) {
+        return HostPedTypeMasks{};
+    }
+    return rows[static_cast<size_t>(pedType)];
+}
+
+}  // namespace host
