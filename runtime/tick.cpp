@@ -1,5 +1,7 @@
 #include "runtime/tick.h"
 
+#include <optional>
+
 #include "phone/activities.h"
 #include "phone/meal_scene.h"
 #include "phone/ped_holds.h"
@@ -10,6 +12,7 @@
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
+#include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/render_frame.h"
 #include "runtime/settings.h"
@@ -104,25 +107,13 @@ void StartFreeRoam(uint32_t now) {
     AppendLogLine("GAMEPLAY active; social/robbery/side events enabled.");
 }
 
-// The ped pool slot whose object is `entity`, -1 when it is not a live ped.
-int32_t LivePedIndex(const host::HostPool& pool, host::HostAddress entity) {
-    if (entity < pool.objects) return -1;
-    uint32_t offset = entity - pool.objects;
-    if (offset % host::kPedObjectSize != 0) return -1;
-    uint32_t index = offset / host::kPedObjectSize;
-    if (index >= static_cast<uint32_t>(pool.size)) return -1;
-    if (host::HostPoolFlag(pool, static_cast<int32_t>(index)) & 0x80) return -1;
-    return static_cast<int32_t>(index);
-}
-
 void WatchDamageToPlayer(const host::HostPool& pool, host::HostAddress player) {
     float health = host::HostPedHealth(player);
     if (tickState.lastPlayerHealth >= 0.0f && tickState.lastPlayerHealth > health + kDamageThreshold) {
         host::HostAddress attacker = host::HostPedLastDamager(player);
-        int32_t index = attacker != 0 ? LivePedIndex(pool, attacker) : -1;
-        if (index >= 0) {
-            PedRef ref{index, host::HostPoolFlag(pool, index), host::HostPedModel(attacker)};
-            uint32_t id = PersonIdForPed(ref);
+        std::optional<PedRef> ref = attacker != 0 ? RefOfLivePed(pool, attacker) : std::nullopt;
+        if (ref) {
+            uint32_t id = PersonIdForPed(*ref);
             if (id != 0 && id <= world.persons.size() && host::HostPedType(attacker) == kOffenderPedType) {
                 const PersonRecord& person = world.persons[id - 1];
                 if (person.provocations == 0 && person.robbed == 0 && person.feud == 0) {

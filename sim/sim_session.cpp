@@ -10,11 +10,13 @@
 #include "runtime/hooks.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
+#include "runtime/ped_tasks.h"
 #include "runtime/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
 #include "runtime/tick.h"
 #include "runtime/text_encoding.h"
+#include "runtime/world_queries.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "street/side_events.h"
@@ -34,6 +36,8 @@ void ResetPluginProcessState() {
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
+    ResetPedTasksForNewProcess();
+    ResetWorldQueriesForNewProcess();
     ResetControlsForNewProcess();
     ReleaseAllKeys();
     languageCatalog = LanguageCatalog{};

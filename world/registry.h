@@ -4,13 +4,7 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
-
-// A game ped as the plug-in keeps it across frames.
-struct PedRef {
-    int32_t index = -1;
-    uint8_t generation = 0;
-    int32_t model = -1;
-};
+#include "runtime/ped_refs.h"
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
 // The identity bound to the ped, 0 when none.

@@ -1,0 +1,48 @@
+// The World as one plain-text archive: version 18 is written, versions 1 to
+// 18 are read and upgraded. Both sides validate and refuse with a runtime
+// error carrying one of the messages of world/archive_messages.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "world/world.h"
+
+constexpr uint32_t kArchiveVersion = 18;
+// Unix seconds of 2100-01-01 00:00:00 UTC, the latest `savedAt` the format takes.
+constexpr uint64_t kSavedAtCap = 4102444800ull;
+// Minute+1 values are stored game minutes plus one.
+constexpr uint64_t kMinutePlusOneCap = kClockCap + 1;
+// Appointments: the longest wait before a meeting and its grace period, in ms.
+constexpr uint32_t kAppointmentStartCapMs = 3600000;
+constexpr uint32_t kAppointmentGraceCapMs = 600000;
+
+// LF for checkpoints (binary files), CR LF for live files (written the way a
+// text-mode stream stores them). The reader takes either.
+enum class ArchiveLineEnd : uint8_t { Lf, CrLf };
+
+// Appends the version-18 archive of `world` to `out`. Throws a writer message
+// when the World breaks a rule; `out` may then hold part of the text, so
+// callers write into a buffer and only then touch a file.
+void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
+// A fresh World filled from an archive of any version 1..18. Throws a reader
+// message; nothing outside the returned World is touched.
+World ReadArchive(std::string_view text);
+
+// Bytes below 0x20 become blanks; a text longer than `limit` bytes is cut
+// there and further back while the cut would split a UTF-8 sequence.
+std::string SanitizeText(std::string_view text, size_t limit);
+// Finite, |x| and |y| below 30000, |z| below 10000 (game units).
+bool IsValidWorldPosition(float x, float y, float z);
+
+bool ValidatePresenceBlock(const PersonRecord& person);
+bool ValidateRelationshipBlock(const PersonRecord& person);
+bool ValidateCommunityBlock(const PersonRecord& person, uint32_t personCount);
+bool ValidateStoryBlock(const PersonRecord& person);
+bool ValidateBonds(const World& world, uint32_t personCount);
+bool ValidateStories(const World& world, uint32_t personCount);
+
+bool IsRelationshipBlockEmpty(const PersonRecord& person);
+bool IsCommunityBlockEmpty(const PersonRecord& person);
+bool IsStoryBlockEmpty(const PersonRecord& person);

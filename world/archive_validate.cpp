@@ -1,0 +1,401 @@
+// The archive's rules on records and lists, shared by the writer, the reader
+// and the features that test a block before they change or recycle a record.
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "world/archive.h"
+#include "world/archive_codec.h"
+
+using archive_codec::kCommitmentMarried;
+using archive_codec::kScaleLimit;
+
+namespace {
+constexpr float kWorldXYLimit = 30000.0f;
+constexpr float kWorldZLimit = 10000.0f;
+constexpr float kHealthCap = 10000.0f;
+constexpr int32_t kModelMax = 311;
+constexpr int32_t kPedTypeMin = 4;
+constexpr int32_t kPedTypeMax = 23;
+constexpr uint32_t kAreaMax = 255;
+constexpr uint32_t kKnowledgeMask = 511;
+constexpr uint32_t kPercentCap = 100;
+constexpr uint32_t kLastReactionMax = 4;
+constexpr uint32_t kLastInteractionMax = 10;
+constexpr uint32_t kHelpBitsMask = 127;
+constexpr uint32_t kNewsKindMax = 3;
+constexpr uint32_t kFamilyRoleMax = 5;
+constexpr uint32_t kProvocationsCap = 255;
+constexpr uint32_t kRomanceLevelMax = 3;
+constexpr uint32_t kHouseholdKindMax = 3;
+constexpr uint32_t kPregnancyMax = 2;
+constexpr uint32_t kRoutineFlagsMask = 255;
+constexpr uint32_t kAppointmentStateMax = 4;
+constexpr uint32_t kActivityMax = 3;
+constexpr uint32_t kConnectionKindMax = 6;
+constexpr uint32_t kCommitmentMax = 3;
+constexpr uint32_t kCommitmentBooked = 2;   // the ceremony venue is chosen
+constexpr uint32_t kCeremonyVenueMax = 3;
+constexpr uint32_t kRecentContactsCap = 12;
+constexpr uint32_t kIncidentKindMax = 4;
+constexpr uint32_t kIncidentScopeMax = 2;
+constexpr uint32_t kDriveWarningsCap = 3;
+constexpr uint32_t kStanceMax = 3;
+constexpr uint32_t kDemandsCap = 3;
+constexpr uint32_t kLifeStateMax = 4;
+constexpr uint32_t kStanceGrudgeFloor = 20;  // a stance needs at least this grudge
+constexpr uint32_t kRequestKindMax = 3;
+constexpr uint32_t kRequestStateMax = 3;
+constexpr uint32_t kLendMin = 50;   // dollars
+constexpr uint32_t kLendMax = 200;
+constexpr uint32_t kNewsKindFirst = 1;
+constexpr uint32_t kStoryNewsKindMax = 14;
+
+bool Flag(uint8_t value) { return value <= 1; }
+bool InScale(int32_t value) { return value >= -kScaleLimit && value <= kScaleLimit; }
+bool IsStoryKind(uint32_t kind) { return kind == 0 || kind == 1 || kind == 2 || kind == 12; }
+}  // namespace
+
+std::string SanitizeText(std::string_view text, size_t limit) {
+    size_t keep = text.size();
+    if (keep > limit) {
+        keep = limit;
+        // Step back over continuation bytes (10xxxxxx) so no character is split.
+        while (keep > 0 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+    }
+    std::string out(text.substr(0, keep));
+    for (char& c : out) {
+        if (static_cast<uint8_t>(c) < 0x20) c = ' ';
+    }
+    return out;
+}
+
+bool IsValidWorldPosition(float x, float y, float z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < kWorldXYLimit &&
+           std::fabs(y) < kWorldXYLimit && std::fabs(z) < kWorldZLimit;
+}
+
+bool ValidatePresenceBlock(const PersonRecord& p) {
+    if (!IsValidWorldPosition(p.position[0], p.position[1], p.position[2])) return false;
+    if (!std::isfinite(p.heading) || !std::isfinite(p.health)) return false;
+    if (!(p.health >= 0.0f && p.health <= kHealthCap) || p.area > kAreaMax) return false;
+    bool noPresence = p.present == 0 && p.model == -1 && p.pedType == -1;
+    bool seen = p.model >= 0 && p.model <= kModelMax && p.pedType >= kPedTypeMin && p.pedType <= kPedTypeMax;
+    return noPresence || seen;
+}
+
+bool ValidateRelationshipBlock(const PersonRecord& p) {
+    if (p.commitment > kCommitmentMax || p.ceremonyVenue > kCeremonyVenueMax) return false;
+    if (p.partnerSince > kMinutePlusOneCap || p.lastRelationshipTalk > kMinutePlusOneCap ||
+        p.engagedAt > kMinutePlusOneCap || p.marriedAt > kMinutePlusOneCap) {
+        return false;
+    }
+    if ((p.ceremonyVenue != 0) != (p.commitment == kCommitmentBooked)) return false;
+    if (p.commitment != 0 && (p.partnerSince == 0 || p.engagedAt < p.partnerSince)) return false;
+    if (p.commitment == kCommitmentMarried) return p.marriedAt != 0 && p.marriedAt >= p.engagedAt;
+    return p.marriedAt == 0;
+}
+
+bool ValidateCommunityBlock(const PersonRecord& p, uint32_t n) {
+    if (!InScale(p.communityOpinion) || p.space > kPercentCap || p.recentContacts > kRecentContactsCap) return false;
+    if (p.lastContact > kMinutePlusOneCap || p.lastFavourDay > kCounterCap || p.lastRescueDay > kCounterCap) {
+        return false;
+    }
+    if (p.incidentId > kClockCap || p.incidentVictim > n || p.incidentSource > n) return false;
+    if (p.incidentKind > kIncidentKindMax || p.incidentScope > kIncidentScopeMax) return false;
+    if (p.incidentMinute > kClockCap || p.lastTold > kMinutePlusOneCap || p.driveWarnings > kDriveWarningsCap ||
+        p.lastVehicleHit > kMinutePlusOneCap) {
+        return false;
+    }
+    if (p.incidentId == 0) {
+        return p.incidentVictim == 0 && p.incidentSource == 0 && p.incidentKind == 0 && p.incidentScope == 0;
+    }
+    return p.incidentVictim != 0 && p.incidentSource != 0 && p.incidentKind != 0;
+}
+
+bool ValidateStoryBlock(const PersonRecord& p) {
+    if (p.grudge > kPercentCap || p.severity > kPercentCap || p.stance > kStanceMax || p.demands > kDemandsCap) {
+        return false;
+    }
+    if (p.lifeState > kLifeStateMax || !IsStoryKind(p.lastStoryKind)) return false;
+    if (p.lastStoryEvent > kMinutePlusOneCap || p.lastPeace > kMinutePlusOneCap || p.lastAsk > kMinutePlusOneCap) {
+        return false;
+    }
+    if (p.nextReaction > kClockCap || p.nextLifeEvent > kClockCap || p.lifeUntil > kClockCap) return false;
+    if (p.stance != 0 && p.grudge < kStanceGrudgeFloor) return false;
+    return (p.lifeUntil != 0) == (p.lifeState != 0);
+}
+
+bool ValidateBonds(const World& w, uint32_t n) {
+    for (int32_t mood : w.districtMood) {
+        if (!InScale(mood)) return false;
+    }
+    if (w.weekStats.week > kCounterCap) return false;
+    for (uint32_t counter : w.weekStats.counters) {
+        if (counter > kCounterCap) return false;
+    }
+    const ActiveRequest& r = w.activeRequest;
+    if (r.requester > n || r.partner > n || r.kind > kRequestKindMax || r.state > kRequestStateMax ||
+        r.due > kClockCap) {
+        return false;
+    }
+    if (r.state == REQUEST_NONE) {
+        return r.requester == 0 && r.kind == 0 && r.partner == 0 && r.amount == 0 && r.due == 0;
+    }
+    if (r.requester == 0 || r.kind == 0) return false;
+    if (r.state == REQUEST_LENT && r.kind != REQUEST_LEND) return false;
+    if (r.state == REQUEST_ACCEPTED && r.kind == REQUEST_LEND) return false;
+    switch (r.kind) {
+        case REQUEST_LEND: return r.partner == 0 && r.amount >= kLendMin && r.amount <= kLendMax;
+        case REQUEST_TALK: return r.amount == 0 && r.partner != 0 && r.partner != r.requester;
+        default: return r.amount == 0 && r.partner == 0;  // a ride
+    }
+}
+
+bool ValidateStories(const World& w, uint32_t n) {
+    if (w.nextStoryId == 0 || w.nextStoryId > kClockCap) return false;
+    if (w.storyNews.size() > kMaxStoryNews || w.sightings.size() > kMaxSightings) return false;
+    const uint64_t latestMark = w.clock + 1;
+    for (const PersonRecord& p : w.persons) {
+        if (!ValidateStoryBlock(p)) return false;
+        if (p.lastStoryEvent > latestMark || p.lastPeace > latestMark || p.lastAsk > latestMark) return false;
+    }
+    uint32_t previousId = 0;
+    uint64_t previousMinute = 0;
+    for (const StoryNews& news : w.storyNews) {
+        if (news.id <= previousId || news.id >= w.nextStoryId) return false;
+        if (news.person == 0 || news.person > n || news.other > n) return false;
+        if (news.kind < kNewsKindFirst || news.kind > kStoryNewsKindMax) return false;
+        if (news.minute > w.clock || news.minute < previousMinute) return false;
+        previousId = news.id;
+        previousMinute = news.minute;
+    }
+    archive_codec::KeySet pairs(w.sightings.size());
+    for (const Sighting& s : w.sightings) {
+        if (s.personA == 0 || s.personA > n || s.personB == 0 || s.personB > n || s.personA == s.personB) return false;
+        if (s.minute > w.clock || !IsValidWorldPosition(s.x, s.y, s.z)) return false;
+        if (!pairs.Insert(archive_codec::PairKey(s.personA, s.personB))) return false;
+    }
+    return true;
+}
+
+bool IsRelationshipBlockEmpty(const PersonRecord& p) {
+    return p.commitment == 0 && p.ceremonyVenue == 0 && p.partnerSince == 0 && p.lastRelationshipTalk == 0 &&
+           p.engagedAt == 0 && p.marriedAt == 0;
+}
+
+bool IsCommunityBlockEmpty(const PersonRecord& p) {
+    return p.communityOpinion == 0 && p.space == 0 && p.recentContacts == 0 && p.lastContact == 0 &&
+           p.lastFavourDay == 0 && p.lastRescueDay == 0 && p.incidentId == 0 && p.incidentVictim == 0 &&
+           p.incidentSource == 0 && p.incidentKind == 0 && p.incidentScope == 0 && p.incidentMinute == 0 &&
+           p.lastTold == 0 && p.driveWarnings == 0 && p.lastVehicleHit == 0;
+}
+
+bool IsStoryBlockEmpty(const PersonRecord& p) {
+    return p.grudge == 0 && p.severity == 0 && p.stance == 0 && p.demands == 0 && p.lifeState == 0 &&
+           p.lastStoryKind == 0 && p.lastStoryEvent == 0 && p.nextReaction == 0 && p.lastPeace == 0 &&
+           p.nextLifeEvent == 0 && p.lifeUntil == 0 && p.lastAsk == 0;
+}
+
+namespace archive_codec {
+
+bool IdentityGroupValid(const PersonRecord& p, uint32_t lineNumber) {
+    return p.id == lineNumber && Flag(p.female) && p.meetings <= kCounterCap;
+}
+
+bool SocialGroupValid(const PersonRecord& p) {
+    return p.knowledge <= kKnowledgeMask && InScale(p.affinity) && p.anger <= kPercentCap &&
+           p.streetTalks <= kCounterCap && p.lastReaction <= kLastReactionMax;
+}
+
+bool JournalGroupValid(const PersonRecord& p) {
+    return p.familiarity <= kCounterCap && p.encounters <= kCounterCap && p.helped <= kCounterCap &&
+           p.lastInteraction <= kLastInteractionMax && Flag(p.journal);
+}
+
+bool JournalHasName(const PersonRecord& p) { return p.journal == 0 || (p.knowledge & 1u) != 0; }
+
+bool EncounterGroupValid(const PersonRecord& p) { return p.robbed <= 1 && p.helpBits <= kHelpBitsMask; }
+
+bool GrievanceValid(const PersonRecord& p) { return p.grievance <= kPercentCap; }
+
+bool NewsGroupValid(const PersonRecord& p, uint32_t n) {
+    return p.newsSource <= kMaxPersons && p.newsSource <= n && p.newsKind <= kNewsKindMax;
+}
+
+bool FamilyGroupValid(const PersonRecord& p, uint32_t lineNumber, const std::vector<PersonRecord>& persons) {
+    if (!Flag(p.rootFemale)) return false;
+    if (p.familyRoot == 0) return p.familyRole == 0;
+    if (p.familyRoot >= lineNumber || p.familyRole == 0 || p.familyRole > kFamilyRoleMax) return false;
+    return persons[p.familyRoot - 1].familyRoot == 0;
+}
+
+bool ProvocationGroupValid(const PersonRecord& p) { return p.provocations <= kProvocationsCap && p.blocked <= 1; }
+
+bool FeudGroupValid(const PersonRecord& p) { return p.feud <= 1 && p.romanceLevel <= kRomanceLevelMax; }
+
+bool HouseholdGroupValid(const PersonRecord& p) {
+    return p.householdKind <= kHouseholdKindMax && p.dates <= kCounterCap && p.nightsTogether <= kCounterCap &&
+           p.datesAtLastNight <= p.dates && p.pregnancy <= kPregnancyMax && p.pregnancyMinutes <= kMinutesPerWeek;
+}
+
+bool RoutineValid(const PersonRecord& p) {
+    return Flag(p.routineAssigned) && IsValidWorldPosition(p.home[0], p.home[1], p.home[2]) &&
+           IsValidWorldPosition(p.work[0], p.work[1], p.work[2]) &&
+           IsValidWorldPosition(p.socialSpot[0], p.socialSpot[1], p.socialSpot[2]) &&
+           p.lastActivityDay <= kCounterCap && p.lastReplyEffect <= kClockCap && p.outings <= kCounterCap &&
+           p.flags <= kRoutineFlagsMask && p.busyUntil <= kClockCap;
+}
+
+bool AppointmentValid(const Appointment& a, uint32_t n) {
+    return a.personId != 0 && a.personId <= n && a.state <= kAppointmentStateMax && a.activity <= kActivityMax &&
+           a.msUntilStart <= kAppointmentStartCapMs && a.graceMs <= kAppointmentGraceCapMs &&
+           IsValidWorldPosition(a.x, a.y, a.z);
+}
+
+bool ConnectionFieldsValid(const Connection& c, uint32_t n) {
+    return c.a != 0 && c.b > c.a && c.b <= n && c.kind <= kConnectionKindMax;
+}
+
+bool ConsequenceValid(const Consequence& c, uint32_t n, uint32_t highestKind) {
+    return c.person != 0 && c.person <= n && c.other <= n && c.kind >= 1 && c.kind <= highestKind &&
+           c.due <= kClockCap;
+}
+
+namespace {
+constexpr uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                     100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr uint64_t kPowersOfTen64[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull};
+// Magnitudes whose "%.9g" is plain (not exponent) notation whatever the
+// rounding: the format switches at a decimal exponent of -4 and of 9.
+constexpr float kPlainLow = 2e-4f;
+constexpr float kIntegerHigh = 1e9f;
+
+// The digits of `value`, without leading zeros.
+char* WriteDigits(char* out, uint32_t value) { return std::to_chars(out, out + 10, value).ptr; }
+
+// floor(m * 10^s / 2^shift), with m < 2^24, s <= 12 (so m * 10^s < 2^64) and
+// 1 <= shift <= 63; `remainder` and `half` describe the part cut off.
+uint64_t ScaledFloor(uint64_t m, int s, int shift, uint64_t& remainder, uint64_t& half) {
+    uint64_t product = m * kPowersOfTen64[s];
+    remainder = product & ((uint64_t{1} << shift) - 1);
+    half = uint64_t{1} << (shift - 1);
+    return product >> shift;
+}
+}  // namespace
+
+char* WriteFloat9(char* out, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    const float magnitude = std::fabs(value);
+    if (magnitude == 0.0f) {
+        if (bits >> 31) *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    // Whole numbers below 1e9 print as their digits.
+    if (magnitude < kIntegerHigh && magnitude == std::floor(magnitude)) {
+        if (bits >> 31) *out++ = '-';
+        return WriteDigits(out, static_cast<uint32_t>(magnitude));
+    }
+    if (biased == 0 || biased == 0xFF || magnitude < kPlainLow || magnitude >= kIntegerHigh) {
+        return std::to_chars(out, out + kFloatTextMax, value, std::chars_format::general, 9).ptr;
+    }
+    // Not whole and below 2^23, so value = m * 2^e with e < 0.
+    const uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+    const int shift = 150 - static_cast<int>(biased);  // -e, 1..37 in this range
+    // k = floor(log10(magnitude)) in -4..6: the first power of ten whose nine
+    // significant digits stay below 10^9 when truncated.
+    int k = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+    uint64_t remainder = 0;
+    uint64_t half = 0;
+    uint64_t digits = 0;
+    for (;;) {
+        digits = ScaledFloor(m, 8 - k, shift, remainder, half);
+        if (digits >= kPowersOfTen[9]) {
+            ++k;
+        } else if (digits < kPowersOfTen[8]) {
+            --k;
+        } else {
+            break;
+        }
+    }
+    // Round to nearest, ties to even, as printf does on the exact value.
+    if (remainder > half || (remainder == half && (digits & 1) != 0)) ++digits;
+    if (digits == kPowersOfTen[9]) {
+        digits = kPowersOfTen[8];
+        ++k;
+    }
+    char text[9];
+    std::to_chars(text, text + 9, static_cast<uint32_t>(digits));
+    int last = 8;  // the last digit kept once trailing zeros go
+    while (last > 0 && text[last] == '0') --last;
+    if (bits >> 31) *out++ = '-';
+    if (k >= 0) {
+        std::memcpy(out, text, static_cast<size_t>(k) + 1);
+        out += k + 1;
+        if (last > k) {
+            *out++ = '.';
+            std::memcpy(out, text + k + 1, static_cast<size_t>(last - k));
+            out += last - k;
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > k; --i) *out++ = '0';
+        std::memcpy(out, text, static_cast<size_t>(last) + 1);
+        out += last + 1;
+    }
+    return out;
+}
+
+KeySet::KeySet(size_t expected) { Rehash(expected); }
+
+void KeySet::Rehash(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity <<= 1;
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (uint64_t key : old) {
+        if (key != 0) Place(key);
+    }
+}
+
+bool KeySet::Place(uint64_t key) {
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    while (slots_[i] != 0) {
+        if (slots_[i] == key) return false;
+        i = (i + 1) & mask_;
+    }
+    slots_[i] = key;
+    return true;
+}
+
+bool KeySet::Insert(uint64_t key) {
+    // Key 0 would read as an empty slot, so it is kept as a flag.
+    if (key == 0) {
+        bool fresh = !hasZero_;
+        hasZero_ = true;
+        return fresh;
+    }
+    if ((count_ + 1) * 2 > slots_.size()) Rehash(count_ + 1);
+    if (!Place(key)) return false;
+    ++count_;
+    return true;
+}
+
+}  // namespace archive_codec
