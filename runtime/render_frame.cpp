@@ -1,16 +1,33 @@
 #include "runtime/render_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
+#include "phone/appointments.h"
+#include "phone/phone_display.h"
 #include "phone/phone_state.h"
+#include "phone/vitals_panel.h"
+#include "runtime/controls.h"
 #include "runtime/host/game.h"
+#include "runtime/host/game_draw.h"
 #include "runtime/host/os.h"
+#include "runtime/language_catalog.h"
+#include "runtime/overlay_images.h"
+#include "runtime/overlay_text.h"
+#include "runtime/settings.h"
 #include "runtime/startup.h"
 #include "runtime/tick.h"
+#include "runtime/voice_clips.h"
+#include "street/street_overlay.h"
+#include "world/world.h"
 
 std::string statusMessage;
 uint32_t statusStart = 0;
 uint32_t statusEnd = 0;
+uint8_t vitalsAllowed = 0;
+DrawList phoneDisplayList;
+uint32_t nextPhoneRebuildTick = 0;
 
 namespace {
 constexpr std::string_view kMessagePrefix = "Mirevale: ";
@@ -18,7 +35,149 @@ constexpr uint32_t kBannerMsPerByte = 40;
 constexpr uint32_t kBannerExtraBytes = 65;
 constexpr uint32_t kBannerMinMs = 3000;
 constexpr uint32_t kBannerMaxMs = 7500;
+
+// Banner layout in banner units (b): a box at the top left, at most 560 wide.
+constexpr float kBannerMargin = 28.0f;
+constexpr float kBannerTop = 26.0f;
+constexpr float kBannerMaxWidth = 560.0f;
+constexpr float kBannerLineHeight = 25.0f;
+constexpr float kBannerPadding = 18.0f;  // added to the lines' height
+constexpr float kBannerTextInset = 20.0f;
+constexpr float kBannerTextRightInset = 34.0f;  // the text box is this much narrower than the banner
+constexpr float kBannerTextTop = 10.0f;
+constexpr float kBannerAccentWidth = 3.0f;
+constexpr float kBannerTextSize = 18.0f;
+constexpr int32_t kBannerColumns = 56;
+constexpr size_t kBannerMaxLines = 3;
+constexpr float kBannerFadeInMs = 160.0f;
+constexpr float kBannerFadeOutMs = 380.0f;
+constexpr Rgba kBannerBackground{8, 8, 7, 205};
+constexpr Rgba kBannerRule{240, 233, 215, 0};
+constexpr uint8_t kBannerTopRuleAlpha = 110;
+constexpr uint8_t kBannerBottomRuleAlpha = 60;
+constexpr Rgba kBannerAccent{196, 52, 42, 255};
+constexpr Rgba kBannerText{240, 233, 215, 255};
+
+// The game's text state wraps printed lines this far inside the right edge.
+constexpr float kTextWrapInset = 8.0f;
+// Where the meeting icon sits on the phone canvas, and its size.
+constexpr float kMeetingIconX = 40.0f;
+constexpr float kMeetingIconY = 151.0f;
+constexpr float kMeetingIconSize = 28.0f;
+
+constexpr float kMinUiScale = 0.75f;
+constexpr float kMaxUiScale = 1.25f;
+
+// An alpha from a faded value: clamped to 0..255, truncated.
+uint8_t FadedAlpha(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)); }
+
+Rgba WithAlpha(Rgba colour, float value) {
+    colour.a = FadedAlpha(value);
+    return colour;
+}
+
+// The game's text state is the overlay's while this lives: it is put back
+// when drawing finishes and also when an exception leaves the frame.
+class OverlayTextState {
+public:
+    explicit OverlayTextState(int32_t screenWidth) : saved_(host::HostSaveTextState()) {
+        host::HostPrepareOverlayText(static_cast<float>(screenWidth) - kTextWrapInset);
+    }
+    ~OverlayTextState() {
+        if (!finished_) host::HostRestoreTextState(saved_);
+    }
+    OverlayTextState(const OverlayTextState&) = delete;
+    OverlayTextState& operator=(const OverlayTextState&) = delete;
+    void Finish() {
+        host::HostFlushText();
+        host::HostRestoreTextState(saved_);
+        finished_ = true;
+    }
+
+private:
+    host::HostTextState saved_;
+    bool finished_ = false;
+};
+
+// A list's rectangles, then its texts, placed at origin (x, y) with factor k.
+void DrawListAt(const DrawList& list, float x, float y, float k, bool shadows) {
+    for (const DrawRect& r : list.rects) DrawFilledRect(x + k * r.x, y + k * r.y, k * r.w, k * r.h, r.colour);
+    for (const DrawText& t : list.texts) {
+        DrawTextAt(x + k * t.x, y + k * t.y, k * t.wrapWidth, t.size, k, t.text, t.colour, t.align,
+                   shadows && t.shadow != 0);
+    }
+}
+
+void DrawVitalsPanel(int32_t width, int32_t height) {
+    std::array<float, 5> stats{};
+    for (size_t i = 0; i < stats.size(); ++i) stats[i] = host::HostPlayerStat(kVitalsStatIds[i]);
+    DrawListAt(BuildVitalsPanel(world.honor, stats, width, height), 0.0f, 0.0f, 1.0f, false);
+}
+
+void DrawPhone(uint32_t now, const OverlayLayout& layout) {
+    if (phoneRedraw || IsTickReached(now, nextPhoneRebuildTick)) {
+        uint8_t hour = 0;
+        uint8_t minute = 0;
+        host::HostClockHourMinute(hour, minute);
+        char clock[8];
+        std::snprintf(clock, sizeof(clock), "%02u:%02u", static_cast<unsigned>(hour), static_cast<unsigned>(minute));
+        phoneDisplayList = BuildPhoneDisplayList(clock);
+        phoneRedraw = 0;
+        nextPhoneRebuildTick = now + kPhoneRebuildMs;
+    }
+    DrawListAt(phoneDisplayList, layout.phoneX, layout.phoneY, layout.k, true);
+    if (PhonePageShowsMeetingIcon()) {
+        float k = layout.k;
+        DrawMeetingIcon(layout.phoneX + kMeetingIconX * k, layout.phoneY + kMeetingIconY * k, kMeetingIconSize * k,
+                        kMeetingIconSize * k, 255);
+    }
+}
+
+void DrawBanner(uint32_t now, int32_t screenWidth, float b) {
+    float margin = kBannerMargin * b;
+    float top = kBannerTop * b;
+    float width = std::min(static_cast<float>(screenWidth) - 2.0f * kBannerMargin * b, kBannerMaxWidth * b);
+    std::vector<std::string> lines =
+        WrapTextLines(TextForKeyInLanguage(statusMessage, languageIndex, 0), kBannerColumns);
+    size_t shown = std::min(lines.size(), kBannerMaxLines);
+    float height = (kBannerLineHeight * static_cast<float>(shown) + kBannerPadding) * b;
+
+    // A 160 ms fade-in and a 380 ms fade-out.
+    float a = std::min({1.0f, static_cast<float>(now - statusStart) / kBannerFadeInMs,
+                        static_cast<float>(statusEnd - now) / kBannerFadeOutMs});
+
+    DrawFilledRect(margin, top, width, height, WithAlpha(kBannerBackground, kBannerBackground.a * a));
+    DrawFilledRect(margin, top, width, b, WithAlpha(kBannerRule, kBannerTopRuleAlpha * a));
+    DrawFilledRect(margin, top + height - b, width, b, WithAlpha(kBannerRule, kBannerBottomRuleAlpha * a));
+    DrawFilledRect(margin, top, kBannerAccentWidth * b, height, WithAlpha(kBannerAccent, kBannerAccent.a * a));
+    for (size_t i = 0; i < shown; ++i) {
+        DrawTextAt(margin + kBannerTextInset * b, top + (kBannerLineHeight * static_cast<float>(i) + kBannerTextTop) * b,
+                   width - kBannerTextRightInset * b, kBannerTextSize, b, lines[i],
+                   WithAlpha(kBannerText, kBannerText.a * a), ALIGN_LEFT, true);
+    }
+}
+
+// Bytes in the UTF-8 sequence a lead byte starts.
+size_t SequenceLength(uint8_t lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    return 4;
+}
 }  // namespace
+
+OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
+    float w = static_cast<float>(width);
+    float h = static_cast<float>(height);
+    OverlayLayout layout;
+    layout.b = std::min(w / kDesignWidth, h / kDesignHeight);
+    float s = std::clamp(scale, kMinUiScale, kMaxUiScale);
+    layout.k = std::min(h / kPhoneFitHeight, layout.b * s);
+    // The phone canvas is right-aligned and centred vertically.
+    layout.phoneX = w - kPhoneWidth * layout.k;
+    layout.phoneY = (h - kPhoneHeight * layout.k) / 2.0f;
+    return layout;
+}
 
 void ShowStatusMessage(std::string_view text) {
     if (text.substr(0, kMessagePrefix.size()) == kMessagePrefix) text.remove_prefix(kMessagePrefix.size());
@@ -29,12 +188,71 @@ void ShowStatusMessage(std::string_view text) {
     statusEnd = statusStart + duration;
 }
 
+std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
+    const size_t limit = static_cast<size_t>(std::max(columns, 1));
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        size_t pos = 0;
+        size_t width = 0;
+        size_t lastBlank = std::string_view::npos;
+        while (pos < text.size()) {
+            uint8_t lead = static_cast<uint8_t>(text[pos]);
+            if (lead == ' ') lastBlank = pos;
+            width += lead >= 0xE3 ? 2 : 1;  // CJK and wider take two columns
+            if (width > limit && pos != 0) break;
+            pos += SequenceLength(lead);
+            if (width >= limit) break;
+        }
+        size_t cut = std::min(pos, text.size());
+        if (cut < text.size() && lastBlank != std::string_view::npos && lastBlank > 0) cut = lastBlank;
+        lines.emplace_back(text.substr(0, cut));
+        if (cut < text.size() && text[cut] == ' ') ++cut;
+        text.remove_prefix(cut);
+    }
+    return lines;
+}
+
 void RenderFrame() {
     if (host::HostPausedOrInMenu()) {
         ClosePhone();
         return;
     }
-    if (pluginDisabled || IsStoryActive() || host::HostGetPlayerPed() == 0) return;
-    // The phone, or the vitals panel and the street overlay, then the banner,
-    // are drawn here once the overlay's display lists land.
+    if (pluginDisabled || IsStoryActive() || NightStayRunning() || host::HostGetPlayerPed() == 0) return;
+
+    uint32_t now = host::OsTickCount();
+    bool bannerShown = statusEnd != 0 && !IsTickReached(now, statusEnd);
+
+    uint32_t autoCloseMs = startupSettings.autoCloseSeconds * 1000u;
+    if (phoneOpen && autoCloseMs != 0 && now - LastPhoneInputTick() >= autoCloseMs) ClosePhone();
+    bool phoneShown = phoneOpen != 0;
+
+    bool vitalsShown = vitalsAllowed != 0 && IsControlHeld(CTRL_VITALS);
+    bool meetingPending = AnyMeetingPending();
+    if (!vitalsShown && !meetingPending && !phoneShown &&
+        !(bannerShown || StreetPromptRunning() || SubtitleShowing(now))) {
+        return;
+    }
+
+    int32_t width = host::HostScreenWidth();
+    int32_t height = host::HostScreenHeight();
+    if (width < kMinScreenWidth || width > kMaxScreenSide || height < kMinScreenHeight || height > kMaxScreenSide) {
+        return;
+    }
+    OverlayLayout layout = ComputeOverlayLayout(width, height, uiScale);
+
+    OverlayTextState textState(width);
+    if (vitalsShown && !phoneShown) DrawVitalsPanel(width, height);
+    if (phoneShown) DrawPhone(now, layout);
+    if (!phoneShown) DrawStreetOverlay(width, height);
+    if (bannerShown) DrawBanner(now, width, layout.b);
+    textState.Finish();
+}
+
+void ResetRenderFrameForNewProcess() {
+    statusMessage.clear();
+    statusStart = 0;
+    statusEnd = 0;
+    vitalsAllowed = 0;
+    phoneDisplayList = DrawList{};
+    nextPhoneRebuildTick = 0;
 }

@@ -1,14 +1,56 @@
-// The render frame and the status banner.
+// The render frame: the overlay drawn once per game frame after the game has
+// rendered (the phone, or the vitals panel and the street overlay, and the
+// status banner), the screen scale, and the line wrapper.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/draw_list.h"
 
 // The banner: a text key or ready text, shown until statusEnd (0 = none).
 extern std::string statusMessage;
 extern uint32_t statusStart;
 extern uint32_t statusEnd;
 
+// Set when the HUD honor-stats hook is installed; the vitals panel shows only then.
+extern uint8_t vitalsAllowed;
+
+// The phone's display list, kept between frames and rebuilt at most every
+// kPhoneRebuildMs unless phoneRedraw asks for it.
+extern DrawList phoneDisplayList;
+extern uint32_t nextPhoneRebuildTick;
+constexpr uint32_t kPhoneRebuildMs = 250;
+
+// Accepted screen sizes in pixels; outside them the overlay is skipped.
+constexpr int32_t kMinScreenWidth = 320;
+constexpr int32_t kMinScreenHeight = 200;
+constexpr int32_t kMaxScreenSide = 16384;
+// The design screen the banner's unit is taken from, and the phone canvas.
+constexpr float kDesignWidth = 1280.0f;
+constexpr float kDesignHeight = 720.0f;
+constexpr float kPhoneWidth = 365.0f;
+constexpr float kPhoneHeight = 650.0f;
+// The phone never grows past this fraction of the screen's height: h / 680.
+constexpr float kPhoneFitHeight = 680.0f;
+
+struct OverlayLayout {
+    float b = 1.0f;  // the banner's unit: the screen against the design screen
+    float k = 1.0f;  // the phone's scale: b times the player's scale, kept on screen
+    float phoneX = 0.0f;
+    float phoneY = 0.0f;
+};
+OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float uiScale);
+
+// Shows the text as the banner, replacing any banner still showing; a
+// leading "Mirevale: " is dropped. 3 to 7.5 s by the text's length.
 void ShowStatusMessage(std::string_view text);
 void RenderFrame();
+// Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
+// characters count two), at the last blank where there is one.
+std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns);
+
+// Everything back to load time (a fresh process image of the simulated game).
+void ResetRenderFrameForNewProcess();

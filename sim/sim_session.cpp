@@ -6,19 +6,21 @@
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "sim/sim_audio.h"
+#include "sim/sim_draw.h"
 #include "sim/sim_input.h"
 #include "runtime/hooks.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/overlay_text.h"
 #include "runtime/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
 #include "runtime/tick.h"
 #include "runtime/text_encoding.h"
-#include "runtime/world_queries.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
+#include "runtime/world_queries.h"
 #include "street/side_events.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -58,6 +60,8 @@ void ResetPluginProcessState() {
     sideEventClock = SideEventClock{};
     ResetVoicePlayerForNewProcess();
     ResetVoiceClipsForNewProcess();
+    ResetOverlayTextForNewProcess();
+    ResetRenderFrameForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -71,6 +75,7 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void StartProcess(const std::filesystem::path& root) {
     ResetOs(root);
     ResetGame();
+    ResetScreen();
     ResetAudio();
     ResetPluginProcessState();
 }

@@ -21,6 +21,7 @@
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim_ini.h"
+#include "tests/win32/text_raster_check.h"
 
 namespace {
 
@@ -578,6 +579,7 @@ int wmain() {
     TestProfileReadsMatchSubstitute(work);
     TestProfileWritesMatchSubstitute(work);
     TestProfileWritesOnFreeFormFile(work);
+    failureCount += RunTextRasterChecks();
 
     RemoveTree(work);
     std::printf("win_services_test: %d checks, %d failed\n", checkCount, failureCount);

@@ -1,0 +1,5 @@
+// Appointments with known persons.
+#pragma once
+
+// Some appointment of the World is scheduled or due.
+bool AnyMeetingPending();

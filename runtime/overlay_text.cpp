@@ -1,0 +1,190 @@
+#include "runtime/overlay_text.h"
+
+#include <algorithm>
+
+#include "runtime/host/game_draw.h"
+#include "runtime/host/text_raster.h"
+#include "runtime/language_catalog.h"
+#include "runtime/settings.h"
+#include "runtime/text_encoding.h"
+
+TextTextureCache textTextureCache;
+
+namespace {
+constexpr int32_t kJapanese = 5;
+// Characters from here to kLastCjk take the CJK face.
+constexpr char16_t kFirstCjk = 0x3000;
+constexpr char16_t kLastCjk = 0x9FFF;
+// The rasteriser's margin around the measured text (pixels).
+constexpr uint32_t kTextMargin = 4;
+
+constexpr float kShadowOffset = 1.5f;  // pixels, right and down
+constexpr Rgba kShadowColour{0, 0, 0, 210};
+constexpr float kOutlineAxis = 1.6f;
+constexpr float kOutlineDiagonal = 1.2f;
+constexpr float kOutlineOffsets[8][2] = {{-kOutlineAxis, 0},          {kOutlineAxis, 0},
+                                         {0, -kOutlineAxis},          {0, kOutlineAxis},
+                                         {-kOutlineDiagonal, -kOutlineDiagonal}, {kOutlineDiagonal, -kOutlineDiagonal},
+                                         {-kOutlineDiagonal, kOutlineDiagonal},  {kOutlineDiagonal, kOutlineDiagonal}};
+constexpr uint8_t kOutlineRgb[3] = {8, 7, 6};
+
+// The game's font at scale 1 is 40 units per pixel of size across and 20 down.
+constexpr float kPrinterScaleX = 40.0f;
+constexpr float kPrinterScaleY = 20.0f;
+
+// Kept between calls so drawing a text allocates nothing once warm.
+std::u16string keyScratch;
+std::vector<host::QuadVertex> quadScratch;
+
+void AppendDecimal(std::u16string& out, int32_t value) {
+    for (char c : std::to_string(value)) out += static_cast<char16_t>(c);
+}
+
+void AppendCacheKey(std::u16string& out, int32_t language, int32_t px, std::u16string_view text) {
+    AppendDecimal(out, language);
+    out += u':';
+    AppendDecimal(out, px);
+    out += u':';
+    out += text;
+}
+
+float AlignedX(float x, float wrapWidth, float width, int32_t align) {
+    if (align == ALIGN_RIGHT) return x + (wrapWidth - width);
+    if (align == ALIGN_CENTRE) return x + (wrapWidth - width) / 2.0f;
+    return x;
+}
+
+void PrintWithGamePrinter(float x, float y, float wrapWidth, float size, float scale, const std::string& text,
+                          Rgba colour, int32_t align, bool shadow) {
+    float scaleX = size / kPrinterScaleX * scale;
+    float scaleY = size / kPrinterScaleY * scale;
+    host::HostSetTextScale(scaleX, scaleY);
+    float width = host::HostTextWidth(text);
+    if (width > wrapWidth && width > 0.0f) host::HostSetTextScale(scaleX * wrapWidth / width, scaleY);
+    x = AlignedX(x, wrapWidth, std::min(wrapWidth, width), align);
+    if (shadow) {
+        host::HostSetTextColour(kShadowColour.r, kShadowColour.g, kShadowColour.b, kShadowColour.a);
+        host::HostPrintText(x + kShadowOffset * scale, y + kShadowOffset * scale, text);
+    }
+    host::HostSetTextColour(colour.r, colour.g, colour.b, colour.a);
+    host::HostPrintText(x, y, text);
+}
+}  // namespace
+
+uint32_t PackArgb(Rgba c) {
+    return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+}
+
+void AppendScreenQuad(std::vector<host::QuadVertex>& out, float x, float y, float w, float h, uint32_t argb) {
+    const float left = x - 0.5f;
+    const float top = y - 0.5f;
+    out.push_back({left, top, 0.0f, 1.0f, argb, 0.0f, 0.0f});
+    out.push_back({left + w, top, 0.0f, 1.0f, argb, 1.0f, 0.0f});
+    out.push_back({left, top + h, 0.0f, 1.0f, argb, 0.0f, 1.0f});
+    out.push_back({left + w, top + h, 0.0f, 1.0f, argb, 1.0f, 1.0f});
+}
+
+int32_t TextPixelSize(float pixelSize) {
+    return static_cast<int32_t>(std::clamp(pixelSize + 0.5f, static_cast<float>(kMinTextPx),
+                                           static_cast<float>(kMaxTextPx)));
+}
+
+std::u16string TextCacheKey(int32_t language, int32_t px, std::u16string_view text) {
+    std::u16string key;
+    AppendCacheKey(key, language, px, text);
+    return key;
+}
+
+std::u16string TextFontFace(int32_t language, std::u16string_view text, int32_t px) {
+    if (language == kJapanese) return u"Yu Gothic";
+    for (char16_t c : text) {
+        if (c >= kFirstCjk && c <= kLastCjk) return u"Microsoft YaHei";
+    }
+    return px < kDisplayFontPx ? u"Tahoma" : u"Georgia";
+}
+
+CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string& text, int32_t px) {
+    std::u16string face = TextFontFace(languageIndex, text, px);
+    uint32_t extentW = 0;
+    uint32_t extentH = 0;
+    if (!host::OsMeasureText(text, face, px, extentW, extentH)) return {};
+    uint32_t width = std::min(extentW + kTextMargin, kMaxTextTextureWidth);
+    uint32_t height = std::min(extentH + kTextMargin, kMaxTextTextureHeight);
+    std::vector<uint32_t> pixels;
+    if (!host::OsRasterizeText(text, face, px, width, height, pixels) || pixels.size() != size_t{width} * height) {
+        return {};
+    }
+    // White text on black: the brightest channel is the coverage, which
+    // becomes the alpha of a white texel.
+    for (uint32_t& p : pixels) {
+        uint32_t alpha = std::max({p & 0xFFu, (p >> 8) & 0xFFu, (p >> 16) & 0xFFu});
+        p = alpha << 24 | 0xFFFFFFu;
+    }
+    host::D3DTexture texture = host::OsCreateTexture(device, width, height, pixels.data());
+    if (texture == 0) return {};
+    return CachedTextTexture{texture, width, height};
+}
+
+void ReleaseTextureCache() {
+    for (auto& [key, entry] : textTextureCache.entries) host::OsReleaseTexture(entry.texture);
+    textTextureCache.entries.clear();
+}
+
+bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize, std::string_view text,
+                    Rgba colour, int32_t align, bool shadow, bool outline) {
+    if (device == 0 || !host::OsDeviceUsable(device) || text.empty()) return false;
+    if (device != textTextureCache.device) {
+        ReleaseTextureCache();
+        textTextureCache.device = device;
+    }
+    if (textTextureCache.entries.size() >= kTextCacheLimit) ReleaseTextureCache();
+
+    std::u16string wide = Utf8ToWide(text);
+    int32_t px = TextPixelSize(pixelSize);
+    keyScratch.clear();
+    AppendCacheKey(keyScratch, languageIndex, px, wide);
+
+    auto found = textTextureCache.entries.find(keyScratch);
+    if (found == textTextureCache.entries.end()) {
+        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, wide, px)).first;
+    }
+    const CachedTextTexture& entry = found->second;
+    if (entry.texture == 0) return false;
+
+    float drawW = std::min(static_cast<float>(entry.width), wrapWidth);
+    float drawH = static_cast<float>(entry.height);
+    x = AlignedX(x, wrapWidth, drawW, align);
+
+    quadScratch.clear();
+    if (outline) {
+        uint32_t outlineArgb = PackArgb(Rgba{kOutlineRgb[0], kOutlineRgb[1], kOutlineRgb[2], colour.a});
+        for (const auto& offset : kOutlineOffsets) {
+            AppendScreenQuad(quadScratch, x + offset[0], y + offset[1], drawW, drawH, outlineArgb);
+        }
+    } else if (shadow) {
+        AppendScreenQuad(quadScratch, x + kShadowOffset, y + kShadowOffset, drawW, drawH, PackArgb(kShadowColour));
+    }
+    AppendScreenQuad(quadScratch, x, y, drawW, drawH, PackArgb(colour));
+    return host::OsDrawOverlayQuads(device, entry.texture, quadScratch.data(), quadScratch.size());
+}
+
+void DrawTextAt(float x, float y, float wrapWidth, float size, float scale, std::string_view text, Rgba colour,
+                int32_t align, bool shadow) {
+    std::string shown = TextForKey(text);
+    if (DrawCachedText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown, colour, align, shadow,
+                       false)) {
+        return;
+    }
+    // The printer shows the translated text too: every shown string goes
+    // through the catalog, whichever path draws it.
+    PrintWithGamePrinter(x, y, wrapWidth, size, scale, shown, colour, align, shadow);
+}
+
+void DrawFilledRect(float x, float y, float w, float h, Rgba colour) {
+    host::HostDrawRectangle(x, y + h, x + w, y, colour.r, colour.g, colour.b, colour.a);
+}
+
+void ResetOverlayTextForNewProcess() {
+    ReleaseTextureCache();
+    textTextureCache = TextTextureCache{};
+}

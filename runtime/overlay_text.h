@@ -1,0 +1,64 @@
+// The overlay's drawing primitives: texts rasterised once with GDI into
+// cached textures and drawn as screen quads on the game's device, the game's
+// own text printer as the fallback, and filled rectangles through the game's
+// rectangle drawer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/draw_list.h"
+#include "runtime/host/d3d.h"
+
+struct CachedTextTexture {
+    host::D3DTexture texture = 0;  // 0 when rendering failed: the text takes the fallback path
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Keyed by language index, pixel size and text ("3:18:Hello"). Follows the
+// device (a new device flushes it) and is flushed whole when full.
+struct TextTextureCache {
+    std::map<std::u16string, CachedTextTexture, std::less<>> entries;
+    host::D3DDevice device = 0;
+};
+extern TextTextureCache textTextureCache;
+
+constexpr size_t kTextCacheLimit = 384;
+constexpr int32_t kMinTextPx = 8;
+constexpr int32_t kMaxTextPx = 96;
+constexpr uint32_t kMaxTextTextureWidth = 2048;
+constexpr uint32_t kMaxTextTextureHeight = 160;
+// Fonts of at least this many pixels take the display face.
+constexpr int32_t kDisplayFontPx = 28;
+
+// The whole pixel size a text is rasterised at: rounded, 8..96.
+int32_t TextPixelSize(float pixelSize);
+std::u16string TextCacheKey(int32_t language, int32_t px, std::u16string_view text);
+std::u16string TextFontFace(int32_t language, std::u16string_view text, int32_t px);
+// Rasterises the text and uploads it as white with the text's coverage as
+// alpha; an empty result (no texture) on any failure.
+CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string& text, int32_t px);
+void ReleaseTextureCache();
+
+// Draws a UTF-8 text from its cached texture; false when the device is lost
+// or missing, the text is empty or its texture cannot be made (the caller
+// falls back). The outline pass wins over the shadow pass.
+bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize, std::string_view text,
+                    Rgba colour, int32_t align, bool shadow, bool outline);
+// Translates the text and draws it, through the texture cache or else the
+// game's printer; size in design units, multiplied by scale.
+void DrawTextAt(float x, float y, float wrapWidth, float size, float scale, std::string_view text, Rgba colour,
+                int32_t align, bool shadow);
+void DrawFilledRect(float x, float y, float w, float h, Rgba colour);
+
+// A screen quad's four vertices (top-left, top-right, bottom-left,
+// bottom-right), shifted half a pixel so texels meet pixels, uv 0..1.
+void AppendScreenQuad(std::vector<host::QuadVertex>& out, float x, float y, float w, float h, uint32_t argb);
+uint32_t PackArgb(Rgba colour);
+
+// Everything back to load time (a fresh process image of the simulated game).
+void ResetOverlayTextForNewProcess();

@@ -1,0 +1,122 @@
+// The simulated screen: the game's drawing calls and the Direct3D and GDI
+// services the overlay uses, recorded as a draw stream that tests assert on,
+// and a picture of a frame for people to look at.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/host/game_draw.h"
+
+namespace sim {
+
+// The synthetic device the simulated game renders with.
+constexpr uintptr_t kSimDevice = 0x0C97C000;
+
+enum class DrawKind : uint8_t {
+    GameRect,   // the game's rectangle drawer
+    GamePrint,  // the game's text printer
+    Quad,       // a textured quad on the device
+};
+
+struct DrawCommand {
+    DrawKind kind = DrawKind::GameRect;
+    // Rectangles and quads: the covered screen area (a quad's half-pixel
+    // shift taken back out). Prints: the position, w and h 0.
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+    // Prints: the text and the game's text scale. Quads: the text the
+    // texture was rasterised from, and the texture.
+    std::string text;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    uintptr_t texture = 0;
+    uint32_t frame = 0;  // the game's render count when it was drawn
+};
+
+struct SimTexture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> texels;  // ARGB
+    std::string text;              // the text it was rasterised from, if any
+    bool released = false;
+};
+
+struct Screen {
+    uint8_t volume = 127;
+    uintptr_t device = kSimDevice;
+    uint8_t hour = 12;
+    uint8_t minute = 0;
+    std::map<uint16_t, float> stats;
+    std::vector<uint16_t> statReads;
+
+    // The game's text state and what happened to it.
+    host::HostTextState textState{};
+    uint32_t textStateSaves = 0;
+    uint32_t textStateRestores = 0;
+    uint32_t textFlushes = 0;
+    uint32_t overlayTextPrepared = 0;
+    float wrapX = 0.0f;
+    float textScaleX = 1.0f;
+    float textScaleY = 1.0f;
+    std::array<uint8_t, 4> textColour{255, 255, 255, 255};
+
+    // Device and GDI faults.
+    bool deviceLost = false;
+    bool failTextures = false;
+    bool failStateBlock = false;
+    bool failTextMeasure = false;
+    float textHeightFactor = 1.0f;  // measured text height = px times this
+    bool rectangleThrows = false;   // the rectangle drawer raises a standard exception
+
+    std::map<uintptr_t, SimTexture> textures;
+    uint32_t texturesCreated = 0;
+    uint32_t texturesReleased = 0;
+    uint32_t stateBlocks = 0;
+    // The texts GDI rasterised, in order.
+    std::vector<std::u16string> rasterisedTexts;
+    std::vector<std::u16string> rasterisedFaces;
+    std::vector<int32_t> rasterisedSizes;
+    std::string pendingTextureText;  // the last rasterised text, for the next texture
+
+    // The draw stream of the latest frame that drew anything.
+    std::vector<DrawCommand> commands;
+    uint32_t commandsFrame = 0;
+    // The frame to keep for a picture, and what it drew.
+    uint32_t keptFrame = 0;
+    std::vector<DrawCommand> keptCommands;
+    std::map<uintptr_t, SimTexture> keptTextures;
+    bool keptFrameSeen = false;
+};
+
+Screen& ScreenState();
+void ResetScreen();
+// Appends to the draw stream; a command of a new frame starts a new stream.
+void RecordDraw(DrawCommand command);
+// Forgets the draw stream (tests call it before the frame they look at).
+void ClearDrawStream();
+std::vector<DrawCommand> DrawStream(DrawKind kind);
+// Keeps the draw stream of a frame (the game's render count) for a picture.
+void KeepFrame(uint32_t frame);
+
+// The built-in 5 x 7 bitmap font: advance of one character at a pixel size,
+// and drawing a text's coverage (0..255) into a buffer of width x height.
+uint32_t GlyphAdvance(int32_t px, char16_t c);
+void DrawGlyphText(const std::u16string& text, int32_t px, float x, float y, uint32_t width, uint32_t height,
+                   std::vector<uint8_t>& coverage);
+
+// Writes the kept frame as a picture of the game's screen (PNG, or PPM when the
+// name ends in ".ppm"); false when the file cannot be written.
+bool WriteKeptFramePicture(const std::filesystem::path& file);
+
+}  // namespace sim
