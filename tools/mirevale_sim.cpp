@@ -1,11 +1,13 @@
 // mirevale-sim: the plug-in at work in the simulated game.
 //
-//   mirevale-sim [--root DIR] [SCENARIO]
+//   mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [SCENARIO]
 //
 // Starts the plug-in the way the ASI loader does and runs a scenario (or a
 // short built-in street session), printing the plug-in's log as it goes and a
-// summary at the end. Exit status 0 when every expectation held, 1 when one
-// failed, 2 on a scenario error.
+// summary at the end. --picture writes what the overlay drew in frame FRAME
+// (counted from 1) as a PNG picture, or PPM when FILE ends in ".ppm". Exit
+// status 0 when every expectation held, 1 when one failed, 2 on a scenario
+// error (a picture that cannot be taken included).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "runtime/startup.h"
+#include "sim/sim_draw.h"
 #include "sim/sim_session.h"
 #include "tools/scenario.h"
 #include "world/profiles.h"
@@ -42,7 +45,7 @@ const std::vector<std::string> kBuiltInSession = {
 };
 
 int Usage() {
-    std::cerr << "usage: mirevale-sim [--root DIR] [SCENARIO]\n";
+    std::cerr << "usage: mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [SCENARIO]\n";
     return 2;
 }
 
@@ -53,15 +56,33 @@ std::filesystem::path NewTemporaryRoot() {
     if (mkdtemp(buffer.data()) == nullptr) return {};
     return std::filesystem::path(buffer.data());
 }
+// "FRAME:FILE" with FRAME a number from 1.
+bool ParsePicture(const std::string& arg, uint32_t& frame, std::filesystem::path& file) {
+    size_t colon = arg.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= arg.size()) return false;
+    uint64_t value = 0;
+    for (size_t i = 0; i < colon; ++i) {
+        if (arg[i] < '0' || arg[i] > '9' || value > 0xFFFFFFFFu / 10) return false;
+        value = value * 10 + static_cast<uint64_t>(arg[i] - '0');
+    }
+    if (value == 0 || value > 0xFFFFFFFFu) return false;
+    frame = static_cast<uint32_t>(value);
+    file = arg.substr(colon + 1);
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path root;
     std::string scenarioPath;
+    uint32_t pictureFrame = 0;
+    std::filesystem::path pictureFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc) {
             root = argv[++i];
+        } else if (arg == "--picture" && i + 1 < argc) {
+            if (!ParsePicture(argv[++i], pictureFrame, pictureFile)) return Usage();
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else if (scenarioPath.empty()) {
@@ -92,6 +113,7 @@ int main(int argc, char** argv) {
     }
     root = std::filesystem::absolute(root);
     sim::StartProcess(root);
+    if (pictureFrame != 0) sim::KeepFrame(pictureFrame);
     std::cout << "state " << sim::HostPathOnDisk(sim::StateFolder()).string() << std::endl;
     sim::StartStockPlugin();
 
@@ -101,5 +123,17 @@ int main(int argc, char** argv) {
               << " world=" << (worldActive ? "active" : "inactive") << " plugin=" << (pluginDisabled ? "disabled" : "running")
               << std::endl;
     if (result.exitCode != 0) std::cerr << "mirevale-sim: " << result.message << "\n";
+    if (pictureFrame != 0) {
+        if (sim::GameState().renders < pictureFrame) {
+            std::cerr << "mirevale-sim: frame " << pictureFrame << " was not reached (" << sim::GameState().renders
+                      << " frames ran)\n";
+            return 2;
+        }
+        if (!sim::WriteKeptFramePicture(pictureFile)) {
+            std::cerr << "mirevale-sim: cannot write " << pictureFile.string() << "\n";
+            return 2;
+        }
+        std::cout << "picture: frame " << pictureFrame << " -> " << pictureFile.string() << std::endl;
+    }
     return result.exitCode;
 }
