@@ -183,11 +183,15 @@ void UpdateVoicePlayer(uint8_t hostVolume) {
     PlayDueHonorSound(now);
 }
 
-void ResetVoicePlayer() {
-    StopVoiceChannel(VOICE_PLAYER);
+void DropPedestrianLine() {
     StopVoiceChannel(VOICE_NPC);
     ClearQueuedLine();
     voicePlayer.speakingIdentity = 0;
+}
+
+void ResetVoicePlayer() {
+    StopVoiceChannel(VOICE_PLAYER);
+    DropPedestrianLine();
     StopVoiceChannel(VOICE_HONOR);
     voicePlayer.honorQueue.clear();
 }

@@ -79,6 +79,9 @@ WidePath TakeDueVoiceLine(uint32_t now, bool busy);
 void UpdateVoicePlayer(uint8_t hostVolume);
 // Stops every channel and empties the queued line and the honor queue.
 void ResetVoicePlayer();
+// The speaking person walked out of range: its clip stops, its queued line
+// is dropped and nobody speaks.
+void DropPedestrianLine();
 // Queues the sound of an honor change (the sign of delta; 0 does nothing).
 void PushHonorSound(int32_t delta);
 bool VoiceChannelBusy(uint32_t channel);

@@ -275,6 +275,21 @@ TEST_F(VoicePlayerTest, FailedHonorSoundIsDroppedAllTheSame) {
     EXPECT_FALSE(LogHas("AUDIO honor up"));
 }
 
+TEST_F(VoicePlayerTest, DroppingThePedestrianLineLeavesCjAndHonorAlone) {
+    AddWav(u"a.wav", 5000);
+    for (uint32_t channel : {VOICE_PLAYER, VOICE_NPC, VOICE_HONOR}) ASSERT_TRUE(PlayVoiceFile(channel, u"a.wav", 100));
+    voicePlayer.queued = QueuedVoiceLine{u"a.wav", 3, Now() + 300, Now() + 5500};
+    voicePlayer.speakingIdentity = 3;
+    PushHonorSound(1);
+    DropPedestrianLine();
+    EXPECT_FALSE(VoiceChannelBusy(VOICE_NPC));
+    EXPECT_EQ(voicePlayer.queued.path, u"");
+    EXPECT_EQ(voicePlayer.speakingIdentity, 0u);
+    EXPECT_TRUE(VoiceChannelBusy(VOICE_PLAYER));
+    EXPECT_TRUE(VoiceChannelBusy(VOICE_HONOR));
+    EXPECT_EQ(voicePlayer.honorQueue.size(), 1u);
+}
+
 TEST_F(VoicePlayerTest, ResetStopsEveryChannelAndEmptiesTheQueues) {
     AddWav(u"a.wav", 5000);
     for (uint32_t channel : {VOICE_PLAYER, VOICE_NPC, VOICE_HONOR}) ASSERT_TRUE(PlayVoiceFile(channel, u"a.wav", 100));
