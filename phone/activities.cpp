@@ -4,6 +4,22 @@ void ReleaseActivity(bool) {
     // Will end the running activity and release its partner.
 }
 
+std::vector<DropOffEntry> dropOffList;
+
+uint32_t ActivityPartnerIdentity() {
+    // Will name the partner of the running activity.
+    return 0;
+}
+
+PedTaskRef* ActivityPartnerTask() {
+    // Will give the running activity's partner ped and task.
+    return nullptr;
+}
+
+void OnActivityWitness(uint32_t, uint32_t) {
+    // Will record the deed as a community incident and let the activity partner react.
+}
+
 bool NonPoolActivityRunning() {
     // Will report a running activity whose kind is not pool.
     return false;

@@ -1,7 +1,28 @@
 // Joint activities with a contact.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "runtime/ped_tasks.h"
+
+// A person dropped off after an activity, walking away under a hold.
+struct DropOffEntry {
+    uint32_t identity = 0;
+    PedRef ped;
+    uint32_t untilTick = 0;
+    uint32_t nextTaskTick = 0;
+};
+extern std::vector<DropOffEntry> dropOffList;
+
+// The running activity's partner identity, 0 when no activity runs.
+uint32_t ActivityPartnerIdentity();
+// The partner's ped and the activity's own task; null when no activity runs.
+PedTaskRef* ActivityPartnerTask();
+
 // Ends a running activity; `playerDied` tells the partner's reaction.
 void ReleaseActivity(bool playerDied);
+// A deed of CJ seen around the person: 0 a good deed, 2 hurt, 3 killed.
+void OnActivityWitness(uint32_t identityId, uint32_t deed);
 // True while an activity other than pool runs (pool survives a story mission).
 bool NonPoolActivityRunning();

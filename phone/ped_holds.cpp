@@ -1,17 +1,144 @@
 #include "phone/ped_holds.h"
 
-void ReleaseMeetingPeds() {
-    // Will release the peds of meetings in progress.
+#include "phone/activities.h"
+#include "phone/meetings.h"
+#include "runtime/ped_predicates.h"
+#include "runtime/ped_tasks.h"
+#include "street/ambient_lines.h"
+#include "street/battery_event.h"
+#include "street/fare_directions.h"
+#include "street/side_events.h"
+#include "street/street_actions.h"
+#include "street/street_requests.h"
+#include "world/registry.h"
+#include "world/routines.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
+
+std::unordered_map<int32_t, PedHold> pedHolds;
+
+namespace {
+constexpr uint8_t kGuardFlagBit = 0x01;
+
+// Gives the ped back what the hold took, when it is still the same ped.
+void GiveBack(PedHold& hold) {
+    host::HostPool pool = host::HostPedPool();
+    host::HostAddress ped = PedRefAddress(pool, hold.ped);
+    if (ped == 0) return;
+    if (hold.guarded) {
+        uint8_t flags = host::HostPedFightFlagByte(ped);
+        if (!hold.savedFlag) host::HostSetPedFightFlagByte(ped, static_cast<uint8_t>(flags & ~kGuardFlagBit));
+        // OR-ed back, so bits the game set meanwhile stay.
+        for (int i = 0; i < host::kPedFightDwordCount; ++i) {
+            host::HostSetPedFightDword(ped, i, host::HostPedFightDword(ped, i) | hold.savedDwords[static_cast<size_t>(i)]);
+        }
+        hold.guarded = false;
+        hold.savedFlag = false;
+        hold.savedDwords.fill(0);
+    }
+    if (host::HostPedCreator(ped) == kCreatorMissionPed) host::HostSetPedCreator(ped, hold.savedCreator);
 }
 
-void ReleaseDropOffPeds() {
-    // Will release the peds waiting on the drop-off list.
+// Takes the plug-in's task out of slot 3 when the slot still holds exactly it.
+void ClearTaskIfCurrent(const PedTaskRef& ref) {
+    if (ref.task == 0) return;
+    host::HostAddress ped = PedRefAddress(host::HostPedPool(), ref.ped);
+    if (ped == 0) return;
+    host::HostAddress manager = host::HostPedTaskManager(ped);
+    if (manager == 0 || host::HostPrimaryTask(manager, kPlugInPrimarySlot) != ref.task) return;
+    host::HostSetPedTask(manager, 0, kPlugInPrimarySlot);
+}
+}  // namespace
+
+bool HasValidHoldAt(int32_t poolIndex) {
+    auto it = pedHolds.find(poolIndex);
+    return it != pedHolds.end() && IsPedRefValid(host::HostPedPool(), it->second.ped);
+}
+
+void AddPedHold(const PedRef& ref, uint32_t owner) {
+    host::HostAddress ped = PedRefAddress(host::HostPedPool(), ref);
+    if (ped == 0) return;
+    if (HasValidHoldAt(ref.poolIndex) || host::HostPedCreator(ped) != kCreatorRandomPed) return;
+    PedHold hold;
+    hold.ped = ref;
+    hold.owner = owner;
+    pedHolds[ref.poolIndex] = hold;
+    host::HostSetPedCreator(ped, kCreatorMissionPed);
+}
+
+void ReleasePedHoldsOf(uint32_t owner) {
+    for (auto it = pedHolds.begin(); it != pedHolds.end();) {
+        if (it->second.owner != owner) {
+            ++it;
+            continue;
+        }
+        GiveBack(it->second);
+        it = pedHolds.erase(it);
+    }
 }
 
 void ReleaseAllPedHolds() {
-    // Will give every held ped back to the game.
+    while (!pedHolds.empty()) ReleasePedHoldsOf(pedHolds.begin()->second.owner);
+}
+
+bool IsIdentityInUse(uint32_t identity) {
+    return IsInSceneEvent(identity) || ActivityPartnerIdentity() == identity ||
+           HasActiveAppointment(world, identity) || IsQueuedForDropOff(identity) ||
+           IsRecognitionApproachPerson(identity) || IsLifeOfferPerson(identity) || IsBatteryEventPerson(identity) ||
+           IsSideRequestAsker(identity);
+}
+
+void ReleaseIdentityIfIdle(uint32_t identity) {
+    if (!IsIdentityInUse(identity)) ReleasePedHoldsOf(identity);
+}
+
+void DropIdentityPedTasks(uint32_t identity) {
+    for (size_t i = 0; i < streetHoldList.size();) {
+        const StreetHoldEntry& entry = streetHoldList[i];
+        if (entry.identity != identity) {
+            ++i;
+            continue;
+        }
+        ClearTaskIfCurrent(PedTaskRef{entry.ped, entry.task});
+        streetHoldList.erase(streetHoldList.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    ReleaseIdentityIfIdle(identity);
+}
+
+void ReleaseDropOffPeds() {
+    for (const DropOffEntry& entry : dropOffList) ReleasePedHoldsOf(entry.identity);
+    dropOffList.clear();
+}
+
+void ReleaseMeetingPeds() {
+    for (auto& [person, runtime] : meetingRuntimes) {
+        AbortPedTaskRef(runtime.ped);
+        if (runtime.blip != -1) host::HostRemoveBlip(runtime.blip);
+        if (ActivityPartnerIdentity() != person && !IsQueuedForDropOff(person)) ReleasePedHoldsOf(person);
+    }
+    meetingRuntimes.clear();
 }
 
 void AbortPartnerTask() {
-    // Will take back the task given to the activity partner.
+    if (PedTaskRef* partner = ActivityPartnerTask()) {
+        ClearTaskIfCurrent(*partner);
+        partner->task = 0;
+    }
 }
+
+void AbortCompanionTask() {
+    if (PedTaskRef* companion = LifeOfferCompanionTask()) {
+        ClearTaskIfCurrent(*companion);
+        companion->task = 0;
+    }
+}
+
+bool IsPedIdleOrPartner(host::HostAddress ped, uint32_t identity) {
+    if (IsPedIdle(ped)) return true;
+    PedTaskRef* partner = ActivityPartnerTask();
+    if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0) return false;
+    host::HostAddress manager = host::HostPedTaskManager(ped);
+    return manager != 0 && !IsPedUnavailable(ped) && host::HostPrimaryTask(manager, kPlugInPrimarySlot) == partner->task;
+}
+
+void ResetPedHoldsForNewProcess() { pedHolds.clear(); }

@@ -1,7 +1,41 @@
-// Holds that keep a ped in the world while a feature uses its person.
+// Holds that keep a ped in the world while a feature uses its person: the ped
+// becomes a mission ped, and the hold remembers what to give back.
 #pragma once
 
-void ReleaseMeetingPeds();
-void ReleaseDropOffPeds();
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "runtime/host/game.h"
+#include "runtime/ped_refs.h"
+
+constexpr uint8_t kCreatorRandomPed = 1;
+constexpr uint8_t kCreatorMissionPed = 2;
+
+struct PedHold {
+    PedRef ped;
+    uint32_t owner = 0;  // the identity the ped is held for
+    uint8_t savedCreator = kCreatorRandomPed;
+    bool guarded = false;    // the outing guard neutralised its fight settings
+    bool savedFlag = false;  // bit 0 of the fight flag byte before the guard
+    std::array<uint32_t, host::kPedFightDwordCount> savedDwords{};
+};
+
+// One hold per ped, by pool index.
+extern std::unordered_map<int32_t, PedHold> pedHolds;
+
+void AddPedHold(const PedRef& ped, uint32_t owner);
+void ReleasePedHoldsOf(uint32_t owner);
 void ReleaseAllPedHolds();
+// The identity is still used by a feature; its holds must stay.
+bool IsIdentityInUse(uint32_t identity);
+void ReleaseIdentityIfIdle(uint32_t identity);
+void DropIdentityPedTasks(uint32_t identity);
+void ReleaseDropOffPeds();
+void ReleaseMeetingPeds();
 void AbortPartnerTask();
+void AbortCompanionTask();
+bool IsPedIdleOrPartner(host::HostAddress ped, uint32_t identity);
+// A hold at the pool index whose reference still names its ped.
+bool HasValidHoldAt(int32_t poolIndex);
+void ResetPedHoldsForNewProcess();

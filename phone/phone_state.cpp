@@ -14,7 +14,7 @@ namespace {
 constexpr uint16_t kPhonePadLockBit = 0x4000;
 }  // namespace
 
-void ClosePhone() {
+void ReleasePhonePadHold() {
     if (phonePadLock != 0) {
         host::HostSetPadLockWord(phonePadLock,
                                  static_cast<uint16_t>(host::HostPadLockWord(phonePadLock) & ~kPhonePadLockBit));
@@ -22,3 +22,5 @@ void ClosePhone() {
     phonePadLock = 0;
     phoneOpen = 0;
 }
+
+void ClosePhone() { ReleasePhonePadHold(); }

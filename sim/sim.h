@@ -73,6 +73,9 @@ struct Ped {
     uint8_t currentWeaponSlot = 0;
     std::array<host::HostAddress, kTaskSlots> primaryTasks{};
     std::array<host::HostAddress, kTaskSlots> secondaryTasks{};
+    uint8_t fightFlagByte = 0;
+    std::array<uint32_t, host::kPedFightDwordCount> fightDwords{};
+    uint32_t creatorChanges = 0;  // calls of the game's creator setter
 };
 
 struct Vehicle {
@@ -178,6 +181,7 @@ struct Game {
     std::vector<Task> tasks;
     int32_t taskAllocationsLeft = -1;  // -1: no limit; 0: the allocator fails
     // The game's own ambient conversation and its partner (ped slot).
+    std::set<int32_t> femaleModels;  // the game's own answer per model
     bool conversationActive = false;
     int32_t conversationPartner = -1;
     // Ped-type relation rows: the mask words at +12 and +16 per ped type.

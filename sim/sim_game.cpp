@@ -307,6 +307,33 @@ bool HostPedInVehicle(HostAddress ped) {
     return p && p->vehicle >= 0;
 }
 
+float HostPedHeading(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::heading); }
+
+void HostSetPedCreator(HostAddress ped, uint8_t state) {
+    if (sim::Ped* p = sim::PedAt(ped)) {
+        p->creator = state;
+        ++p->creatorChanges;
+    }
+}
+
+bool HostIsFemaleModel(int32_t model) { return game.femaleModels.count(model) != 0; }
+
+uint8_t HostPedFightFlagByte(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::fightFlagByte); }
+
+void HostSetPedFightFlagByte(HostAddress ped, uint8_t value) {
+    if (sim::Ped* p = sim::PedAt(ped)) p->fightFlagByte = value;
+}
+
+uint32_t HostPedFightDword(HostAddress ped, int index) {
+    const sim::Ped* p = sim::PedAt(ped);
+    return p && index >= 0 && index < kPedFightDwordCount ? p->fightDwords[static_cast<size_t>(index)] : 0;
+}
+
+void HostSetPedFightDword(HostAddress ped, int index, uint32_t value) {
+    sim::Ped* p = sim::PedAt(ped);
+    if (p && index >= 0 && index < kPedFightDwordCount) p->fightDwords[static_cast<size_t>(index)] = value;
+}
+
 HostAddress HostPedModelInstance(HostAddress ped) {
     const sim::Ped* p = sim::PedAt(ped);
     // Any non-zero value stands for the game's pointer.

@@ -3,7 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "phone/activities.h"
+#include "phone/meetings.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "street/robbery.h"
+#include "street/street_actions.h"
+#include "world/households.h"
+#include "world/registry.h"
+#include "world/spawning.h"
 #include "runtime/controls.h"
 #include "sim/sim_audio.h"
 #include "sim/sim_draw.h"
@@ -58,6 +66,15 @@ void ResetPluginProcessState() {
     statusStart = 0;
     statusEnd = 0;
     sideEventClock = SideEventClock{};
+    ResetHouseholdsForNewProcess();
+    ResetSpawningForNewProcess();
+    ResetPedBindings();
+    ResetSpatialIndex();
+    ResetPedHoldsForNewProcess();
+    ResetStreetActionsForNewProcess();
+    paidOffenders.clear();
+    meetingRuntimes.clear();
+    dropOffList.clear();
     ResetVoicePlayerForNewProcess();
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();

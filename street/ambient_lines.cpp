@@ -4,6 +4,11 @@ void SuppressNativeDealerPrompt(const host::HostPool&, host::HostAddress, bool) 
     // Will switch the game's dealer prompt of nearby peds off and back on.
 }
 
+bool IsRecognitionApproachPerson(uint32_t) {
+    // Will name the person of the running recognition approach.
+    return false;
+}
+
 void CancelRecognitionApproach() {
     // Will stop a known person walking up to the player and release it.
 }

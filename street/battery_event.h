@@ -5,3 +5,5 @@
 
 // Moves the running event's timers on by the time the game was paused.
 void ShiftBatteryEventTimers(uint32_t pausedMs, uint32_t now);
+// The stranger of the running battery event.
+bool IsBatteryEventPerson(uint32_t identityId);

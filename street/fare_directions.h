@@ -4,3 +4,5 @@
 #include <cstdint>
 
 void ShiftSideRequestTimers(uint32_t pausedMs);
+// The asker of the running side request.
+bool IsSideRequestAsker(uint32_t identityId);

@@ -1,5 +1,7 @@
 #include "street/robbery.h"
 
+std::unordered_set<uint32_t> paidOffenders;
+
 void ClearDeferredReactions() {
     // Will empty the list of reactions waiting to happen after a robbery.
 }

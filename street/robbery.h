@@ -3,5 +3,11 @@
 
 #include "runtime/host/game.h"
 
+#include <cstdint>
+#include <unordered_set>
+
+// Identities whose stopping as an active offender has already earned honor.
+extern std::unordered_set<uint32_t> paidOffenders;
+
 void ClearDeferredReactions();
 void RunDeferredReactions(const host::HostPool& pool, host::HostAddress player);

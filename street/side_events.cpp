@@ -7,6 +7,11 @@ void ResetSideEventClock(uint32_t thresholdMs) {
     sideEventClock.thresholdMs = thresholdMs;
 }
 
+bool IsInSceneEvent(uint32_t) {
+    // Will look through the service visit, rescue, pair talk, walk encounter, street holds and witnesses.
+    return false;
+}
+
 void ResetAllEvents() {
     // Will cancel every running side event, ambush, rescue and request.
 }

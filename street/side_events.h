@@ -13,5 +13,7 @@ extern SideEventClock sideEventClock;
 
 // Starts the side-event clock afresh with the first event's threshold.
 void ResetSideEventClock(uint32_t thresholdMs);
+// The person takes part in a scene event.
+bool IsInSceneEvent(uint32_t identityId);
 void ResetAllEvents();
 void ResetSceneEvents();

@@ -1,5 +1,16 @@
 #include "street/street_actions.h"
 
-void MarkActiveOffender(uint32_t, uint32_t) {
-    // Will record the identity in the active offenders with its deadline.
+std::unordered_map<uint32_t, uint32_t> activeOffenders;
+std::vector<StreetHoldEntry> streetHoldList;
+
+void MarkActiveOffender(uint32_t identityId, uint32_t untilTick) { activeOffenders[identityId] = untilTick; }
+
+bool IsActiveOffender(uint32_t identityId, uint32_t now) {
+    auto it = activeOffenders.find(identityId);
+    return it != activeOffenders.end() && static_cast<int32_t>(it->second - now) > 0;
+}
+
+void ResetStreetActionsForNewProcess() {
+    activeOffenders.clear();
+    streetHoldList.clear();
 }

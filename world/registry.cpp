@@ -1,14 +1,302 @@
 #include "world/registry.h"
 
-void RegisterAmbientPedestrians(const host::HostPool&, host::HostAddress) {
-    // Will give every eligible ambient ped an identity, reattaching known persons.
+#include <cmath>
+#include <string>
+
+#include "phone/ped_holds.h"
+#include "runtime/log.h"
+#include "runtime/ped_predicates.h"
+#include "runtime/world_queries.h"
+#include "world/households.h"
+#include "world/profiles.h"
+#include "world/presence_sync.h"
+#include "world/spawning.h"
+
+PedBindings pedBindings;
+SpatialIndex spatialIndex;
+
+namespace {
+constexpr int32_t kFirstAmbientPedType = 4;
+constexpr int32_t kLastAmbientPedType = 23;
+constexpr uint8_t kCreatorAmbient = 1;
+
+// A live, unbound, eligible ped of this pass, as reattachment compares it.
+struct Candidate {
+    int32_t model = 0;
+    int32_t pedType = 0;
+    uint32_t area = 0;
+    host::HostVec3 position;
+};
+// Kept between passes so that a pass that adds nobody allocates nothing.
+std::vector<Candidate> candidates;
+
+bool MatchesRecord(const PersonRecord& record, const Candidate& ped) {
+    if (record.model != ped.model || record.pedType != ped.pedType || record.area != ped.area) return false;
+    float dx = record.position[0] - ped.position.x;
+    float dy = record.position[1] - ped.position.y;
+    float dz = record.position[2] - ped.position.z;
+    return dx * dx + dy * dy <= kReattachPlaneDistanceSq && std::fabs(dz) <= kReattachHeight;
 }
 
-uint32_t PersonIdForPed(const PedRef&) {
-    // Will look the ped up in the bindings.
+bool CanReattach(const PersonRecord& record) {
+    return (record.knowledge & 1u) != 0 && record.alive && record.present && !IsIdentityBound(record.id);
+}
+
+// The one known, unbound person this ped is, or 0: exactly one record must
+// match the ped and exactly one ped of the pass must match that record.
+uint32_t FindReattachment(const Candidate& ped) {
+    uint32_t match = 0;
+    for (const PersonRecord& record : world.persons) {
+        if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
+        if (match != 0) return 0;
+        match = record.id;
+    }
+    if (match == 0) return 0;
+    int matchingPeds = 0;
+    for (const Candidate& other : candidates) {
+        if (MatchesRecord(world.persons[match - 1], other)) ++matchingPeds;
+    }
+    return matchingPeds == 1 ? match : 0;
+}
+
+Candidate CandidateOf(host::HostAddress ped) {
+    return Candidate{host::HostPedModel(ped), host::HostPedType(ped), host::HostPedArea(ped), GetEntityPosition(ped)};
+}
+
+bool IsAmbientOrHeld(host::HostAddress ped) { return host::HostPedCreator(ped) == kCreatorAmbient || IsHeldPed(ped); }
+
+bool HoldsNothingOfCj(const PersonRecord& r) {
+    if (r.familyRoot || r.familyRole || r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks ||
+        r.lastReaction || r.familiarity || r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed ||
+        r.helpBits || r.grievance || r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates ||
+        r.nightsTogether || r.pregnancy || r.feud || r.romanceLevel) {
+        return false;
+    }
+    // Community memory, commitment and personal story blocks.
+    if (r.communityOpinion || r.space || r.recentContacts || r.lastContact || r.lastFavourDay || r.lastRescueDay ||
+        r.incidentId || r.incidentVictim || r.incidentSource || r.incidentKind || r.incidentScope || r.incidentMinute ||
+        r.lastTold || r.driveWarnings || r.lastVehicleHit) {
+        return false;
+    }
+    if (r.commitment || r.ceremonyVenue || r.partnerSince || r.lastRelationshipTalk || r.engagedAt || r.marriedAt) {
+        return false;
+    }
+    return !(r.grudge || r.severity || r.stance || r.demands || r.lifeState || r.lastStoryKind || r.lastStoryEvent ||
+             r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
+}
+
+// Every identity that something in the World points at.
+std::unordered_set<uint32_t> ReferencedIdentities(const World& w) {
+    std::unordered_set<uint32_t> referred;
+    auto add = [&referred](uint32_t id) {
+        if (id != 0) referred.insert(id);
+    };
+    if (w.activeRequest.state != REQUEST_NONE) {
+        add(w.activeRequest.requester);
+        add(w.activeRequest.partner);
+    }
+    for (const StoryNews& news : w.storyNews) {
+        add(news.person);
+        add(news.other);
+    }
+    for (const Sighting& sighting : w.sightings) {
+        add(sighting.personA);
+        add(sighting.personB);
+    }
+    for (const Connection& connection : w.connections) {
+        add(connection.a);
+        add(connection.b);
+    }
+    for (const Appointment& appointment : w.appointments) add(appointment.personId);
+    for (const Message& message : w.mailbox) {
+        add(message.personId);
+        add(message.subjectId);
+    }
+    for (const Consequence& consequence : w.consequences) {
+        add(consequence.person);
+        add(consequence.other);
+    }
+    for (const PersonRecord& r : w.persons) {
+        add(r.familyRoot);
+        add(r.incidentVictim);
+        add(r.incidentSource);
+        add(r.newsSource);
+    }
+    return referred;
+}
+
+void RemoveFromCell(uint32_t id, uint64_t key) {
+    auto cell = spatialIndex.cells.find(key);
+    if (cell == spatialIndex.cells.end()) return;
+    cell->second.erase(id);
+    if (cell->second.empty()) spatialIndex.cells.erase(cell);
+}
+}  // namespace
+
+uint64_t SpatialCellKeyOf(int32_t cellX, int32_t cellY) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cellY)) << 32) | static_cast<uint32_t>(cellX);
+}
+
+uint64_t SpatialCellKey(float x, float y) {
+    return SpatialCellKeyOf(static_cast<int32_t>(std::floor(x / kSpatialCellSize)),
+                            static_cast<int32_t>(std::floor(y / kSpatialCellSize)));
+}
+
+bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player) {
+    if (ped == 0 || ped == player) return false;
+    if (IsHostReservedPed(ped)) return false;
+    if (!IsAmbientOrHeld(ped)) return false;
+    int32_t type = host::HostPedType(ped);
+    if (type < kFirstAmbientPedType || type > kLastAmbientPedType) return false;
+    return host::HostPedModel(ped) <= kMaxPedModel;
+}
+
+bool IsHeldPed(host::HostAddress ped) {
+    int32_t index = PedPoolIndexOf(host::HostPedPool(), ped);
+    return index >= 0 && HasValidHoldAt(index);
+}
+
+uint32_t PersonIdForPed(const PedRef& ped) {
+    auto it = pedBindings.byPed.find(ped.poolIndex);
+    if (it == pedBindings.byPed.end()) return 0;
+    const PedRef& bound = it->second.ped;
+    return bound.generation == ped.generation && bound.modelId == ped.modelId ? it->second.identityId : 0;
+}
+
+bool FindPedForIdentity(uint32_t id, PedRef& out) {
+    auto index = pedBindings.byIdentity.find(id);
+    if (index == pedBindings.byIdentity.end()) return false;
+    auto binding = pedBindings.byPed.find(index->second);
+    if (binding == pedBindings.byPed.end()) return false;
+    out = binding->second.ped;
+    return true;
+}
+
+bool IsIdentityBound(uint32_t id) { return pedBindings.byIdentity.count(id) != 0; }
+
+bool BindPedToIdentity(const PedRef& ped, uint32_t id) {
+    if (id == 0) return false;
+    if (IsIdentityBound(id) && PersonIdForPed(ped) != id) return false;
+    UnbindIdentityFromPed(ped.poolIndex);
+    pedBindings.byPed[ped.poolIndex] = PedBinding{ped, id};
+    pedBindings.byIdentity[id] = ped.poolIndex;
+    return true;
+}
+
+void UnbindIdentityFromPed(int32_t poolIndex) {
+    auto it = pedBindings.byPed.find(poolIndex);
+    if (it == pedBindings.byPed.end()) return;
+    auto identity = pedBindings.byIdentity.find(it->second.identityId);
+    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) pedBindings.byIdentity.erase(identity);
+    pedBindings.byPed.erase(it);
+}
+
+void PruneStaleBindings(const host::HostPool& pool) {
+    for (auto it = pedBindings.byPed.begin(); it != pedBindings.byPed.end();) {
+        if (IsPedRefValid(pool, it->second.ped)) {
+            ++it;
+            continue;
+        }
+        auto identity = pedBindings.byIdentity.find(it->second.identityId);
+        if (identity != pedBindings.byIdentity.end() && identity->second == it->first) pedBindings.byIdentity.erase(identity);
+        it = pedBindings.byPed.erase(it);
+    }
+}
+
+void UpdatePersonCell(const PersonRecord& person) {
+    if (!person.present) return;
+    uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
+    auto filed = spatialIndex.byIdentity.find(person.id);
+    if (filed != spatialIndex.byIdentity.end()) {
+        if (filed->second == key) return;
+        RemoveFromCell(person.id, filed->second);
+        filed->second = key;
+    } else {
+        spatialIndex.byIdentity.emplace(person.id, key);
+    }
+    spatialIndex.cells[key].insert(person.id);
+}
+
+void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out) {
+    auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cellX, cellY));
+    if (cell != spatialIndex.cells.end()) out.insert(out.end(), cell->second.begin(), cell->second.end());
+}
+
+uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
+    const size_t count = w.persons.size();
+    if (count == 0) return 0;
+    std::unordered_set<uint32_t> referred = ReferencedIdentities(w);
+    size_t start = w.recycleCursor % count;
+    for (size_t step = 0; step < count; ++step) {
+        size_t index = (start + step) % count;
+        const PersonRecord& record = w.persons[index];
+        if (referred.count(record.id) != 0 || isBound(record.id) || !HoldsNothingOfCj(record)) continue;
+        w.recycleCursor = static_cast<uint32_t>(index + 1);
+        return record.id;
+    }
     return 0;
 }
 
+void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
+    if (!IsHostPoolUsable(pool)) return;
+    PruneStaleBindings(pool);
+    DropUnboundRestoredIdentities(&IsIdentityBound);
+
+    candidates.clear();
+    if (candidates.capacity() < static_cast<size_t>(pool.size)) candidates.reserve(static_cast<size_t>(pool.size));
+    for (int32_t i = 0; i < pool.size; ++i) {
+        std::optional<PedRef> ref = RefOfLivePed(pool, PoolObjectAddress(pool, i, host::kPedObjectSize));
+        if (!ref) continue;
+        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        if (!IsEligibleAmbientPed(ped, player) || PersonIdForPed(*ref) != 0 || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        candidates.push_back(CandidateOf(ped));
+    }
+
+    uint32_t added = 0;
+    for (int32_t i = 0; i < pool.size; ++i) {
+        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
+        if (!ref) continue;
+        if (uint32_t bound = PersonIdForPed(*ref); bound != 0) {
+            if (IsAmbientOrHeld(ped) && bound <= world.persons.size()) SyncRecordFromPed(world.persons[bound - 1], ped);
+            continue;
+        }
+        if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
+
+        uint32_t id = FindReattachment(CandidateOf(ped));
+        if (id != 0) {
+            AppendLogLine("Reattached known contact id=" + std::to_string(id));
+        } else {
+            uint8_t female = FemaleForModel(ref->modelId);
+            if (world.persons.size() >= kRecycleThreshold) {
+                id = FindRecyclablePerson(world, &IsIdentityBound);
+                if (id != 0) {
+                    ResetPersonRecord(world, id, female);
+                    ForgetSpawnState(id);
+                }
+            }
+            if (id == 0) {
+                if (world.persons.size() >= kMaxPersons) continue;  // full: this ped stays a stranger for now
+                id = AddPersonRecord(world, female).id;
+                ++added;
+            }
+            worldDirty = 1;
+        }
+        if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
+    }
+
+    if (added > 0) {
+        AppendLogLine("Registered " + std::to_string(added) + " ambient people; total=" +
+                      std::to_string(world.persons.size()));
+    }
+}
+
+void ResetPedBindings() {
+    pedBindings.byPed.clear();
+    pedBindings.byIdentity.clear();
+}
+
 void ResetSpatialIndex() {
-    // Will empty the cell index of present persons.
+    spatialIndex.cells.clear();
+    spatialIndex.byIdentity.clear();
 }

@@ -1,13 +1,64 @@
-// The registry of ambient pedestrians: identities bound to live game peds.
+// The registry of ambient pedestrians: identities bound to live game peds,
+// and the index of present persons by 128-unit map cell.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
+#include "world/world.h"
 
-void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
-// The identity bound to the ped, 0 when none.
+struct PedBinding {
+    PedRef ped;
+    uint32_t identityId = 0;
+};
+
+// The runtime index of bindings, never saved. An identity is bound to at most
+// one ped and a pool slot to at most one identity.
+struct PedBindings {
+    std::unordered_map<int32_t, PedBinding> byPed;         // pool index -> binding
+    std::unordered_map<uint32_t, int32_t> byIdentity;      // identity -> pool index
+};
+extern PedBindings pedBindings;
+
+constexpr float kSpatialCellSize = 128.0f;
+
+// Present persons by the cell of their last known position.
+struct SpatialIndex {
+    std::unordered_map<uint64_t, std::unordered_set<uint32_t>> cells;  // cell key -> identities
+    std::unordered_map<uint32_t, uint64_t> byIdentity;                  // identity -> cell key
+};
+extern SpatialIndex spatialIndex;
+
+// Records start to be reused from this many on.
+constexpr size_t kRecycleThreshold = 12000;
+// Reattachment: the ped within this plane distance (squared) and height of the
+// record's last position.
+constexpr float kReattachPlaneDistanceSq = 900.0f;
+constexpr float kReattachHeight = 4.0f;
+
+// Cell key of a position: (floor(y / 128), floor(x / 128)) as 32-bit integers.
+uint64_t SpatialCellKey(float x, float y);
+uint64_t SpatialCellKeyOf(int32_t cellX, int32_t cellY);
+
+bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player);
+bool IsHeldPed(host::HostAddress ped);
 uint32_t PersonIdForPed(const PedRef& ped);
-// Empties the index of present persons by 128-unit cell.
+bool FindPedForIdentity(uint32_t id, PedRef& out);
+bool IsIdentityBound(uint32_t id);
+bool BindPedToIdentity(const PedRef& ped, uint32_t id);
+void UnbindIdentityFromPed(int32_t poolIndex);
+void PruneStaleBindings(const host::HostPool& pool);
+void UpdatePersonCell(const PersonRecord& person);
+uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
+void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
+// Appends the identities filed in the cell to `out`.
+void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out);
+
+// Empties both binding maps (a session reset).
+void ResetPedBindings();
+// Empties the index of present persons.
 void ResetSpatialIndex();

@@ -1,5 +1,14 @@
 #include "world/routines.h"
 
+#include "phone/activities.h"
+
+bool IsQueuedForDropOff(uint32_t identityId) {
+    for (const DropOffEntry& entry : dropOffList) {
+        if (entry.identity == identityId) return true;
+    }
+    return false;
+}
+
 void ReleaseRoutineWalkers() {
     // Will release the persons walking their routine with a plug-in task.
 }

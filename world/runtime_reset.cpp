@@ -1,24 +1,83 @@
 #include "world/runtime_reset.h"
 
+#include "phone/activities.h"
+#include "phone/meal_scene.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "runtime/controls.h"
 #include "runtime/frame_schedule.h"
+#include "runtime/hooks.h"
+#include "runtime/ped_tasks.h"
+#include "runtime/render_frame.h"
 #include "runtime/tick.h"
+#include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
+#include "street/ambient_lines.h"
 #include "street/focus.h"
+#include "street/gang_attacks.h"
+#include "street/robbery.h"
 #include "street/side_events.h"
+#include "street/street_actions.h"
+#include "world/households.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/routines.h"
+#include "world/spawning.h"
+#include "world/world.h"
+
+namespace {
+constexpr uint32_t kDefaultSideEventThresholdMs = 45000;
+}  // namespace
 
 void ResetSessionState() {
-    ResetTickForSession();
-    ResetFrameSchedule();
-    ClosePhone();
+    host::HostPool pool = host::HostPedPool();
+    ClearControlStates();
+    RestoreAllPedBehaviourFlags(pool);
+    ResetSceneEvents();
+    SuppressNativeDealerPrompt(pool, 0, false);
+    CancelRecognitionApproach();
+    SetNativeSolicitationGuard(false);
+    ClearTypedCheatBuffer();
+    paidOffenders.clear();
+    activeOffenders.clear();
+    tickState.lastPlayerHealth = -1.0f;
+    ReleaseActivity(false);
+    ReleaseRoutineWalkers();
+    ResetFrameSchedule();  // the clock step's last minute of day back to unknown
+    ReleasePhonePadHold();
+    ReleaseMeetingPeds();
+    for (const DropOffEntry& entry : dropOffList) ReleasePedHoldsOf(entry.identity);
+    dropOffList.clear();
+    ReleaseAllPedHolds();
     ResetVoicePlayer();
     ResetAllEvents();
-    ReleaseMeetingPeds();
-    ReleaseDropOffPeds();
-    ReleaseAllPedHolds();
+    StopExpiredPedTasks(pool, true);
+    StopEatTasks(pool, true);
+    ClearDeferredReactions();
+    ResetPedBindings();
+    restoredSet.clear();
+    ClearSpawnRequest();
+    streetHoldList.clear();
     ClearFocus();
-    // The features of later subsystems add their resets here as they land.
+    ResetTickForSession();
+    phoneOpen = 0;
+    HideSubtitle();
+    statusEnd = 0;
 }
 
-void ResetRuntimeAfterLoad() { ResetTickAfterLoad(); }
+void ResetRuntimeAfterLoad() {
+    ResetSpatialIndex();
+    spawnCooldowns.clear();
+    restoredSet.clear();
+    ResetTickAfterLoad();
+    ResetSideEventClock(kDefaultSideEventThresholdMs);
+    for (PersonRecord& record : world.persons) {
+        if (record.present && record.model >= 0 && record.model <= kMaxPedModel &&
+            femaleByModel[static_cast<size_t>(record.model)] >= 0) {
+            record.female = femaleByModel[static_cast<size_t>(record.model)] != 0 ? 1 : 0;
+        }
+        UpdatePersonCell(record);
+    }
+    phoneRedraw = 1;
+    worldDirty = 0;
+}

@@ -1,5 +1,8 @@
 #include "world/spawning.h"
 
+std::unordered_set<uint32_t> restoredSet;
+std::unordered_map<uint32_t, uint32_t> spawnCooldowns;
+
 bool SpawnRequestPending() {
     // Will report a requested spawn that has not yet happened.
     return false;
@@ -16,4 +19,20 @@ void RestorePendingIdentity(const host::HostPool&, host::HostAddress, bool) {
 bool HasSpawnRoom(const host::HostPool&, bool) {
     // Will count free ped slots against the spawn reserve.
     return false;
+}
+
+void ForgetSpawnState(uint32_t id) {
+    restoredSet.erase(id);
+    spawnCooldowns.erase(id);
+}
+
+void DropUnboundRestoredIdentities(bool (*isBound)(uint32_t)) {
+    for (auto it = restoredSet.begin(); it != restoredSet.end();) {
+        it = isBound(*it) ? std::next(it) : restoredSet.erase(it);
+    }
+}
+
+void ResetSpawningForNewProcess() {
+    restoredSet.clear();
+    spawnCooldowns.clear();
 }

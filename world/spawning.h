@@ -1,9 +1,23 @@
 // Spawning and restore of known persons near the player.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "runtime/host/game.h"
+
+// Identities restored this session, and when each may be spawned again
+// (tick deadline, 0 none).
+extern std::unordered_set<uint32_t> restoredSet;
+extern std::unordered_map<uint32_t, uint32_t> spawnCooldowns;
 
 bool SpawnRequestPending();
 void ClearSpawnRequest();
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool forced);
 bool HasSpawnRoom(const host::HostPool& pool, bool forced);
+// Forgets the spawn state of an identity whose record is reused.
+void ForgetSpawnState(uint32_t id);
+// Drops restored identities that are no longer bound to a ped.
+void DropUnboundRestoredIdentities(bool (*isBound)(uint32_t));
+void ResetSpawningForNewProcess();

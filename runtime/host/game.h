@@ -98,6 +98,20 @@ int32_t HostPedType(HostAddress ped);
 HostAddress HostPedLastDamager(HostAddress ped);
 uint8_t HostPedCreator(HostAddress ped);  // +0x484: 1 ambient, 2 mission
 bool HostPedInVehicle(HostAddress ped);   // +0x46D bit 0
+float HostPedHeading(HostAddress ped);    // +0x558, radians
+// The ped's creator state (+0x484), set through the game's own setter
+// 0x5E47E0 so that its population bookkeeping follows.
+void HostSetPedCreator(HostAddress ped, uint8_t state);
+// The game's own answer whether a ped model is female, 0x611490(model).
+bool HostIsFemaleModel(int32_t model);
+// Fight settings an outing guard neutralises and gives back: the byte at
+// +0x473 (bit 0) and the dwords at +0x4E0, +0x4E4, +0x4EC and +0x4F0
+// (index 0..3; +0x4E8 is never touched).
+constexpr int kPedFightDwordCount = 4;
+uint8_t HostPedFightFlagByte(HostAddress ped);
+void HostSetPedFightFlagByte(HostAddress ped, uint8_t value);
+uint32_t HostPedFightDword(HostAddress ped, int index);
+void HostSetPedFightDword(HostAddress ped, int index, uint32_t value);
 // The pointer at +0x18, which the game sets once the ped's model is built;
 // a secondary task may be given only while it is set.
 HostAddress HostPedModelInstance(HostAddress ped);

@@ -188,6 +188,12 @@ inline constexpr uint32_t kPedInVehicleOffset = 0x46D;     // bit 0: in a vehicl
 inline constexpr uint32_t kPedIntelligenceOffset = 0x47C;  // pointer, 0 = none
 inline constexpr uint32_t kTaskManagerInIntelligence = 4;  // the task manager's offset in it
 inline constexpr uint32_t kPedCreatorOffset = 0x484;       // uint8: 1 ambient, 2 mission
+inline constexpr uint32_t kPedHeadingOffset = 0x558;       // float, radians
+inline constexpr uint32_t kPedFightFlagOffset = 0x473;     // uint8, bit 0 touched by the outing guard
+// The four fight dwords the outing guard zeroes (+0x4E8 is left alone).
+inline constexpr uint32_t kPedFightDwordOffsets[4] = {0x4E0, 0x4E4, 0x4EC, 0x4F0};
+inline constexpr uint32_t kSetPedCreatorFunction = 0x5E47E0;  // thiscall on the ped (state)
+inline constexpr uint32_t kIsFemaleModelFunction = 0x611490;  // cdecl (model) -> bool in AL
 inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;   // 13 slots, weapon type first
 inline constexpr uint32_t kPedWeaponSlotSize = 28;
 inline constexpr int32_t kPedWeaponSlotCount = 13;

@@ -112,6 +112,33 @@ bool HostPedInVehicle(HostAddress ped) {
     return ped != 0 && (Read<uint8_t>(ped + ga::kPedInVehicleOffset) & 0x01u) != 0;
 }
 
+float HostPedHeading(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedHeadingOffset); }
+
+void HostSetPedCreator(HostAddress ped, uint8_t state) {
+    using SetCreatorFn = void(__thiscall*)(uint32_t ped, int32_t state);
+    if (ped != 0) Function<SetCreatorFn>(ga::kSetPedCreatorFunction)(ped, state);
+}
+
+bool HostIsFemaleModel(int32_t model) {
+    using IsFemaleFn = uint32_t(__cdecl*)(int32_t model);
+    return game_memory::LowByte(Function<IsFemaleFn>(ga::kIsFemaleModelFunction)(model)) != 0;
+}
+
+uint8_t HostPedFightFlagByte(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedFightFlagOffset); }
+
+void HostSetPedFightFlagByte(HostAddress ped, uint8_t value) {
+    if (ped != 0) Write<uint8_t>(ped + ga::kPedFightFlagOffset, value);
+}
+
+uint32_t HostPedFightDword(HostAddress ped, int index) {
+    if (ped == 0 || index < 0 || index >= kPedFightDwordCount) return 0;
+    return Read<uint32_t>(ped + ga::kPedFightDwordOffsets[index]);
+}
+
+void HostSetPedFightDword(HostAddress ped, int index, uint32_t value) {
+    if (ped != 0 && index >= 0 && index < kPedFightDwordCount) Write<uint32_t>(ped + ga::kPedFightDwordOffsets[index], value);
+}
+
 HostAddress HostPedModelInstance(HostAddress ped) {
     return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedModelInstanceOffset);
 }

@@ -1,0 +1,3 @@
+#include "phone/meetings.h"
+
+std::unordered_map<uint32_t, MeetingRuntime> meetingRuntimes;

@@ -1,0 +1,305 @@
+#include <cmath>
+
+#include "phone/ped_holds.h"
+#include "runtime/ped_refs.h"
+#include "sim_fixture.h"
+#include "world/households.h"
+#include "world/presence_sync.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/world.h"
+
+namespace {
+
+class RegistryTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+        sim::RunFrames(1);  // binds the new-game world
+        ASSERT_EQ(worldActive, 1);
+    }
+    static host::HostAddress Player() { return host::HostGetPlayerPed(); }
+    static void Register() { RegisterAmbientPedestrians(host::HostPedPool(), Player()); }
+    static PedRef RefOf(int32_t index) { return *RefOfLivePed(host::HostPedPool(), sim::PedAddress(index)); }
+    static uint32_t IdOf(int32_t index) { return PersonIdForPed(RefOf(index)); }
+    // A record CJ knows by name, last seen at a point.
+    static uint32_t KnownPersonAt(int16_t model, int32_t type, float x, float y, float z) {
+        PersonRecord& r = AddPersonRecord(world, 0);
+        r.knowledge = 1;
+        r.present = 1;
+        r.model = model;
+        r.pedType = type;
+        r.position = {x, y, z};
+        return r.id;
+    }
+};
+
+TEST_F(RegistryTest, EligibleAmbientPedsGetStableIdentities) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    int32_t b = sim::SpawnAmbientPed(9, 5, 20, 10, 0);
+    int32_t mission = sim::SpawnAmbientPed(9, 5, 30, 10, 0);
+    sim::GameState().peds[static_cast<size_t>(mission)].creator = 2;
+    int32_t dead = sim::SpawnAmbientPed(9, 5, 40, 10, 0);
+    sim::GameState().peds[static_cast<size_t>(dead)].health = 0.0f;
+    int32_t cop = sim::SpawnAmbientPed(280, 6, 50, 10, 0);
+    int32_t wrongType = sim::SpawnAmbientPed(9, 24, 60, 10, 0);
+    int32_t bigModel = sim::SpawnAmbientPed(312, 4, 70, 10, 0);
+    int32_t reserved = sim::SpawnAmbientPed(9, 5, 80, 10, 0);
+    sim::GameState().peds[static_cast<size_t>(reserved)].hostReserved = true;
+    Register();
+    EXPECT_EQ(IdOf(a), 1u);
+    EXPECT_EQ(IdOf(b), 2u);
+    EXPECT_EQ(IdOf(cop), 3u);  // police are ped type 6: eligible
+    for (int32_t stranger : {mission, dead, wrongType, bigModel, reserved, 0}) {
+        SCOPED_TRACE(stranger);
+        EXPECT_EQ(IdOf(stranger), 0u);
+    }
+    ASSERT_EQ(world.persons.size(), 3u);
+    EXPECT_EQ(world.persons[0].model, 7);
+    EXPECT_EQ(world.persons[0].present, 1);
+    EXPECT_TRUE(LogHas("Registered 3 ambient people; total=3"));
+    Register();
+    EXPECT_EQ(IdOf(a), 1u);
+    EXPECT_EQ(world.persons.size(), 3u);
+    EXPECT_EQ(LogCount("Registered 3 ambient people; total=3"), 1u);
+}
+
+TEST_F(RegistryTest, TheTickRegistersEvery250Ms) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    sim::RunFrames(20);  // 320 ms
+    EXPECT_NE(IdOf(a), 0u);
+    int32_t b = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    sim::RunFrames(1);
+    EXPECT_EQ(IdOf(b), 0u);  // the next pass is not due yet
+    sim::RunFrames(16);
+    EXPECT_NE(IdOf(b), 0u);
+}
+
+TEST_F(RegistryTest, ReusedSlotLosesItsBinding) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    Register();
+    PedRef old = RefOf(a);
+    ASSERT_EQ(PersonIdForPed(old), 1u);
+    // The game frees the slot and a ped of another model takes it with the
+    // same generation.
+    sim::GameState().peds[static_cast<size_t>(a)].model = 8;
+    Register();
+    EXPECT_EQ(PersonIdForPed(old), 0u);
+    EXPECT_FALSE(FindPedForIdentity(1, old) && IsPedRefValid(host::HostPedPool(), old) && old.modelId == 7);
+    EXPECT_EQ(IdOf(a), 2u);  // a new stranger
+    EXPECT_FALSE(IsIdentityBound(1));
+}
+
+TEST_F(RegistryTest, KnownPersonComingBackIsReattached) {
+    uint32_t known = KnownPersonAt(7, 4, 100, 100, 10);
+    // 30 units away in the plane and 4 below: still the same person.
+    int32_t ped = sim::SpawnAmbientPed(7, 4, 118, 124, 6);
+    Register();
+    EXPECT_EQ(IdOf(ped), known);
+    EXPECT_TRUE(LogHas("Reattached known contact id=" + std::to_string(known)));
+    EXPECT_EQ(world.persons.size(), 1u);
+}
+
+TEST_F(RegistryTest, AmbiguousReattachmentsGiveNewIdentities) {
+    struct Case {
+        const char* name;
+        int records;
+        int peds;
+    };
+    const Case cases[] = {{"two records near one ped", 2, 1}, {"one record near two peds", 1, 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / std::to_string(n++));
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        for (int i = 0; i < c.records; ++i) KnownPersonAt(7, 4, 100.0f + i, 100, 10);
+        std::vector<int32_t> peds;
+        for (int i = 0; i < c.peds; ++i) peds.push_back(sim::SpawnAmbientPed(7, 4, 101.0f + i, 100, 10));
+        Register();
+        for (int32_t ped : peds) EXPECT_GT(IdOf(ped), static_cast<uint32_t>(c.records));
+        EXPECT_FALSE(LogHas("Reattached known contact id=1"));
+    }
+}
+
+TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
+    // 12000 records: only 5 and 9 hold nothing and are pointed at by nobody.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
+    for (uint32_t id : {3u, 5u, 7u, 9u, 11u}) world.persons[id - 1].encounters = 0;
+    world.persons[20].familyRoot = 3;  // 3 is a family root
+    world.persons[21].newsSource = 7;  // 7 told news
+    world.persons[22].incidentVictim = 11;
+    world.persons[4].model = 200;  // presence does not count
+    world.persons[4].alive = 0;
+    world.recycleCursor = 0;
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    int32_t b = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    int32_t c = sim::SpawnAmbientPed(9, 4, 14, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(a), 5u);
+    EXPECT_EQ(IdOf(b), 9u);
+    EXPECT_EQ(IdOf(c), 12001u);  // nothing left to recycle: a new record
+    EXPECT_EQ(world.persons[4].alive, 1);
+    EXPECT_EQ(world.persons[4].model, 7);
+    EXPECT_TRUE(LogHas("Registered 1 ambient people; total=12001"));
+}
+
+TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
+    for (int i = 0; i < 10; ++i) AddPersonRecord(world, 0).encounters = 1;
+    world.persons[1].encounters = 0;
+    world.persons[8].encounters = 0;
+    world.recycleCursor = 5;
+    auto never = [](uint32_t) { return false; };
+    EXPECT_EQ(FindRecyclablePerson(world, never), 9u);
+    EXPECT_EQ(world.recycleCursor, 9u);
+    EXPECT_EQ(FindRecyclablePerson(world, never), 2u);  // wrapped around
+    auto all = [](uint32_t) { return true; };
+    world.recycleCursor = 0;
+    EXPECT_EQ(FindRecyclablePerson(world, all), 0u);
+    EXPECT_EQ(world.recycleCursor, 0u);
+    world.mailbox.push_back(Message{1, 9, 2, MSG_PLAIN, 0, false, true, false, "x"});
+    EXPECT_EQ(FindRecyclablePerson(world, never), 0u);
+}
+
+TEST_F(RegistryTest, BindingRules) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    int32_t b = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    AddPersonRecord(world, 0);
+    AddPersonRecord(world, 0);
+    EXPECT_FALSE(BindPedToIdentity(RefOf(a), 0));
+    EXPECT_TRUE(BindPedToIdentity(RefOf(a), 1));
+    EXPECT_FALSE(BindPedToIdentity(RefOf(b), 1));  // 1 is bound to a live ped
+    EXPECT_EQ(IdOf(a), 1u);
+    EXPECT_EQ(IdOf(b), 0u);
+    EXPECT_TRUE(BindPedToIdentity(RefOf(a), 2));  // the ped changes identity
+    EXPECT_FALSE(IsIdentityBound(1));
+    PedRef found;
+    ASSERT_TRUE(FindPedForIdentity(2, found));
+    EXPECT_EQ(found.poolIndex, a);
+    UnbindIdentityFromPed(a);
+    EXPECT_FALSE(IsIdentityBound(2));
+    EXPECT_FALSE(FindPedForIdentity(2, found));
+}
+
+TEST_F(RegistryTest, SpatialIndexFilesPresentPersonsByCell) {
+    PersonRecord& p = AddPersonRecord(world, 0);
+    UpdatePersonCell(p);  // not present: not filed
+    std::vector<uint32_t> ids;
+    CollectCellIdentities(0, 0, ids);
+    EXPECT_TRUE(ids.empty());
+    p.present = 1;
+    p.position = {-1.0f, 130.0f, 0.0f};
+    UpdatePersonCell(p);
+    CollectCellIdentities(-1, 1, ids);
+    EXPECT_EQ(ids, std::vector<uint32_t>{p.id});
+    p.position = {300.0f, 130.0f, 0.0f};
+    UpdatePersonCell(p);
+    ids.clear();
+    CollectCellIdentities(-1, 1, ids);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(spatialIndex.cells.size(), 1u);  // the emptied cell is gone
+    CollectCellIdentities(2, 1, ids);
+    EXPECT_EQ(ids.size(), 1u);
+}
+
+TEST_F(RegistryTest, SexComesFromPedsIdeAndElseTheGame) {
+    std::string ide =
+        "# peds\n"
+        "7, male01, male01, CIVMALE, STAT_STREET_GUY, man, 0,0, 01\n"
+        "9, bfori, bfori, CIVFEMALE, STAT_STREET_GIRL, man\n"
+        "10, bfost, bfost, CIVMALE, STAT_STREET_GIRL, WOMANOLD\n"
+        "11, hfyst, hfyst, PROSTITUTE, x, man\n"
+        "12, sofyst, sofyst, CIVMALE, x, female\n"
+        "-3, bad, bad, CIVFEMALE, x, woman\n"
+        "400, car, car, CIVFEMALE, x, woman\n"
+        "garbage line\n";
+    LoadPedGenderTable(&ide);
+    EXPECT_EQ(femaleByModel[7], 0);
+    EXPECT_EQ(femaleByModel[9], 1);
+    EXPECT_EQ(femaleByModel[10], 1);
+    EXPECT_EQ(femaleByModel[11], 1);
+    EXPECT_EQ(femaleByModel[12], 1);
+    EXPECT_EQ(femaleByModel[13], -1);
+    sim::GameState().femaleModels = {13};
+    EXPECT_EQ(FemaleForModel(13), 1);
+    EXPECT_EQ(FemaleForModel(14), 0);
+    EXPECT_EQ(FemaleForModel(9), 1);
+    int32_t woman = sim::SpawnAmbientPed(9, 5, 10, 10, 0);
+    Register();
+    EXPECT_EQ(world.persons[IdOf(woman) - 1].female, 1);
+}
+
+TEST_F(RegistryTest, PresenceSyncRejectsImpossibleValuesAndKeepsTheDead) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    Register();
+    PersonRecord& p = world.persons[IdOf(a) - 1];
+    sim::Ped& ped = sim::GameState().peds[static_cast<size_t>(a)];
+    struct Case {
+        const char* name;
+        float x;
+        float health;
+        int32_t type;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"far out", 30000.0f, 100.0f, 4, false},
+        {"not a number", std::nanf(""), 100.0f, 4, false},
+        {"bad type", 10.0f, 100.0f, 3, false},
+        {"huge health", 20.0f, 12000.0f, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ped.position.x = c.x;
+        ped.health = c.health;
+        ped.type = c.type;
+        worldDirty = 0;
+        float before = p.position[0];
+        SyncRecordFromPed(p, sim::PedAddress(a));
+        EXPECT_EQ(worldDirty, c.accepted ? 1 : 0);
+        EXPECT_EQ(p.position[0], c.accepted ? c.x : before);
+    }
+    EXPECT_EQ(p.health, 10000.0f);
+    ped.health = -5.0f;
+    SyncRecordFromPed(p, sim::PedAddress(a));
+    EXPECT_EQ(p.health, 0.0f);
+    EXPECT_EQ(p.alive, 0);
+    ped.health = 80.0f;
+    ped.position.x = 55.0f;
+    SyncRecordFromPed(p, sim::PedAddress(a));
+    EXPECT_EQ(p.alive, 0);  // the dead stay dead
+    EXPECT_EQ(p.position[0], 55.0f);
+}
+
+TEST_F(RegistryTest, AnyCarHittingAPersonIsRemembered) {
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    int32_t car = sim::SpawnVehicle(400, 12, 10, 0, 3);
+    Register();
+    PersonRecord& p = world.persons[IdOf(a) - 1];
+    world.clock = 500;
+    sim::Ped& ped = sim::GameState().peds[static_cast<size_t>(a)];
+    ped.lastDamager = sim::VehicleAddress(car);
+    ped.health = 99.6f;  // exactly 0.4 below: no damage
+    SyncRecordFromPed(p, sim::PedAddress(a));
+    EXPECT_EQ(p.lastVehicleHit, 0u);
+    ped.health = 99.0f;
+    SyncRecordFromPed(p, sim::PedAddress(a));
+    EXPECT_EQ(p.lastVehicleHit, 501u);
+}
+
+TEST_F(RegistryTest, ASessionResetUnbindsAndKnownPersonsAreReattached) {
+    int32_t known = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    int32_t stranger = sim::SpawnAmbientPed(8, 4, 40, 10, 0);
+    sim::RunFrames(30);
+    ASSERT_EQ(IdOf(known), 1u);
+    ASSERT_EQ(IdOf(stranger), 2u);
+    world.persons[0].knowledge = 1;  // CJ learned the first one's name
+    sim::GameState().gameMs = 0;     // a reload turned the game's clock back
+    sim::RunFrames(1);
+    EXPECT_TRUE(LogHas("Reattached known contact id=1"));
+    EXPECT_EQ(IdOf(known), 1u);
+    EXPECT_EQ(IdOf(stranger), 3u);  // a stranger is simply a new person
+    EXPECT_EQ(spatialIndex.byIdentity.size(), 3u);  // the session reset keeps the index
+}
+
+}  // namespace

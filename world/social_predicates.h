@@ -1,0 +1,9 @@
+// Questions about a person's place in the social world.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world.h"
+
+// The person has an appointment that is scheduled or due.
+bool HasActiveAppointment(const World& world, uint32_t identityId);
