@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "phone/activities.h"
 #include "phone/meal_scene.h"
 #include "phone/ped_holds.h"
@@ -19,6 +23,7 @@
 #include "runtime/startup.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
+#include "runtime/world_queries.h"
 #include "street/ambient_lines.h"
 #include "street/battery_event.h"
 #include "street/combat.h"
@@ -34,6 +39,7 @@
 #include "world/routines.h"
 #include "world/spawning.h"
 #include "world/runtime_reset.h"
+#include "world/social_predicates.h"
 #include "world/world.h"
 
 TickState tickState;
@@ -127,11 +133,50 @@ void WatchDamageToPlayer(const host::HostPool& pool, host::HostAddress player) {
 
 bool GameWindowInFront() { return host::OsForegroundWindowProcessId() == host::OsCurrentProcessId(); }
 
-void RunNaturalRestore(uint32_t, const host::HostPool&, host::HostAddress) {
-    // Will pick a known person 35..85 m away from the cells around the player,
-    // in rotation, and request its spawn.
+void RunNaturalRestore(uint32_t now, host::HostAddress player) {
+    tickState.nextNaturalRestoreTick = now + kNaturalRestoreIntervalMs;
+    host::HostVec3 position = GetEntityPosition(player);
+    uint32_t id = PickNaturalRestoreCandidate(now, position, host::HostPedArea(player));
+    if (id != 0) {
+        const PersonRecord& person = world.persons[id - 1];
+        RequestPersonSpawn(id, host::HostVec3{person.position[0], person.position[1], person.position[2]}, false, false);
+    }
 }
 }  // namespace
+
+uint32_t PickNaturalRestoreCandidate(uint32_t now, const host::HostVec3& playerPosition, uint8_t playerArea) {
+    static std::vector<uint32_t> ids;  // kept between passes: no allocation once grown
+    ids.clear();
+    int32_t cellX = static_cast<int32_t>(std::floor(playerPosition.x / kSpatialCellSize));
+    int32_t cellY = static_cast<int32_t>(std::floor(playerPosition.y / kSpatialCellSize));
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+        for (int32_t dy = -1; dy <= 1; ++dy) CollectCellIdentities(cellX + dx, cellY + dy, ids);
+    }
+    if (ids.empty()) return 0;  // the rotation does not advance
+    std::sort(ids.begin(), ids.end());
+    uint32_t chosen = 0;
+    for (size_t i = 0; i < ids.size() && chosen == 0; ++i) {
+        uint32_t id = ids[(tickState.restoreRotation + i) % ids.size()];
+        if (id == 0 || id > world.persons.size() || HasActiveAppointment(world, id)) continue;
+        auto cooldown = spawnCooldowns.find(id);
+        if (cooldown != spawnCooldowns.end() && cooldown->second != 0 && !IsTickReached(now, cooldown->second)) continue;
+        const PersonRecord& person = world.persons[id - 1];
+        if (!person.present || !person.alive || person.area != playerArea || person.area != 0 || IsIdentityBound(id)) {
+            continue;
+        }
+        float dx = person.position[0] - playerPosition.x;
+        float dy = person.position[1] - playerPosition.y;
+        float dz = person.position[2] - playerPosition.z;
+        float planeSq = dx * dx + dy * dy;
+        if (planeSq < kNaturalRestoreMinDistanceSq || planeSq > kNaturalRestoreMaxDistanceSq ||
+            std::fabs(dz) >= kNaturalRestoreMaxHeight) {
+            continue;
+        }
+        chosen = id;
+    }
+    ++tickState.restoreRotation;
+    return chosen;
+}
 
 bool IsTickReached(uint32_t now, uint32_t deadline) { return deadline == 0 || now - deadline <= 0x7FFFFFFFu; }
 
@@ -223,7 +268,7 @@ void UpdateFrame() {
 
     if (startupSettings.autoRestore && !SpawnRequestPending() && IsTickReached(now, tickState.nextNaturalRestoreTick) &&
         host::HostPedArea(player) == 0 && HasSpawnRoom(pool, false)) {
-        RunNaturalRestore(now, pool, player);
+        RunNaturalRestore(now, player);
     }
 
     if (!GameWindowInFront()) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/host/game.h"
+
 struct TickState {
     uint32_t lastFrameTick = 0;  // last frame that ran past the gates; 0 none
     uint32_t lastGameMs = 0;     // the game's own millisecond clock last frame
@@ -26,7 +28,17 @@ constexpr float kDamageThreshold = 0.5f;
 // Ped type of the gang that the damage watch marks as offenders.
 constexpr int32_t kOffenderPedType = 20;
 
+// Natural restore: every 15 s a known person 35..85 m away in the plane and
+// less than 12 m in height is asked back.
+constexpr uint32_t kNaturalRestoreIntervalMs = 15000;
+constexpr float kNaturalRestoreMinDistanceSq = 1225.0f;
+constexpr float kNaturalRestoreMaxDistanceSq = 7225.0f;
+constexpr float kNaturalRestoreMaxHeight = 12.0f;
+
 void UpdateFrame();
+// The identity the natural restore asks back this pass, 0 none; taken in
+// rotation from the sorted identities of the 3 x 3 cells around the player.
+uint32_t PickNaturalRestoreCandidate(uint32_t now, const host::HostVec3& playerPosition, uint8_t playerArea);
 // True when deadline is 0 or not ahead of now (wrap-safe over 32 bits).
 bool IsTickReached(uint32_t now, uint32_t deadline);
 bool IsStoryActive();

@@ -21,6 +21,10 @@ bool HasSpawnRoom(const host::HostPool&, bool) {
     return false;
 }
 
+void RequestPersonSpawn(uint32_t, const host::HostVec3&, bool, bool) {
+    // Will record the spawn request that RestorePendingIdentity carries out.
+}
+
 void ForgetSpawnState(uint32_t id) {
     restoredSet.erase(id);
     spawnCooldowns.erase(id);

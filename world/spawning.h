@@ -16,6 +16,8 @@ bool SpawnRequestPending();
 void ClearSpawnRequest();
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool forced);
 bool HasSpawnRoom(const host::HostPool& pool, bool forced);
+// Asks for a known person to be spawned at a point.
+void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual, bool forced);
 // Forgets the spawn state of an identity whose record is reused.
 void ForgetSpawnState(uint32_t id);
 // Drops restored identities that are no longer bound to a ped.
