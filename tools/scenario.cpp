@@ -1,6 +1,7 @@
 #include "tools/scenario.h"
 
 #include <charconv>
+#include <map>
 #include <sstream>
 
 #include "sim/sim_session.h"
@@ -12,6 +13,7 @@ struct Runner {
     const std::function<void(const std::string&)>& echo;
     size_t logShown = 0;       // log lines already echoed
     size_t expectMark = 0;     // log lines before the previous expect
+    std::map<std::string, int32_t> peds;  // the scenario's names of the peds it placed
 
     void Echo() {
         std::vector<std::string> lines = sim::MainLogLines();
@@ -45,7 +47,7 @@ std::string Rest(std::istringstream& in) {
 }  // namespace
 
 ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
-    Runner runner{echo};
+    Runner runner{echo, 0, 0, {}};
     runner.Echo();
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n];
@@ -70,7 +72,23 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
             player.used = true;
             player.health = player.health > 0 ? player.health : 100.0f;
             player.area = 0;
-            // Positions of peds are modelled with the world queries.
+            player.vehicle = -1;
+            player.position = host::HostVec3{x, y, z};
+        } else if (command == "ped") {
+            std::string name;
+            int model = 0;
+            int type = 0;
+            float x = 0, y = 0, z = 0;
+            if (!(in >> name >> model >> type >> x >> y >> z)) return error("expects NAME MODEL TYPE X Y Z");
+            if (runner.peds.count(name) != 0) return error("the name " + name + " is taken");
+            int32_t index = sim::SpawnAmbientPed(static_cast<int16_t>(model), type, x, y, z);
+            if (index < 0) return error("the ped pool is full");
+            runner.peds[name] = index;
+        } else if (command == "remove") {
+            std::string name;
+            if (!(in >> name) || runner.peds.count(name) == 0) return error("expects the name of a placed ped");
+            sim::RemovePed(runner.peds[name]);
+            runner.peds.erase(name);
         } else if (command == "story" || command == "pause" || command == "menu" || command == "front" ||
                    command == "dead") {
             std::string arg;
