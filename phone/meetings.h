@@ -28,5 +28,8 @@ struct MeetingRuntime {
     uint32_t routeRetries = 0;
 };
 
+// Runs every appointment's countdown and approach.
+void UpdateAppointments(const host::HostPool& pool, host::HostAddress player, uint32_t frameDeltaMs);
+
 // One entry per person with an active appointment, by identity.
 extern std::unordered_map<uint32_t, MeetingRuntime> meetingRuntimes;

@@ -2,17 +2,35 @@
 
 #include "runtime/host/game.h"
 
+PhoneState phoneState;
 uint8_t phoneOpen = 0;
 uint8_t phoneRedraw = 0;
-uint8_t phoneKeyCapture = 0;
-// The pad whose control-lock word the open phone set; 0 = none.
 host::HostAddress phonePadLock = 0;
+uint32_t lastPhoneInputTick = 0;
 
 namespace {
 // The bit of the pad's control-lock word that holds the game's own controls
 // while the phone is open.
 constexpr uint16_t kPhonePadLockBit = 0x4000;
 }  // namespace
+
+void TogglePhone(uint32_t now) {
+    if (phoneOpen) {
+        ClosePhone();
+        return;
+    }
+    if (host::HostNativeConversationActive()) return;
+    host::HostAddress pad = host::HostPad0();
+    if (pad == 0) return;
+    // Something else holds the game's controls: the phone stays closed.
+    if (host::HostPadLockWord(pad) != 0) return;
+    host::HostSetPadLockWord(pad, kPhonePadLockBit);
+    phonePadLock = pad;
+    phoneOpen = 1;
+    phoneRedraw = 1;
+    lastPhoneInputTick = now;
+    phoneState.notice.clear();
+}
 
 void ReleasePhonePadHold() {
     if (phonePadLock != 0) {
@@ -24,3 +42,9 @@ void ReleasePhonePadHold() {
 }
 
 void ClosePhone() { ReleasePhonePadHold(); }
+
+void PhoneHandleInput(host::HostAddress) {
+    // Will move between the phone's pages and act on select, back and the arrows.
+}
+
+void ResetPhoneState() { phoneState = PhoneState{}; }

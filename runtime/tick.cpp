@@ -195,7 +195,7 @@ void CompensatePausedTime(uint32_t now) {
 void UpdateFrame() {
     if (pluginDisabled) return;
 
-    if (phoneOpen && !phoneKeyCapture && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
+    if (phoneOpen && !phoneState.keyCapture && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
 
     if (host::HostPausedOrInMenu()) {
         RunPausedBranch();

@@ -89,6 +89,7 @@ struct Vehicle {
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t seatCount = 3;  // passenger seats
     int32_t vehicleClass = 0;
+    host::HostVec3 moveSpeed;
 };
 
 struct Entrance {
@@ -183,6 +184,9 @@ struct Game {
     // The game's own ambient conversation and its partner (ped slot).
     std::set<int32_t> femaleModels;  // the game's own answer per model
     bool conversationActive = false;
+    uint32_t conversationStamp = 0;
+    uint32_t conversationsEnded = 0;
+    int32_t wantedLevel = 0;
     int32_t conversationPartner = -1;
     // Ped-type relation rows: the mask words at +12 and +16 per ped type.
     bool relationTablePresent = true;

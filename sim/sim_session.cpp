@@ -13,6 +13,7 @@
 #include "world/registry.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
+#include "runtime/frame_schedule.h"
 #include "sim/sim_audio.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
@@ -49,6 +50,7 @@ void ResetPluginProcessState() {
     ResetPedTasksForNewProcess();
     ResetWorldQueriesForNewProcess();
     ResetControlsForNewProcess();
+    ResetFrameScheduleForNewProcess();
     ReleaseAllKeys();
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
@@ -60,7 +62,8 @@ void ResetPluginProcessState() {
     pendingSavePath.clear();
     phoneOpen = 0;
     phoneRedraw = 0;
-    phoneKeyCapture = 0;
+    ResetPhoneState();
+    lastPhoneInputTick = 0;
     phonePadLock = 0;
     statusMessage.clear();
     statusStart = 0;

@@ -160,6 +160,22 @@ HostAddress HostNativeConversationPartner() {
     return partner >= 0 ? sim::PedAddress(partner) : 0;
 }
 
+void HostSetNativeConversationStamp(uint32_t gameMs) { sim::GameState().conversationStamp = gameMs; }
+
+void HostEndNativeConversation() {
+    sim::Game& game = sim::GameState();
+    game.conversationActive = false;
+    game.conversationPartner = -1;
+    ++game.conversationsEnded;
+}
+
+int32_t HostPlayerWantedLevel() { return sim::GameState().wantedLevel; }
+
+HostVec3 HostVehicleMoveSpeed(HostAddress vehicle) {
+    const sim::Vehicle* v = sim::VehicleAt(vehicle);
+    return v ? v->moveSpeed : HostVec3{};
+}
+
 HostAddress HostPedTypeRelationTable() {
     return sim::GameState().relationTablePresent ? sim::kRelationTableAddress : 0;
 }

@@ -9,6 +9,10 @@ bool IsRecognitionApproachPerson(uint32_t) {
     return false;
 }
 
+void UpdateAmbientLines(const host::HostPool&, host::HostAddress) {
+    // Will let a person near the player say an ambient line or approach to be recognised.
+}
+
 void CancelRecognitionApproach() {
     // Will stop a known person walking up to the player and release it.
 }

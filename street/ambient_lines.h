@@ -9,5 +9,7 @@
 // gives it back (off).
 void SuppressNativeDealerPrompt(const host::HostPool& pool, host::HostAddress player, bool suppress);
 void CancelRecognitionApproach();
+// Persons near the player comment on what they see.
+void UpdateAmbientLines(const host::HostPool& pool, host::HostAddress player);
 // The person is walking up to CJ to be recognised.
 bool IsRecognitionApproachPerson(uint32_t identityId);

@@ -1,5 +1,9 @@
 #include "street/fare_directions.h"
 
+void ContinueSideRequest(const host::HostPool&, host::HostAddress, uint32_t) {
+    // Will cancel the running side request when its asker is gone, far, angry or out of time.
+}
+
 bool IsSideRequestAsker(uint32_t) {
     // Will name the asker of the running side request.
     return false;

@@ -4,5 +4,10 @@
 #include <cstdint>
 
 void ShiftSideRequestTimers(uint32_t pausedMs);
+#include "runtime/host/game.h"
+
+// A running side request goes on only while its asker stays near, eligible,
+// calm and attending the player; otherwise it is cancelled.
+void ContinueSideRequest(const host::HostPool& pool, host::HostAddress player, uint32_t now);
 // The asker of the running side request.
 bool IsSideRequestAsker(uint32_t identityId);

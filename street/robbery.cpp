@@ -6,6 +6,10 @@ void ClearDeferredReactions() {
     // Will empty the list of reactions waiting to happen after a robbery.
 }
 
+void TryRobFocusedPerson(const host::HostPool&, host::HostAddress) {
+    // Will rob the focused person, who pays, flees, refuses or fights.
+}
+
 void RunDeferredReactions(const host::HostPool&, host::HostAddress) {
     // Will run the reactions whose moment has come.
 }

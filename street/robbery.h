@@ -10,4 +10,6 @@
 extern std::unordered_set<uint32_t> paidOffenders;
 
 void ClearDeferredReactions();
+// Robs the focused person.
+void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player);
 void RunDeferredReactions(const host::HostPool& pool, host::HostAddress player);

@@ -7,6 +7,19 @@ void ResetSideEventClock(uint32_t thresholdMs) {
     sideEventClock.thresholdMs = thresholdMs;
 }
 
+bool AnyHelpInteractionActive() {
+    // Will report a running battery event, side request, life offer or ambush.
+    return false;
+}
+
+void ScheduleNextSideEvent(uint32_t) {
+    // Will restart the side-event clock towards the next event.
+}
+
+void TryStartSideEvent(const host::HostPool&, host::HostAddress) {
+    // Will start the side event whose turn it is when its conditions hold.
+}
+
 bool IsInSceneEvent(uint32_t) {
     // Will look through the service visit, rescue, pair talk, walk encounter, street holds and witnesses.
     return false;

@@ -13,6 +13,14 @@ extern SideEventClock sideEventClock;
 
 // Starts the side-event clock afresh with the first event's threshold.
 void ResetSideEventClock(uint32_t thresholdMs);
+#include "runtime/host/game.h"
+
+// A help interaction (battery, side request, life offer, ambush) runs.
+bool AnyHelpInteractionActive();
+// Puts the next side event a full threshold away.
+void ScheduleNextSideEvent(uint32_t now);
+// Starts the next side event of the rotation when one fits.
+void TryStartSideEvent(const host::HostPool& pool, host::HostAddress player);
 // The person takes part in a scene event.
 bool IsInSceneEvent(uint32_t identityId);
 void ResetAllEvents();

@@ -22,6 +22,11 @@ extern std::vector<StreetHoldEntry> streetHoldList;
 // as active offenders.
 extern std::unordered_map<uint32_t, uint32_t> activeOffenders;
 
+enum StreetAction : uint32_t { GREET = 1, PROVOKE = 2, DEFUSE = 3 };
+
+// A street action on the focused person.
+void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, StreetAction action);
+
 // Marks a person as an offender against the player until `untilTick`.
 void MarkActiveOffender(uint32_t identityId, uint32_t untilTick);
 // The person's offender tick is still ahead of now (signed difference).

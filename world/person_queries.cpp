@@ -1,5 +1,8 @@
 #include "world/person_queries.h"
 
+#include "runtime/ped_refs.h"
+#include "runtime/world_queries.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 std::string PersonDisplayName(const PersonRecord&) {
@@ -7,9 +10,17 @@ std::string PersonDisplayName(const PersonRecord&) {
     return {};
 }
 
-bool IsIdentityNearPlayer(uint32_t) {
-    // Will look the identity's bound ped up and test its distance to the player.
-    return false;
+bool IsIdentityNearPlayer(uint32_t identityId) {
+    host::HostPool pool = host::HostPedPool();
+    host::HostAddress player = host::HostGetPlayerPed();
+    PedRef ref;
+    if (player == 0 || !IsHostPoolUsable(pool) || !FindPedForIdentity(identityId, ref)) return false;
+    host::HostAddress ped = PedRefAddress(pool, ref);
+    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f)) return false;
+    host::HostVec3 a = GetEntityPosition(ped);
+    host::HostVec3 b = GetEntityPosition(player);
+    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz <= kNearPlayerDistanceSq;
 }
 
 bool IsAcquainted(const PersonRecord&) {

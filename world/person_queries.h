@@ -9,6 +9,9 @@ struct PersonRecord;
 // The name the overlay shows for the person.
 std::string PersonDisplayName(const PersonRecord& person);
 // The person's ped is present and near the player.
+// The identity's bound ped is alive, in the player's area and within 30
+// units of the player.
+constexpr float kNearPlayerDistanceSq = 900.0f;
 bool IsIdentityNearPlayer(uint32_t identityId);
 // The person and CJ know each other.
 bool IsAcquainted(const PersonRecord& person);

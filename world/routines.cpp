@@ -9,6 +9,10 @@ bool IsQueuedForDropOff(uint32_t identityId) {
     return false;
 }
 
+void UpdateKnownPersons(const host::HostPool&, host::HostAddress) {
+    // Will move journal persons along their daily routine.
+}
+
 void ReleaseRoutineWalkers() {
     // Will release the persons walking their routine with a plug-in task.
 }

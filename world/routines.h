@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "runtime/host/game.h"
+
 void ReleaseRoutineWalkers();
+// Known persons are found at home, work or their evening spot.
+void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player);
 // The person is on the drop-off list, walking away after an activity.
 bool IsQueuedForDropOff(uint32_t identityId);

@@ -70,6 +70,7 @@ void ResetRuntimeAfterLoad() {
     spawnCooldowns.clear();
     restoredSet.clear();
     ResetTickAfterLoad();
+    ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);
     for (PersonRecord& record : world.persons) {
         if (record.present && record.model >= 0 && record.model <= kMaxPedModel &&

@@ -2,6 +2,7 @@
 
 std::unordered_set<uint32_t> restoredSet;
 std::unordered_map<uint32_t, uint32_t> spawnCooldowns;
+uint32_t reunionIdentity = 0;
 
 bool SpawnRequestPending() {
     // Will report a requested spawn that has not yet happened.

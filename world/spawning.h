@@ -12,6 +12,9 @@
 extern std::unordered_set<uint32_t> restoredSet;
 extern std::unordered_map<uint32_t, uint32_t> spawnCooldowns;
 
+// The identity of the last manual restore; 0 none.
+extern uint32_t reunionIdentity;
+
 bool SpawnRequestPending();
 void ClearSpawnRequest();
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool forced);

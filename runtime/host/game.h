@@ -125,6 +125,16 @@ bool HostIsPedReservedByGame(HostAddress ped);
 // 0x9691C0 the ped it talks with.
 bool HostNativeConversationActive();
 HostAddress HostNativeConversationPartner();
+// Its time stamp (dword 0x9691B4, game milliseconds), which the game compares
+// to start a new one.
+void HostSetNativeConversationStamp(uint32_t gameMs);
+// Ends it the game's way: 0x43AB10(), then 0x588BE0(0, 1, 0, 0).
+void HostEndNativeConversation();
+// The wanted level of the player's wanted record (0x56E230(0), int32 at
+// +0x2C); 0 when there is no record.
+int32_t HostPlayerWantedLevel();
+// A vehicle's move speed vector (+0x44), game units per frame step.
+HostVec3 HostVehicleMoveSpeed(HostAddress vehicle);
 // Pointer at 0xC0BBE8 to 32 rows of 20 bytes, one per ped type (0 = none),
 // and the mask words at +12 and +16 of a row. The caller keeps pedType in
 // 0..31.

@@ -144,6 +144,12 @@ inline constexpr uint32_t kScreenHeight = 0xC17048;
 // pointer to the ped it talks with.
 inline constexpr uint32_t kNativeConversationActive = 0x969A20;
 inline constexpr uint32_t kNativeConversationPartner = 0x9691C0;
+inline constexpr uint32_t kNativeConversationStamp = 0x9691B4;      // dword, game ms
+inline constexpr uint32_t kEndNativeConversationFunction = 0x43AB10;  // cdecl ()
+inline constexpr uint32_t kResetNativeSpeechFunction = 0x588BE0;      // cdecl (0, 1, 0, 0)
+inline constexpr uint32_t kFindPlayerWantedFunction = 0x56E230;       // cdecl (0) -> wanted record
+inline constexpr uint32_t kWantedLevelOffset = 0x2C;                  // int32 in the wanted record
+inline constexpr uint32_t kVehicleMoveSpeedOffset = 0x44;             // 3 floats
 // Pointer to 32 rows of 20 bytes, one per ped type; dword masks over ped
 // types at +12 and +16 of a row.
 inline constexpr uint32_t kPedTypeRelationTablePointer = 0xC0BBE8;

@@ -161,6 +161,24 @@ bool HostNativeConversationActive() { return Read<uint32_t>(ga::kNativeConversat
 
 HostAddress HostNativeConversationPartner() { return Read<uint32_t>(ga::kNativeConversationPartner); }
 
+void HostSetNativeConversationStamp(uint32_t gameMs) { Write<uint32_t>(ga::kNativeConversationStamp, gameMs); }
+
+void HostEndNativeConversation() {
+    using EndFn = void(__cdecl*)();
+    using ResetSpeechFn = void(__cdecl*)(int32_t, int32_t, int32_t, int32_t);
+    Function<EndFn>(ga::kEndNativeConversationFunction)();
+    Function<ResetSpeechFn>(ga::kResetNativeSpeechFunction)(0, 1, 0, 0);
+}
+
+int32_t HostPlayerWantedLevel() {
+    const uint32_t wanted = Function<IndexToObjectFn>(ga::kFindPlayerWantedFunction)(0);
+    return wanted == 0 ? 0 : Read<int32_t>(wanted + ga::kWantedLevelOffset);
+}
+
+HostVec3 HostVehicleMoveSpeed(HostAddress vehicle) {
+    return vehicle == 0 ? HostVec3{} : ReadVector(vehicle + ga::kVehicleMoveSpeedOffset);
+}
+
 HostAddress HostPedTypeRelationTable() { return Read<uint32_t>(ga::kPedTypeRelationTablePointer); }
 
 HostPedTypeMasks HostPedTypeRelationMasks(HostAddress table, int32_t pedType) {

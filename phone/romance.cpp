@@ -1,0 +1,5 @@
+#include "phone/romance.h"
+
+void UpdateRelationshipStates() {
+    // Will move relationships on: romance levels, engagements and the wedding.
+}

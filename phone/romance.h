@@ -1,0 +1,5 @@
+// Romance, wedding and family.
+#pragma once
+
+
+void UpdateRelationshipStates();

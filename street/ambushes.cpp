@@ -1,0 +1,5 @@
+#include "street/ambushes.h"
+
+void UpdateAmbushOutcome(const host::HostPool&, host::HostAddress) {
+    // Will settle a running ambush.
+}

@@ -1,0 +1,6 @@
+#include "street/services.h"
+
+bool ServiceVisitRunning() {
+    // Will report a service visit in progress.
+    return false;
+}

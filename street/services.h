@@ -1,0 +1,6 @@
+// Services and favors of contacts.
+#pragma once
+
+
+// A service visit is running.
+bool ServiceVisitRunning();

@@ -1,0 +1,187 @@
+#include "phone/phone_state.h"
+#include "runtime/controls.h"
+#include "runtime/frame_schedule.h"
+#include "runtime/render_frame.h"
+#include "runtime/tick.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_input.h"
+#include "sim_fixture.h"
+#include "street/side_events.h"
+#include "world/profiles.h"
+#include "world/world.h"
+
+namespace {
+
+class ScheduleTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(worldActive, 1);
+    }
+    static void SetClock(int hour, int minute) {
+        sim::ScreenState().hour = static_cast<uint8_t>(hour);
+        sim::ScreenState().minute = static_cast<uint8_t>(minute);
+    }
+    // One press of a key: down for a frame, then up for a frame.
+    static void Press(int vk) {
+        sim::SetKeyDown(vk, true);
+        sim::RunFrames(1);
+        sim::SetKeyDown(vk, false);
+        sim::RunFrames(1);
+    }
+};
+
+TEST_F(ScheduleTest, GameMinutesAddUpAcrossMidnight) {
+    SetClock(23, 58);
+    sim::RunFrames(1);
+    uint64_t start = world.clock;
+    worldDirty = 0;
+    SetClock(0, 3);
+    sim::RunFrames(1);
+    EXPECT_EQ(world.clock, start + 5);
+    EXPECT_EQ(worldDirty, 1);
+}
+
+TEST_F(ScheduleTest, JumpsOfMoreThanTenMinutesAreNotCounted) {
+    SetClock(8, 0);
+    sim::RunFrames(1);
+    uint64_t start = world.clock;
+    SetClock(14, 0);  // the game skipped six hours
+    sim::RunFrames(1);
+    EXPECT_EQ(world.clock, start);
+    SetClock(14, 10);
+    sim::RunFrames(1);
+    EXPECT_EQ(world.clock, start + 10);
+    SetClock(14, 21);
+    sim::RunFrames(1);
+    EXPECT_EQ(world.clock, start + 10);
+}
+
+TEST_F(ScheduleTest, PregnancyRunsOnGameMinutesAndEndsInABirthOnce) {
+    AddPersonRecord(world, 1);
+    AddPersonRecord(world, 1);
+    world.persons[0].pregnancy = 1;
+    world.persons[0].pregnancyMinutes = kPregnancyMinutes - 3;
+    world.persons[1].pregnancy = 1;
+    world.persons[1].alive = 0;
+    SetClock(10, 0);
+    sim::RunFrames(1);
+    SetClock(10, 5);
+    sim::RunFrames(1);
+    EXPECT_EQ(world.persons[0].pregnancy, 2u);
+    EXPECT_EQ(world.persons[0].pregnancyMinutes, kPregnancyMinutes);
+    EXPECT_EQ(statusMessage, "ROMANCE_BIRTH");
+    EXPECT_EQ(world.persons[1].pregnancyMinutes, 0u);  // the dead do not go on
+    statusMessage.clear();
+    SetClock(10, 9);
+    sim::RunFrames(1);
+    EXPECT_EQ(statusMessage, "");
+}
+
+TEST_F(ScheduleTest, AutosaveEveryFifteenSecondsWhileDirty) {
+    std::vector<uint64_t> flushes;
+    uint32_t deadline = frameSchedule.nextWorldFlushTick;
+    uint64_t start = sim::OsState().tick;
+    for (int i = 0; i < 2000; ++i) {  // 32 s
+        worldDirty = 1;
+        sim::RunFrames(1);
+        if (frameSchedule.nextWorldFlushTick != deadline) {
+            deadline = frameSchedule.nextWorldFlushTick;
+            flushes.push_back(sim::OsState().tick - start);
+        }
+    }
+    ASSERT_EQ(flushes.size(), 3u);
+    EXPECT_EQ(flushes[1] - flushes[0], 15008u);  // the first frame at or after the deadline
+    EXPECT_EQ(flushes[2] - flushes[1], 15008u);
+    uint32_t clean = frameSchedule.nextWorldFlushTick;
+    worldDirty = 0;
+    sim::RunFrames(1000);
+    EXPECT_EQ(frameSchedule.nextWorldFlushTick, clean);
+}
+
+TEST_F(ScheduleTest, WorldLineEveryThirtySeconds) {
+    EXPECT_EQ(LogCount("WORLD records=0"), 1u);
+    sim::RunFrames(1000);  // 16 s
+    EXPECT_EQ(LogCount("WORLD records=0"), 1u);
+    sim::RunFrames(1000);
+    EXPECT_EQ(LogCount("WORLD records=0"), 2u);
+}
+
+TEST_F(ScheduleTest, TypedHonorCodeSetsHonorOnce) {
+    world.honor = -20;
+    for (char c : std::string("QUILLBATONWISP")) Press(c);
+    EXPECT_EQ(world.honor, 100);
+    EXPECT_EQ(statusMessage, "HONOR_CHEAT");
+    EXPECT_EQ(LogCount("HONOR cheat activated"), 1u);
+    // The code's last letter is also the phone's second key: the phone is open
+    // now, and letters typed while it is open do not count.
+    EXPECT_EQ(phoneOpen, 1);
+    world.honor = 0;
+    for (char c : std::string("QUILLBATONWISP")) Press(c);
+    EXPECT_EQ(world.honor, 0);
+    EXPECT_EQ(LogCount("HONOR cheat activated"), 1u);
+}
+
+TEST_F(ScheduleTest, PhoneKeyTogglesUnlessFocusIsHeld) {
+    Press(0x75);
+    EXPECT_EQ(phoneOpen, 1);
+    EXPECT_EQ(sim::GameState().padLockWord, 0x4000);
+    Press(0x50);  // P, the second phone key
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(sim::GameState().padLockWord, 0);
+    sim::SetKeyDown(0xA4, true);  // left Alt: focus
+    Press(0x75);
+    EXPECT_EQ(phoneOpen, 0);
+}
+
+TEST_F(ScheduleTest, ContactsWinOverMeetingsInOneFrame) {
+    Press(0x75);
+    ASSERT_EQ(phoneOpen, 1);
+    phoneState.page = PAGE_SETTINGS;
+    phoneState.cursor = 4;
+    sim::SetKeyDown(0x76, true);  // F7 contacts
+    sim::SetKeyDown(0x77, true);  // F8 meetings
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTACTS));
+    EXPECT_EQ(phoneState.cursor, 0u);
+    sim::SetKeyDown(0x76, false);
+    sim::SetKeyDown(0x77, false);
+    sim::RunFrames(1);
+    Press(0x77);
+    EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_MEETINGS));
+}
+
+TEST_F(ScheduleTest, AWantedLevelEndsFreeRoamAndStopsTheSideEventClock) {
+    sim::RunFrames(2);
+    EXPECT_TRUE(frameSchedule.freeRoam);
+    uint32_t before = sideEventClock.freeRoamMs;
+    sim::RunFrames(10);
+    EXPECT_EQ(sideEventClock.freeRoamMs, before + 160);
+    sim::GameState().wantedLevel = 1;
+    sim::RunFrames(10);
+    EXPECT_FALSE(frameSchedule.freeRoam);
+    EXPECT_EQ(sideEventClock.freeRoamMs, before + 160);
+}
+
+TEST_F(ScheduleTest, NativeConversationWithABoundPersonEnds) {
+    int32_t partner = sim::SpawnAmbientPed(7, 4, 5, 5, 0);
+    sim::RunFrames(20);  // registered and bound
+    sim::GameState().conversationActive = true;
+    sim::GameState().conversationPartner = partner;
+    sim::RunFrames(1);
+    EXPECT_FALSE(sim::GameState().conversationActive);
+    EXPECT_EQ(sim::GameState().conversationsEnded, 1u);
+    EXPECT_EQ(sim::GameState().conversationStamp, sim::GameState().gameMs);
+}
+
+TEST_F(ScheduleTest, SaveKeyReportsTheSaveInTheBanner) {
+    Press(0x79);  // F10
+    bool saved = statusMessage == "Gunluk ve dunya kaydedildi.";
+    bool failed = statusMessage == "Kayit hatasi. Log dosyasina bak.";
+    EXPECT_TRUE(saved || failed) << statusMessage;
+    EXPECT_EQ(saved, HostFileExists(livePath));
+}
+
+}  // namespace

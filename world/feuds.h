@@ -1,0 +1,7 @@
+// Feuds and social street life.
+#pragma once
+
+#include "runtime/host/game.h"
+
+void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player);
+void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player);
