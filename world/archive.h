@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,30 @@ constexpr uint32_t kAppointmentGraceCapMs = 600000;
 // text-mode stream stores them). The reader takes either.
 enum class ArchiveLineEnd : uint8_t { Lf, CrLf };
 
-// Appends the version-18 archive of `world` to `out`. Throws a writer message
-// when the World breaks a rule; `out` may then hold part of the text, so
-// callers write into a buffer and only then touch a file.
+// Memory for an archive's text that is kept from one write to the next, so
+// the autosave allocates (and clears) nothing once it has held a World of
+// that size.
+class ArchiveBuffer {
+public:
+    std::string_view Text() const { return {data_.get(), size_}; }
+    void Clear() { size_ = 0; }
+    // The writer's side: room for `extra` more bytes at the end of the text,
+    // then the new end.
+    char* Room(size_t extra);
+    void SetEnd(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Writes the version-18 archive of `world` as the whole of `out`. Throws a
+// writer message when the World breaks a rule ("Write failed" when the text
+// cannot be held in memory); `out` may then hold part of the text, so callers
+// write into memory first and only then touch a file.
+void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
+// The same, appended to `out`, which keeps its content on a failure.
 void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
 // A fresh World filled from an archive of any version 1..18. Throws a reader
 // message; nothing outside the returned World is touched.

@@ -404,7 +404,7 @@ private:
             t_.Quoted(m.text, kMaxMessageTextBytes);
             Require(t_.Ok() && m.id > previousId && m.id < w_.nextMessageId && m.personId != 0 && m.personId <= n_ &&
                         m.subjectId <= n_ && m.kind <= kMessageKindMax && m.time <= kClockCap && !m.text.empty() &&
-                        SanitizeText(m.text, kMaxMessageTextBytes) == m.text,
+                        IsSanitizedText(m.text, kMaxMessageTextBytes),
                     msg::kCorruptMessage);
             previousId = m.id;
             w_.mailbox.push_back(std::move(m));

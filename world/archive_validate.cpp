@@ -1,9 +1,6 @@
 // The archive's rules on records and lists, shared by the writer, the reader
 // and the features that test a block before they change or recycle a record.
-#include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "world/archive.h"
 #include "world/archive_codec.h"
@@ -263,120 +260,21 @@ bool ConsequenceValid(const Consequence& c, uint32_t n, uint32_t highestKind) {
            c.due <= kClockCap;
 }
 
-namespace {
-constexpr uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                     100000, 1000000, 10000000, 100000000, 1000000000};
-constexpr uint64_t kPowersOfTen64[] = {1ull,
-                                       10ull,
-                                       100ull,
-                                       1000ull,
-                                       10000ull,
-                                       100000ull,
-                                       1000000ull,
-                                       10000000ull,
-                                       100000000ull,
-                                       1000000000ull,
-                                       10000000000ull,
-                                       100000000000ull,
-                                       1000000000000ull};
-// Magnitudes whose "%.9g" is plain (not exponent) notation whatever the
-// rounding: the format switches at a decimal exponent of -4 and of 9.
-constexpr float kPlainLow = 2e-4f;
-constexpr float kIntegerHigh = 1e9f;
-
-// The digits of `value`, without leading zeros.
-char* WriteDigits(char* out, uint32_t value) { return std::to_chars(out, out + 10, value).ptr; }
-
-// floor(m * 10^s / 2^shift), with m < 2^24, s <= 12 (so m * 10^s < 2^64) and
-// 1 <= shift <= 63; `remainder` and `half` describe the part cut off.
-uint64_t ScaledFloor(uint64_t m, int s, int shift, uint64_t& remainder, uint64_t& half) {
-    uint64_t product = m * kPowersOfTen64[s];
-    remainder = product & ((uint64_t{1} << shift) - 1);
-    half = uint64_t{1} << (shift - 1);
-    return product >> shift;
-}
-}  // namespace
-
-char* WriteFloat9(char* out, float value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    const uint32_t biased = (bits >> 23) & 0xFF;
-    const float magnitude = std::fabs(value);
-    if (magnitude == 0.0f) {
-        if (bits >> 31) *out++ = '-';
-        *out++ = '0';
-        return out;
-    }
-    // Whole numbers below 1e9 print as their digits.
-    if (magnitude < kIntegerHigh && magnitude == std::floor(magnitude)) {
-        if (bits >> 31) *out++ = '-';
-        return WriteDigits(out, static_cast<uint32_t>(magnitude));
-    }
-    if (biased == 0 || biased == 0xFF || magnitude < kPlainLow || magnitude >= kIntegerHigh) {
-        return std::to_chars(out, out + kFloatTextMax, value, std::chars_format::general, 9).ptr;
-    }
-    // Not whole and below 2^23, so value = m * 2^e with e < 0.
-    const uint64_t m = (bits & 0x7FFFFF) | 0x800000;
-    const int shift = 150 - static_cast<int>(biased);  // -e, 1..37 in this range
-    // k = floor(log10(magnitude)) in -4..6: the first power of ten whose nine
-    // significant digits stay below 10^9 when truncated.
-    int k = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
-    uint64_t remainder = 0;
-    uint64_t half = 0;
-    uint64_t digits = 0;
-    for (;;) {
-        digits = ScaledFloor(m, 8 - k, shift, remainder, half);
-        if (digits >= kPowersOfTen[9]) {
-            ++k;
-        } else if (digits < kPowersOfTen[8]) {
-            --k;
-        } else {
-            break;
-        }
-    }
-    // Round to nearest, ties to even, as printf does on the exact value.
-    if (remainder > half || (remainder == half && (digits & 1) != 0)) ++digits;
-    if (digits == kPowersOfTen[9]) {
-        digits = kPowersOfTen[8];
-        ++k;
-    }
-    char text[9];
-    std::to_chars(text, text + 9, static_cast<uint32_t>(digits));
-    int last = 8;  // the last digit kept once trailing zeros go
-    while (last > 0 && text[last] == '0') --last;
-    if (bits >> 31) *out++ = '-';
-    if (k >= 0) {
-        std::memcpy(out, text, static_cast<size_t>(k) + 1);
-        out += k + 1;
-        if (last > k) {
-            *out++ = '.';
-            std::memcpy(out, text + k + 1, static_cast<size_t>(last - k));
-            out += last - k;
-        }
-    } else {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = -1; i > k; --i) *out++ = '0';
-        std::memcpy(out, text, static_cast<size_t>(last) + 1);
-        out += last + 1;
-    }
-    return out;
-}
-
 KeySet::KeySet(size_t expected) { Rehash(expected); }
 
 void KeySet::Rehash(size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity <<= 1;
-    std::vector<uint64_t> old = std::move(slots_);
+    std::vector<uint32_t> old = std::move(slots_);
     slots_.assign(capacity, 0);
     mask_ = capacity - 1;
-    for (uint64_t key : old) {
+    for (uint32_t key : old) {
         if (key != 0) Place(key);
     }
 }
 
-bool KeySet::Place(uint64_t key) {
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+bool KeySet::Place(uint32_t key) {
+    size_t i = static_cast<size_t>((key * 0x9E3779B1u) >> 8) & mask_;
     while (slots_[i] != 0) {
         if (slots_[i] == key) return false;
         i = (i + 1) & mask_;
@@ -385,7 +283,7 @@ bool KeySet::Place(uint64_t key) {
     return true;
 }
 
-bool KeySet::Insert(uint64_t key) {
+bool KeySet::Insert(uint32_t key) {
     // Key 0 would read as an empty slot, so it is kept as a flag.
     if (key == 0) {
         bool fresh = !hasZero_;

@@ -1,10 +1,11 @@
 // WriteArchive: the World as the text of version 18.
 //
 // The autosave writes the whole World on the game's thread, so the text is
-// built for speed: each line is formatted into a stack buffer with
-// std::to_chars and appended to one output reserved up front.
-#include <charconv>
+// built for speed: one buffer, kept between writes and grown ahead of need,
+// each line formatted straight into it with the archive's own digit writers.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -24,55 +25,98 @@ constexpr size_t kBytesFixed = 4096;
 
 [[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
 
-// One line of the archive, formatted on the stack. The longest line is a
-// person line (41 tokens of at most 16 characters); mail lines, whose text
-// may be longer, are written straight into the output.
+// The text being built, in place in the buffer.
+class Output {
+public:
+    Output(ArchiveBuffer& out, size_t expected) : out_(out) {
+        out_.Clear();
+        out_.Room(expected);
+    }
+    char* Room(size_t size) { return out_.Room(size); }
+    void Commit(const char* end) { out_.SetEnd(end); }
+
+private:
+    ArchiveBuffer& out_;
+};
+
+// "text" with a backslash before every quote and backslash; `out` has room
+// for twice the text and the quotes.
+char* WriteQuoted(char* out, const std::string& text) {
+    *out++ = '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') *out++ = '\\';
+        *out++ = c;
+    }
+    *out++ = '"';
+    return out;
+}
+
+// One line of the archive, made where it is needed and written straight into
+// the output: each token is followed by a blank, and the line's end takes the
+// place of the last one. The longest line is a person line: 41 tokens of at
+// most 16 characters, and a float may use kFloatRoom bytes while it is
+// written; a mail line asks for room for its text too.
 class Line {
 public:
-    Line(std::string& out, const char* lineEnd, size_t lineEndSize)
-        : out_(out), lineEnd_(lineEnd), lineEndSize_(lineEndSize) {}
+    static constexpr size_t kRoom = 1024;
 
-    Line& Word(const char* word) {
-        size_t size = std::strlen(word);
-        std::memcpy(end_, word, size);
-        end_ += size;
+    Line(Output& out, bool crlf, size_t extraRoom = 0)
+        : out_(out), crlf_(crlf), end_(out.Room(kRoom + extraRoom)) {}
+
+    Line& Word(std::string_view word) {
+        std::memcpy(end_, word.data(), word.size());
+        end_ += word.size();
+        *end_++ = ' ';
         return *this;
     }
-    Line& U(uint64_t value) {
-        Blank();
-        end_ = std::to_chars(end_, end_ + 20, value).ptr;
+    Line& U(uint32_t value) {
+        end_ = WriteU32(end_, value);
+        *end_++ = ' ';
+        return *this;
+    }
+    // Only a u32 is a U: 64-bit fields say so (U64) and counts are N, so no
+    // value is cut to 32 bits by accident.
+    template <typename T>
+    Line& U(T value) = delete;
+    Line& U64(uint64_t value) {
+        end_ = WriteU64(end_, value);
+        *end_++ = ' ';
         return *this;
     }
     Line& I(int32_t value) {
-        Blank();
-        end_ = std::to_chars(end_, end_ + 11, value).ptr;
+        end_ = WriteI32(end_, value);
+        *end_++ = ' ';
         return *this;
     }
     Line& F(float value) {
-        Blank();
         end_ = WriteFloat9(end_, value);
+        *end_++ = ' ';
         return *this;
     }
     Line& F3(const Vec3f& point) { return F(point[0]).F(point[1]).F(point[2]); }
+    Line& Quoted(const std::string& text) {
+        end_ = WriteQuoted(end_, text);
+        *end_++ = ' ';
+        return *this;
+    }
     // A byte flag: any non-zero byte is written "1".
-    Line& B(uint8_t value) { return U(value != 0 ? 1 : 0); }
+    Line& B(uint8_t value) { return U(value != 0 ? 1u : 0u); }
+    // A count of a list, at most its cap.
+    Line& N(size_t count) { return U(static_cast<uint32_t>(count)); }
     void End() {
-        std::memcpy(end_, lineEnd_, lineEndSize_);
-        end_ += lineEndSize_;
-        out_.append(buffer_, static_cast<size_t>(end_ - buffer_));
-        end_ = buffer_;
+        if (crlf_) {
+            end_[-1] = '\r';
+            *end_++ = '\n';
+        } else {
+            end_[-1] = '\n';
+        }
+        out_.Commit(end_);
     }
 
 private:
-    void Blank() {
-        if (end_ != buffer_) *end_++ = ' ';
-    }
-
-    std::string& out_;
-    const char* lineEnd_;
-    size_t lineEndSize_;
-    char buffer_[1024];
-    char* end_ = buffer_;
+    Output& out_;
+    bool crlf_;
+    char* end_;
 };
 
 // Everything the reader checks on a person line: the presence rule, then
@@ -89,7 +133,7 @@ void CheckPerson(const World& w, const PersonRecord& p, uint32_t lineNumber, Rel
     if (!ok) Fail(msg::kInvalidSocialState);
 }
 
-void WritePersonLine(Line& line, const PersonRecord& p) {
+void WritePersonLine(Line line, const PersonRecord& p) {
     line.U(p.id).B(p.female).U(p.meetings);
     line.I(p.model).I(p.pedType).F3(p.position).F(p.heading).F(p.health).U(p.area).B(p.present).B(p.alive);
     line.U(p.knowledge).I(p.affinity).U(p.anger).U(p.streetTalks).U(p.lastReaction);
@@ -105,36 +149,18 @@ bool HasRoutineLine(const PersonRecord& p) {
            p.flags != 0;
 }
 
-// "text" with a backslash before every quote and backslash.
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += '"';
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"' || text[i] == '\\') {
-            out.append(text, start, i - start);
-            out += '\\';
-            start = i;
-        }
-    }
-    out.append(text, start, std::string::npos);
-    out += '"';
-}
-
 class ArchiveWriter {
 public:
-    ArchiveWriter(const World& w, std::string& out, ArchiveLineEnd lineEnd)
+    ArchiveWriter(const World& w, ArchiveBuffer& out, ArchiveLineEnd lineEnd)
         : w_(w),
-          out_(out),
-          lineEnd_(lineEnd == ArchiveLineEnd::CrLf ? "\r\n" : "\n"),
-          lineEndSize_(lineEnd == ArchiveLineEnd::CrLf ? 2 : 1),
-          line_(out, lineEnd_, lineEndSize_),
+          out_(out, Line::kRoom + kBytesFixed + w.persons.size() * kBytesPerPerson + w.connections.size() * kBytesPerConnection +
+                        w.mailbox.size() * kBytesPerMessage),
+          crlf_(lineEnd == ArchiveLineEnd::CrLf),
           n_(static_cast<uint32_t>(w.persons.size())) {}
 
     void Write() {
-        out_.reserve(out_.size() + kBytesFixed + w_.persons.size() * kBytesPerPerson +
-                     w_.connections.size() * kBytesPerConnection + w_.mailbox.size() * kBytesPerMessage);
-        line_.Word("MIREVALE").U(kArchiveVersion).End();
-        line_.U(n_).End();
+        L().Word("MIREVALE").U(kArchiveVersion).End();
+        L().U(n_).End();
         Persons();
         Meetings();
         Connections();
@@ -142,30 +168,40 @@ public:
         Mail();
         Consequences();
         Community();
-        line_.Word("BONDS");
         if (!ValidateBonds(w_, n_)) Fail(msg::kInvalidBonds);
-        for (int32_t mood : w_.districtMood) line_.I(mood);
-        line_.U(w_.weekStats.week);
-        for (uint32_t counter : w_.weekStats.counters) line_.U(counter);
+        Line bonds = L();
+        bonds.Word("BONDS");
+        for (int32_t mood : w_.districtMood) bonds.I(mood);
+        bonds.U64(w_.weekStats.week);
+        for (uint32_t counter : w_.weekStats.counters) bonds.U(counter);
         const ActiveRequest& r = w_.activeRequest;
-        line_.U(r.requester).U(r.kind).U(r.partner).U(r.state).U(r.amount).U(r.due).End();
+        bonds.U(r.requester).U(r.kind).U(r.partner).U(r.state).U(r.amount).U64(r.due).End();
         Relationships();
         Stories();
     }
 
 private:
+    Line L() { return Line(out_, crlf_); }
+
+    // The person lines; on the way, how many lines each optional block
+    // section will have, so no section needs a pass of its own to count.
     void Persons() {
         RelativeRoles relatives(n_);
         for (uint32_t k = 1; k <= n_; ++k) {
             const PersonRecord& p = w_.persons[k - 1];
             CheckPerson(w_, p, k, relatives);
-            WritePersonLine(line_, p);
+            WritePersonLine(L(), p);
+            routineLines_ += HasRoutineLine(p);
+            communityLines_ += !IsCommunityBlockEmpty(p);
+            relationshipLines_ += !IsRelationshipBlockEmpty(p);
+            storyLines_ += !IsStoryBlockEmpty(p);
+            livingSpouses_ += p.commitment == kCommitmentMarried && p.alive != 0;
         }
     }
 
     void Meetings() {
         if (w_.appointments.size() > kMaxAppointments) Fail(msg::kTooManyAppointments);
-        line_.Word("MEETINGS").U(w_.appointments.size()).End();
+        L().Word("MEETINGS").N(w_.appointments.size()).End();
         for (size_t i = 0; i < w_.appointments.size(); ++i) {
             const Appointment& a = w_.appointments[i];
             if (!AppointmentValid(a, n_)) Fail(msg::kInvalidAppointment);
@@ -173,7 +209,7 @@ private:
             for (size_t j = 0; j < i; ++j) {
                 if (w_.appointments[j].personId == a.personId) Fail(msg::kInvalidAppointment);
             }
-            line_.U(a.personId).U(a.state).U(a.msUntilStart).U(a.graceMs).F(a.x).F(a.y).F(a.z).U(a.activity).End();
+            L().U(a.personId).U(a.state).U(a.msUntilStart).U(a.graceMs).F(a.x).F(a.y).F(a.z).U(a.activity).End();
         }
     }
 
@@ -181,11 +217,11 @@ private:
         if (w_.honor < -kScaleLimit || w_.honor > kScaleLimit || w_.connections.size() > kMaxConnections || w_.savedAt > kSavedAtCap) {
             Fail(msg::kInvalidWorldState);
         }
-        line_.Word("WORLD").I(w_.honor).U(w_.connections.size()).U(w_.savedAt).End();
+        L().Word("WORLD").I(w_.honor).N(w_.connections.size()).U64(w_.savedAt).End();
         KeySet pairs(w_.connections.size());
         for (const Connection& c : w_.connections) {
             if (!ConnectionFieldsValid(c, n_) || !pairs.Insert(PairKey(c.a, c.b))) Fail(msg::kInvalidConnection);
-            line_.U(c.a).U(c.b).U(c.kind).End();
+            L().U(c.a).U(c.b).U(c.kind).End();
         }
     }
 
@@ -194,113 +230,122 @@ private:
             w_.mailbox.size() > kMaxMessages) {
             Fail(msg::kInvalidSocialWorld);
         }
-        size_t count = 0;
-        for (const PersonRecord& p : w_.persons) count += HasRoutineLine(p);
-        line_.Word("LIFE").U(w_.clock).U(w_.nextMessageId).U(count).End();
+        L().Word("LIFE").U64(w_.clock).U(w_.nextMessageId).N(routineLines_).End();
         for (const PersonRecord& p : w_.persons) {
             if (!HasRoutineLine(p)) continue;
             if (!RoutineValid(p)) Fail(msg::kInvalidRoutine);
-            line_.U(p.id).B(p.routineAssigned).F3(p.home).F3(p.work).F3(p.socialSpot);
-            line_.U(p.lastActivityDay).U(p.lastReplyEffect).U(p.outings).U(p.flags).U(p.busyUntil).End();
+            Line line = L();
+            line.U(p.id).B(p.routineAssigned).F3(p.home).F3(p.work).F3(p.socialSpot);
+            line.U(p.lastActivityDay).U(p.lastReplyEffect).U(p.outings).U(p.flags).U(p.busyUntil).End();
         }
     }
 
     void Mail() {
-        line_.Word("MAIL").U(w_.mailbox.size()).End();
+        L().Word("MAIL").N(w_.mailbox.size()).End();
         uint32_t previousId = 0;
         for (const Message& m : w_.mailbox) {
             if (m.id <= previousId || m.id >= w_.nextMessageId || m.personId == 0 || m.personId > n_ ||
                 m.subjectId > n_ || m.kind > kMessageKindMax || m.time > kClockCap || m.text.empty() ||
-                m.text.size() > kMaxMessageTextBytes || SanitizeText(m.text, kMaxMessageTextBytes) != m.text) {
+                !IsSanitizedText(m.text, kMaxMessageTextBytes)) {
                 Fail(msg::kInvalidMail);
             }
             previousId = m.id;
-            char head[128];
-            char* end = head;
-            for (uint64_t value : {uint64_t{m.id}, uint64_t{m.personId}, uint64_t{m.subjectId}, uint64_t{m.kind},
-                                   m.time, uint64_t{m.outgoing}, uint64_t{m.unread}, uint64_t{m.viaCall}}) {
-                end = std::to_chars(end, head + sizeof(head), value).ptr;
-                *end++ = ' ';
-            }
-            out_.append(head, static_cast<size_t>(end - head));
-            AppendQuoted(out_, m.text);
-            out_.append(lineEnd_, lineEndSize_);
+            Line line(out_, crlf_, 2 * m.text.size());
+            line.U(m.id).U(m.personId).U(m.subjectId).U(m.kind).U64(m.time);
+            line.B(m.outgoing).B(m.unread).B(m.viaCall).Quoted(m.text).End();
         }
     }
 
     void Consequences() {
         if (w_.consequences.size() > kMaxConsequences) Fail(msg::kTooManyConsequences);
-        line_.Word("LATER").U(w_.consequences.size()).End();
+        L().Word("LATER").N(w_.consequences.size()).End();
         for (const Consequence& c : w_.consequences) {
             if (!ConsequenceValid(c, n_, kHighestConsequenceKind)) Fail(msg::kInvalidConsequence);
-            line_.U(c.person).U(c.kind).U(c.other).U(c.due).End();
+            L().U(c.person).U(c.kind).U(c.other).U64(c.due).End();
         }
     }
 
     void Community() {
         if (w_.nextIncidentId == 0 || w_.nextIncidentId > kClockCap) Fail(msg::kInvalidIncidentCounter);
-        size_t count = 0;
-        for (const PersonRecord& p : w_.persons) count += !IsCommunityBlockEmpty(p);
-        line_.Word("COMMUNITY").U(w_.nextIncidentId).U(count).End();
+        L().Word("COMMUNITY").U(w_.nextIncidentId).N(communityLines_).End();
         for (const PersonRecord& p : w_.persons) {
             if (IsCommunityBlockEmpty(p)) continue;
             if (!ValidateCommunityBlock(p, n_) || (p.incidentId != 0 && p.incidentId >= w_.nextIncidentId)) {
                 Fail(msg::kInvalidCommunityMemory);
             }
-            line_.U(p.id).I(p.communityOpinion).U(p.space).U(p.recentContacts).U(p.lastContact);
-            line_.U(p.lastFavourDay).U(p.lastRescueDay).U(p.incidentId).U(p.incidentVictim).U(p.incidentSource);
-            line_.U(p.incidentKind).U(p.incidentScope).U(p.incidentMinute).U(p.lastTold).U(p.driveWarnings);
-            line_.U(p.lastVehicleHit).End();
+            Line line = L();
+            line.U(p.id).I(p.communityOpinion).U(p.space).U(p.recentContacts).U(p.lastContact);
+            line.U(p.lastFavourDay).U(p.lastRescueDay).U(p.incidentId).U(p.incidentVictim).U(p.incidentSource);
+            line.U(p.incidentKind).U(p.incidentScope).U(p.incidentMinute).U(p.lastTold).U(p.driveWarnings);
+            line.U(p.lastVehicleHit).End();
         }
     }
 
     void Relationships() {
-        size_t livingSpouses = 0;
-        size_t count = 0;
-        for (const PersonRecord& p : w_.persons) {
-            livingSpouses += p.commitment == kCommitmentMarried && p.alive != 0;
-            count += !IsRelationshipBlockEmpty(p);
-        }
-        if (livingSpouses > 1) Fail(msg::kMultipleLivingSpouses);
-        line_.Word("RELATIONSHIPS").U(count).End();
+        if (livingSpouses_ > 1) Fail(msg::kMultipleLivingSpouses);
+        L().Word("RELATIONSHIPS").N(relationshipLines_).End();
         for (const PersonRecord& p : w_.persons) {
             if (IsRelationshipBlockEmpty(p)) continue;
-            line_.U(p.id).U(p.commitment).U(p.ceremonyVenue).U(p.partnerSince).U(p.lastRelationshipTalk);
-            line_.U(p.engagedAt).U(p.marriedAt).End();
+            Line line = L();
+            line.U(p.id).U(p.commitment).U(p.ceremonyVenue).U64(p.partnerSince).U64(p.lastRelationshipTalk);
+            line.U64(p.engagedAt).U64(p.marriedAt).End();
         }
     }
 
     void Stories() {
         if (!ValidateStories(w_, n_)) Fail(msg::kInvalidStories);
-        size_t count = 0;
-        for (const PersonRecord& p : w_.persons) count += !IsStoryBlockEmpty(p);
-        line_.Word("STORIES").U(count).U(w_.nextStoryId).U(w_.storyNews.size()).U(w_.sightings.size()).End();
+        L().Word("STORIES").N(storyLines_).U(w_.nextStoryId).N(w_.storyNews.size()).N(w_.sightings.size()).End();
         for (const PersonRecord& p : w_.persons) {
             if (IsStoryBlockEmpty(p)) continue;
-            line_.U(p.id).U(p.grudge).U(p.severity).U(p.stance).U(p.demands).U(p.lifeState);
-            line_.U(p.lastStoryEvent).U(p.nextReaction).U(p.lastPeace).U(p.nextLifeEvent).U(p.lifeUntil);
-            line_.U(p.lastAsk).U(p.lastStoryKind).End();
+            Line line = L();
+            line.U(p.id).U(p.grudge).U(p.severity).U(p.stance).U(p.demands).U(p.lifeState);
+            line.U64(p.lastStoryEvent).U64(p.nextReaction).U64(p.lastPeace).U64(p.nextLifeEvent);
+            line.U64(p.lifeUntil).U64(p.lastAsk).U(p.lastStoryKind).End();
         }
-        for (const StoryNews& s : w_.storyNews) line_.U(s.id).U(s.person).U(s.other).U(s.kind).U(s.minute).End();
-        for (const Sighting& s : w_.sightings) line_.U(s.personA).U(s.personB).U(s.minute).F(s.x).F(s.y).F(s.z).End();
+        for (const StoryNews& s : w_.storyNews) L().U(s.id).U(s.person).U(s.other).U(s.kind).U64(s.minute).End();
+        for (const Sighting& s : w_.sightings) L().U(s.personA).U(s.personB).U64(s.minute).F(s.x).F(s.y).F(s.z).End();
     }
 
     const World& w_;
-    std::string& out_;
-    const char* lineEnd_;
-    size_t lineEndSize_;
-    Line line_;
+    Output out_;
+    bool crlf_;
     uint32_t n_;
+    size_t routineLines_ = 0;
+    size_t communityLines_ = 0;
+    size_t relationshipLines_ = 0;
+    size_t storyLines_ = 0;
+    size_t livingSpouses_ = 0;
 };
 }  // namespace
 
-void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd) {
+char* ArchiveBuffer::Room(size_t extra) {
+    if (extra > capacity_ - size_) {
+        // Doubling keeps the copies linear; new char[] leaves the memory as
+        // it is instead of clearing it.
+        size_t capacity = std::max(capacity_ * 2, size_ + extra);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    return data_.get() + size_;
+}
+
+void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd) {
     try {
         ArchiveWriter(world, out, lineEnd).Write();
     } catch (const std::bad_alloc&) {
         // The text could not be held in memory: nothing was written anywhere.
         Fail(msg::kWriteFailed);
-    } catch (const std::length_error&) {
+    }
+}
+
+void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd) {
+    ArchiveBuffer buffer;
+    WriteArchive(world, buffer, lineEnd);
+    try {
+        out.append(buffer.Text());
+    } catch (const std::exception&) {
         Fail(msg::kWriteFailed);
     }
 }

@@ -23,7 +23,7 @@ std::string Printf9(float value) {
 }
 
 std::string Float9(float value) {
-    char text[archive_codec::kFloatTextMax];
+    char text[archive_codec::kFloatRoom];
     return std::string(text, archive_codec::WriteFloat9(text, value));
 }
 
