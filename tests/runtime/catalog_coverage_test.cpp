@@ -607,7 +607,7 @@ TEST_F(CodeAgainstCatalog, EveryTextHandedToTheScreenHasARow) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " shown texts without a row:\n" << ::testing::PrintToString(missing);
 }
 
-// The rules above on a made-up piece of code, so that a rule that stopped
+// The rules above on a made-up snippet of code, so that a rule that stopped
 // seeing anything would not go unnoticed.
 TEST(CatalogCoverageRules, SeeKeysAndShownTextsInCode) {
     const std::string code = R"cpp(
