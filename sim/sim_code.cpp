@@ -7,6 +7,7 @@
 
 #include "runtime/hooks.h"
 #include "sim/sim.h"
+#include "sim/sim_saves.h"
 
 namespace sim {
 
@@ -52,6 +53,7 @@ std::vector<uint8_t> CodeBytes(uint32_t address, size_t size) {
 void ResetGame() {
     Game& game = G();
     game = Game{};
+    ResetSaves();
     using namespace hook_sites;
     SetCode(0x401000, {0x55, 0x8B, 0xEC, 0x53});
     SetCall(kSaveCall, kSaveTarget);
@@ -93,11 +95,11 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     if (target == hook_sites::kSaveTarget) {
         ++game.saves;
         game.lastSaveArgument = argument;
-        return game.saveResult;
+        return GameSaveRoutine(argument);
     }
     if (target == hook_sites::kLoadTarget) {
         ++game.loads;
-        return game.loadResult;
+        return GameLoadRoutine(argument);
     }
     // The plug-in's entries behave as the real glue does.
     if (target == EntryAddress(HookSlot::FrameStep)) {

@@ -10,16 +10,23 @@
 #include "runtime/paths.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim.h"
+#include "sim/sim_files.h"
 #include "sim/sim_ini.h"
 
 namespace sim {
 
 static Os os;
+static Files files;
 
 Os& OsState() { return os; }
 
+Files& FilesState() { return files; }
+
+bool FilesFrozen() { return files.crashed; }
+
 void ResetOs(const std::filesystem::path& root) {
     os = Os{};
+    files = Files{};
     os.root = root;
     std::filesystem::create_directories(root);
     std::filesystem::create_directories(HostPathOnDisk(os.tempPath));
@@ -71,8 +78,32 @@ static std::u16string FileKey(const std::u16string& windowsPath) { return Lower(
 void MakeReadOnly(const std::u16string& windowsPath) { os.readOnlyFiles.insert(FileKey(windowsPath)); }
 
 static bool Writable(const std::u16string& windowsPath) {
-    return !os.failFileWrites && os.readOnlyFiles.count(FileKey(windowsPath)) == 0;
+    return !files.crashed && !os.failFileWrites && os.readOnlyFiles.count(FileKey(windowsPath)) == 0;
 }
+
+// One counted step of writing or replacing files: false when the step is to
+// fail or the process has stopped (at this step or before).
+static bool TakeStep(FileStep step, const std::string& what) {
+    if (files.crashed) return false;
+    ++files.steps;
+    if (files.crashAtStep != 0 && files.steps >= files.crashAtStep) {
+        files.crashed = true;
+        return false;
+    }
+    files.stepLog.push_back(what);
+    if (files.failing.count(step) != 0) return false;
+    if (files.failAtStep == files.steps) return false;
+    return true;
+}
+
+static std::string NameOf(const std::u16string& windowsPath) { return WideToUtf8(PathFileName(windowsPath)); }
+
+// An open file of the simulated platform.
+struct OpenFile {
+    std::fstream stream;
+    std::string name;
+    bool writing = false;
+};
 
 static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -151,7 +182,7 @@ bool OsIsRegularFile(const std::u16string& path) {
 bool OsCreateDirectories(const std::u16string& path, std::string& error) {
     std::error_code ec;
     std::filesystem::path disk = sim::HostPathOnDisk(path);
-    if (os.failFileWrites) {
+    if (os.failFileWrites || sim::FilesFrozen()) {
         error = "create_directories: " + WideToUtf8(path) + ": Access is denied.";
         return false;
     }
@@ -221,5 +252,118 @@ bool OsMakeCodeWritable(uint32_t address, size_t size, uint32_t& oldProtect) {
 void OsRestoreProtection(uint32_t address, size_t size, uint32_t) { sim::NoteWritable(address, size, false); }
 
 void OsFlushInstructionCache(uint32_t, size_t) {}
+
+using sim::files;
+
+FileHandle OsOpenFileForReading(const std::u16string& path) {
+    std::filesystem::path disk = sim::HostPathOnDisk(path);
+    std::error_code ec;
+    // CreateFileW opens no folder without a flag the seam never passes.
+    if (path.empty() || !std::filesystem::is_regular_file(disk, ec)) return nullptr;
+    auto* file = new sim::OpenFile;
+    file->stream.open(disk, std::ios::in | std::ios::binary);
+    file->name = sim::NameOf(path);
+    if (!file->stream) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+bool OsReadFile(FileHandle handle, void* buffer, size_t size, size_t& got) {
+    auto* file = static_cast<sim::OpenFile*>(handle);
+    got = 0;
+    if (files.failReads || file->writing) return false;
+    file->stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    got = static_cast<size_t>(file->stream.gcount());
+    if (file->stream.bad()) return false;
+    file->stream.clear();  // a short read at the end is no error
+    return true;
+}
+
+FileHandle OsCreateFileForWriting(const std::u16string& path) {
+    if (!sim::TakeStep(sim::FileStep::Open, "open " + sim::NameOf(path)) || !sim::Writable(path)) return nullptr;
+    auto* file = new sim::OpenFile;
+    file->stream.open(sim::HostPathOnDisk(path), std::ios::out | std::ios::binary | std::ios::trunc);
+    file->name = sim::NameOf(path);
+    file->writing = true;
+    if (!file->stream) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+bool OsWriteFile(FileHandle handle, const void* data, size_t size) {
+    auto* file = static_cast<sim::OpenFile*>(handle);
+    if (!file->writing || !sim::TakeStep(sim::FileStep::Write, "write " + file->name)) return false;
+    file->stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // The bytes go to the disk at once: a crash later keeps them, as the
+    // system's cache would.
+    file->stream.flush();
+    return static_cast<bool>(file->stream);
+}
+
+bool OsFlushFile(FileHandle handle) {
+    auto* file = static_cast<sim::OpenFile*>(handle);
+    if (!sim::TakeStep(sim::FileStep::Flush, "flush " + file->name)) return false;
+    file->stream.flush();
+    return static_cast<bool>(file->stream);
+}
+
+bool OsCloseFile(FileHandle handle) {
+    auto* file = static_cast<sim::OpenFile*>(handle);
+    bool ok = !file->writing || sim::TakeStep(sim::FileStep::Close, "close " + file->name);
+    file->stream.close();
+    delete file;  // the handle is gone whatever closing reported
+    return ok;
+}
+
+bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, std::string& error) {
+    std::string bytes;
+    if (!sim::TakeStep(sim::FileStep::Copy, "copy " + sim::NameOf(from) + " -> " + sim::NameOf(to)) ||
+        !sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes) ||
+        !sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes, false)) {
+        error = "copy_file: " + WideToUtf8(from) + " -> " + WideToUtf8(to) + ": Access is denied.";
+        return false;
+    }
+    return true;
+}
+
+bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
+    if (!sim::TakeStep(sim::FileStep::Replace, "replace " + sim::NameOf(from) + " -> " + sim::NameOf(to)) ||
+        !sim::Writable(to)) {
+        return false;
+    }
+    std::error_code ec;
+    // rename() replaces the target in one step, as the write-through move does.
+    std::filesystem::rename(sim::HostPathOnDisk(from), sim::HostPathOnDisk(to), ec);
+    return !ec;
+}
+
+bool OsGetCurrentDirectory(std::u16string& out) {
+    if (files.currentDirectoryUnavailable) return false;
+    out = files.currentDirectory;
+    return true;
+}
+
+std::u16string OsAnsiToWide(std::string_view bytes) {
+    // The Western code page (1252): Latin-1 with typographic marks at
+    // 0x80..0x9F; its five unused bytes map to the control codes of the same
+    // value, as Windows maps them.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        uint8_t b = static_cast<uint8_t>(c);
+        out += b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+    }
+    return out;
+}
+
+uint64_t OsUnixTimeSeconds() { return files.unixTimeBase + os.tick / 1000; }
 
 }  // namespace host

@@ -250,4 +250,15 @@ float HostEntranceZ(HostAddress entrance);                   // +0x18
 uint8_t HostEntranceArea(HostAddress entrance);              // +0x32, interior area
 HostAddress HostEntranceLink(HostAddress entrance);          // +0x38, 0 = none
 
+// --- the game's save file names ----------------------------------------------
+
+// The game's file name of the slot being loaded (char[104] at 0xC15FC8) and
+// of the slot being saved (char[260] at 0xC16030), in the ANSI code page and
+// NUL-terminated by the game. Copied whole: the caller looks for the
+// terminator itself.
+constexpr size_t kLoadFileNameSize = 104;
+constexpr size_t kSaveFileNameSize = 260;
+std::array<char, kLoadFileNameSize> HostLoadFileName();
+std::array<char, kSaveFileNameSize> HostSaveFileName();
+
 }  // namespace host

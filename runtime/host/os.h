@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -91,5 +92,40 @@ bool OsProfileWriteString(const std::u16string& section, const std::u16string& k
 bool OsMakeCodeWritable(uint32_t address, size_t size, uint32_t& oldProtect);
 void OsRestoreProtection(uint32_t address, size_t size, uint32_t oldProtect);
 void OsFlushInstructionCache(uint32_t address, size_t size);
+
+// --- files written whole and replaced, the save files ----------------------
+
+// An open file (a Windows HANDLE); null stands for none.
+using FileHandle = void*;
+
+// CreateFileW for reading, shared for reading, writing and deleting by
+// others, existing files only; null when it cannot be opened (missing, a
+// folder, no access).
+FileHandle OsOpenFileForReading(const std::u16string& path);
+// ReadFile of up to `size` bytes; `got` is 0 at the end of the file. False
+// on a read error.
+bool OsReadFile(FileHandle file, void* buffer, size_t size, size_t& got);
+// CreateFileW for writing, created or truncated, shared for reading and
+// writing by others; null when it cannot be opened.
+FileHandle OsCreateFileForWriting(const std::u16string& path);
+// WriteFile of all the bytes; false when any is not written.
+bool OsWriteFile(FileHandle file, const void* data, size_t size);
+// FlushFileBuffers: the bytes written so far are on the disk.
+bool OsFlushFile(FileHandle file);
+// CloseHandle; false when closing reports an error.
+bool OsCloseFile(FileHandle file);
+// CopyFileW(from, to, overwrite): an existing target is replaced. False with
+// "copy_file: <from> -> <to>: <reason>" on failure.
+bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, std::string& error);
+// MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH):
+// `to` is replaced in one step and the move is on the disk when it returns.
+bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to);
+// GetCurrentDirectoryW; false on failure.
+bool OsGetCurrentDirectory(std::u16string& out);
+// MultiByteToWideChar from the ANSI code page (CP_ACP); empty when the bytes
+// give no characters.
+std::u16string OsAnsiToWide(std::string_view bytes);
+// The current time as whole seconds since 1970-01-01 00:00 UTC.
+uint64_t OsUnixTimeSeconds();
 
 }  // namespace host

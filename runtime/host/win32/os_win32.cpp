@@ -276,4 +276,79 @@ void OsFlushInstructionCache(uint32_t address, size_t size) {
     FlushInstructionCache(GetCurrentProcess(), CodePointer(address), size);
 }
 
+// --- files written whole and replaced, the save files ----------------------
+
+FileHandle OsOpenFileForReading(const std::u16string& path) {
+    HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool OsReadFile(FileHandle file, void* buffer, size_t size, size_t& got) {
+    DWORD read = 0;
+    got = 0;
+    if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(std::min(size, kMaxIoChunk)), &read,
+                  nullptr)) {
+        return false;
+    }
+    got = read;
+    return true;
+}
+
+FileHandle OsCreateFileForWriting(const std::u16string& path) {
+    HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool OsWriteFile(FileHandle file, const void* data, size_t size) {
+    return WriteAll(static_cast<HANDLE>(file), data, size);
+}
+
+bool OsFlushFile(FileHandle file) { return FlushFileBuffers(static_cast<HANDLE>(file)) != FALSE; }
+
+bool OsCloseFile(FileHandle file) { return CloseHandle(static_cast<HANDLE>(file)) != FALSE; }
+
+bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, std::string& error) {
+    if (CopyFileW(Wide(from), Wide(to), FALSE)) return true;
+    error = "copy_file: " + WideToUtf8(from) + " -> " + WideToUtf8(to) + ": " + SystemMessage(GetLastError());
+    return false;
+}
+
+bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
+    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool OsGetCurrentDirectory(std::u16string& out) {
+    DWORD units = GetCurrentDirectoryW(0, nullptr);  // the size with its terminator
+    if (units == 0) return false;
+    std::vector<wchar_t> buffer(units);
+    DWORD got = GetCurrentDirectoryW(units, buffer.data());
+    if (got == 0 || got >= units) return false;
+    out = FromWide(buffer.data(), got);
+    return true;
+}
+
+std::u16string OsAnsiToWide(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::u16string();
+    int size = static_cast<int>(bytes.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    if (units <= 0) return std::u16string();
+    std::vector<wchar_t> buffer(static_cast<size_t>(units));
+    units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, buffer.data(), units);
+    if (units <= 0) return std::u16string();
+    return FromWide(buffer.data(), static_cast<size_t>(units));
+}
+
+uint64_t OsUnixTimeSeconds() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    // 100-ns intervals since 1601-01-01; 11644473600 s lie between 1601 and 1970.
+    uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr uint64_t kTicksPerSecond = 10000000;
+    constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;
+    uint64_t seconds = ticks / kTicksPerSecond;
+    return seconds > kSecondsFrom1601To1970 ? seconds - kSecondsFrom1601To1970 : 0;
+}
+
 }  // namespace host

@@ -1,0 +1,44 @@
+// The simulated platform's files as the archive's writes meet them: fault
+// knobs at every step of writing a file whole and replacing another with it,
+// a simulated crash between any two steps, and the process's current folder,
+// code page and wall clock.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The counted steps of writing and replacing files.
+enum class FileStep : uint8_t { Open, Write, Flush, Close, Copy, Replace };
+
+struct Files {
+    // Every step of these kinds fails.
+    std::set<FileStep> failing;
+    // The Nth counted step (from 1) fails, once; 0 = none.
+    uint32_t failAtStep = 0;
+    // The process stops just before the Nth counted step (from 1): that step
+    // and every later change to any file never happen, as when the game dies
+    // at that point. 0 = never.
+    uint32_t crashAtStep = 0;
+    bool crashed = false;
+    // Counted steps so far, and each as "open checkpoint.dat.tmp",
+    // "copy live.dat -> live.dat.bak" and so on (file names only).
+    uint32_t steps = 0;
+    std::vector<std::string> stepLog;
+    // Reads of open files fail.
+    bool failReads = false;
+
+    std::u16string currentDirectory = u"C:\\Games\\GTA San Andreas";
+    bool currentDirectoryUnavailable = false;
+    // Unix seconds when the simulated tick count was 0.
+    uint64_t unixTimeBase = 1700000000;
+};
+
+Files& FilesState();
+// True when no file may change any more (after a simulated crash).
+bool FilesFrozen();
+
+}  // namespace sim
