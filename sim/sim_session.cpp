@@ -54,12 +54,7 @@ void ResetPluginProcessState() {
     ReleaseAllKeys();
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
-    worldActive = 0;
-    worldDirty = 0;
-    pendingProfile = PENDING_NONE;
-    activeProfileKey.clear();
-    livePath.clear();
-    pendingSavePath.clear();
+    ResetProfilesForNewProcess();
     phoneOpen = 0;
     phoneRedraw = 0;
     ResetPhoneState();

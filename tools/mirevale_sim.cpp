@@ -1,6 +1,7 @@
 // mirevale-sim: the plug-in at work in the simulated game.
 //
 //   mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [SCENARIO]
+//   mirevale-sim archive check FILE | archive convert IN OUT
 //
 // Starts the plug-in the way the ASI loader does and runs a scenario (or a
 // short built-in street session), printing the plug-in's log as it goes and a
@@ -19,6 +20,7 @@
 #include "runtime/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_session.h"
+#include "tools/archive_commands.h"
 #include "tools/scenario.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -73,6 +75,9 @@ bool ParsePicture(const std::string& arg, uint32_t& frame, std::filesystem::path
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "archive") {
+        return RunArchiveCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    }
     std::filesystem::path root;
     std::string scenarioPath;
     uint32_t pictureFrame = 0;

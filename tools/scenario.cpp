@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 
 namespace {
@@ -103,6 +104,18 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
             }
         } else if (command == "newgame") {
             sim::CallRestartSite();
+            runner.Echo();
+        } else if (command == "save" || command == "load") {
+            std::string arg;
+            int64_t slot = 0;
+            if (!(in >> arg) || !ParseInt(arg, slot) || slot < 1 || slot > sim::kSaveSlotCount) {
+                return error("expects a slot 1..8");
+            }
+            if (command == "save") {
+                sim::SaveToSlot(static_cast<int>(slot));
+            } else {
+                sim::LoadFromSlot(static_cast<int>(slot));
+            }
             runner.Echo();
         } else if (command == "expect") {
             std::string kind;

@@ -45,6 +45,13 @@ bool FamilyGroupValid(const PersonRecord& person, uint32_t lineNumber, const std
 bool ProvocationGroupValid(const PersonRecord& person);
 bool FeudGroupValid(const PersonRecord& person);
 bool HouseholdGroupValid(const PersonRecord& person);
+// Every group above but the presence block, the journal's name rule
+// included: the writer's test of a person line in one call.
+bool PersonGroupsValid(const PersonRecord& person, uint32_t lineNumber, const std::vector<PersonRecord>& persons);
+
+// Which optional lines a record gets: bits of BlockLine.
+enum BlockLine : uint8_t { kRoutineLine = 1, kCommunityLine = 2, kRelationshipLine = 4, kStoryLine = 8 };
+uint8_t BlockLinesOf(const PersonRecord& person);
 // The routine line's values (LIFE), its points included.
 bool RoutineValid(const PersonRecord& person);
 bool AppointmentValid(const Appointment& appointment, uint32_t personCount);

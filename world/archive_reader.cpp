@@ -332,7 +332,8 @@ private:
             t_.U32(c.a);
             t_.U32(c.b);
             t_.U32(c.kind);
-            Require(t_.Ok() && ConnectionFieldsValid(c, n_) && pairs.Insert(PairKey(c.a, c.b)), msg::kCorruptConnection);
+            Require(t_.Ok() && ConnectionFieldsValid(c, n_) && pairs.Insert(PairKey(c.a, c.b)),
+                    msg::kCorruptConnection);
             w_.connections.push_back(c);
         }
     }

@@ -237,6 +237,22 @@ bool HouseholdGroupValid(const PersonRecord& p) {
            p.datesAtLastNight <= p.dates && p.pregnancy <= kPregnancyMax && p.pregnancyMinutes <= kMinutesPerWeek;
 }
 
+bool PersonGroupsValid(const PersonRecord& p, uint32_t lineNumber, const std::vector<PersonRecord>& persons) {
+    const uint32_t n = static_cast<uint32_t>(persons.size());
+    return IdentityGroupValid(p, lineNumber) && SocialGroupValid(p) && JournalGroupValid(p) && JournalHasName(p) &&
+           EncounterGroupValid(p) && GrievanceValid(p) && NewsGroupValid(p, n) &&
+           FamilyGroupValid(p, lineNumber, persons) && ProvocationGroupValid(p) && FeudGroupValid(p) &&
+           HouseholdGroupValid(p);
+}
+
+uint8_t BlockLinesOf(const PersonRecord& p) {
+    const bool routine = p.routineAssigned != 0 || p.lastActivityDay != 0 || p.lastReplyEffect != 0 ||
+                         p.outings != 0 || p.flags != 0;
+    return static_cast<uint8_t>((routine ? kRoutineLine : 0) | (IsCommunityBlockEmpty(p) ? 0 : kCommunityLine) |
+                                (IsRelationshipBlockEmpty(p) ? 0 : kRelationshipLine) |
+                                (IsStoryBlockEmpty(p) ? 0 : kStoryLine));
+}
+
 bool RoutineValid(const PersonRecord& p) {
     return Flag(p.routineAssigned) && IsValidWorldPosition(p.home[0], p.home[1], p.home[2]) &&
            IsValidWorldPosition(p.work[0], p.work[1], p.work[2]) &&

@@ -124,11 +124,7 @@ private:
 // uniqueness of a relative's role and the commitment block.
 void CheckPerson(const World& w, const PersonRecord& p, uint32_t lineNumber, RelativeRoles& relatives) {
     if (!ValidatePresenceBlock(p)) Fail(msg::kInvalidPresenceState);
-    const uint32_t n = static_cast<uint32_t>(w.persons.size());
-    bool ok = IdentityGroupValid(p, lineNumber) && SocialGroupValid(p) && JournalGroupValid(p) && JournalHasName(p) &&
-              EncounterGroupValid(p) && GrievanceValid(p) && NewsGroupValid(p, n) &&
-              FamilyGroupValid(p, lineNumber, w.persons) && ProvocationGroupValid(p) && FeudGroupValid(p) &&
-              HouseholdGroupValid(p) && ValidateRelationshipBlock(p);
+    bool ok = PersonGroupsValid(p, lineNumber, w.persons) && ValidateRelationshipBlock(p);
     if (ok && p.familyRoot != 0) ok = relatives.Insert(p.familyRoot, p.familyRole);
     if (!ok) Fail(msg::kInvalidSocialState);
 }
@@ -144,17 +140,12 @@ void WritePersonLine(Line line, const PersonRecord& p) {
     line.End();
 }
 
-bool HasRoutineLine(const PersonRecord& p) {
-    return p.routineAssigned != 0 || p.lastActivityDay != 0 || p.lastReplyEffect != 0 || p.outings != 0 ||
-           p.flags != 0;
-}
-
 class ArchiveWriter {
 public:
     ArchiveWriter(const World& w, ArchiveBuffer& out, ArchiveLineEnd lineEnd)
         : w_(w),
-          out_(out, Line::kRoom + kBytesFixed + w.persons.size() * kBytesPerPerson + w.connections.size() * kBytesPerConnection +
-                        w.mailbox.size() * kBytesPerMessage),
+          out_(out, Line::kRoom + kBytesFixed + w.persons.size() * kBytesPerPerson +
+                        w.connections.size() * kBytesPerConnection + w.mailbox.size() * kBytesPerMessage),
           crlf_(lineEnd == ArchiveLineEnd::CrLf),
           n_(static_cast<uint32_t>(w.persons.size())) {}
 
@@ -191,10 +182,12 @@ private:
             const PersonRecord& p = w_.persons[k - 1];
             CheckPerson(w_, p, k, relatives);
             WritePersonLine(L(), p);
-            routineLines_ += HasRoutineLine(p);
-            communityLines_ += !IsCommunityBlockEmpty(p);
-            relationshipLines_ += !IsRelationshipBlockEmpty(p);
-            storyLines_ += !IsStoryBlockEmpty(p);
+            const uint8_t lines = BlockLinesOf(p);
+            blockLines_[k - 1] = lines;
+            routineLines_ += (lines & kRoutineLine) != 0;
+            communityLines_ += (lines & kCommunityLine) != 0;
+            relationshipLines_ += (lines & kRelationshipLine) != 0;
+            storyLines_ += (lines & kStoryLine) != 0;
             livingSpouses_ += p.commitment == kCommitmentMarried && p.alive != 0;
         }
     }
@@ -214,7 +207,8 @@ private:
     }
 
     void Connections() {
-        if (w_.honor < -kScaleLimit || w_.honor > kScaleLimit || w_.connections.size() > kMaxConnections || w_.savedAt > kSavedAtCap) {
+        if (w_.honor < -kScaleLimit || w_.honor > kScaleLimit || w_.connections.size() > kMaxConnections ||
+            w_.savedAt > kSavedAtCap) {
             Fail(msg::kInvalidWorldState);
         }
         L().Word("WORLD").I(w_.honor).N(w_.connections.size()).U64(w_.savedAt).End();
@@ -232,7 +226,7 @@ private:
         }
         L().Word("LIFE").U64(w_.clock).U(w_.nextMessageId).N(routineLines_).End();
         for (const PersonRecord& p : w_.persons) {
-            if (!HasRoutineLine(p)) continue;
+            if ((blockLines_[p.id - 1] & kRoutineLine) == 0) continue;
             if (!RoutineValid(p)) Fail(msg::kInvalidRoutine);
             Line line = L();
             line.U(p.id).B(p.routineAssigned).F3(p.home).F3(p.work).F3(p.socialSpot);
@@ -269,7 +263,7 @@ private:
         if (w_.nextIncidentId == 0 || w_.nextIncidentId > kClockCap) Fail(msg::kInvalidIncidentCounter);
         L().Word("COMMUNITY").U(w_.nextIncidentId).N(communityLines_).End();
         for (const PersonRecord& p : w_.persons) {
-            if (IsCommunityBlockEmpty(p)) continue;
+            if ((blockLines_[p.id - 1] & kCommunityLine) == 0) continue;
             if (!ValidateCommunityBlock(p, n_) || (p.incidentId != 0 && p.incidentId >= w_.nextIncidentId)) {
                 Fail(msg::kInvalidCommunityMemory);
             }
@@ -285,7 +279,7 @@ private:
         if (livingSpouses_ > 1) Fail(msg::kMultipleLivingSpouses);
         L().Word("RELATIONSHIPS").N(relationshipLines_).End();
         for (const PersonRecord& p : w_.persons) {
-            if (IsRelationshipBlockEmpty(p)) continue;
+            if ((blockLines_[p.id - 1] & kRelationshipLine) == 0) continue;
             Line line = L();
             line.U(p.id).U(p.commitment).U(p.ceremonyVenue).U64(p.partnerSince).U64(p.lastRelationshipTalk);
             line.U64(p.engagedAt).U64(p.marriedAt).End();
@@ -296,7 +290,7 @@ private:
         if (!ValidateStories(w_, n_)) Fail(msg::kInvalidStories);
         L().Word("STORIES").N(storyLines_).U(w_.nextStoryId).N(w_.storyNews.size()).N(w_.sightings.size()).End();
         for (const PersonRecord& p : w_.persons) {
-            if (IsStoryBlockEmpty(p)) continue;
+            if ((blockLines_[p.id - 1] & kStoryLine) == 0) continue;
             Line line = L();
             line.U(p.id).U(p.grudge).U(p.severity).U(p.stance).U(p.demands).U(p.lifeState);
             line.U64(p.lastStoryEvent).U64(p.nextReaction).U64(p.lastPeace).U64(p.nextLifeEvent);
@@ -310,6 +304,8 @@ private:
     Output out_;
     bool crlf_;
     uint32_t n_;
+    // The optional lines of each record (BlockLine bits), by position.
+    std::vector<uint8_t> blockLines_ = std::vector<uint8_t>(n_);
     size_t routineLines_ = 0;
     size_t communityLines_ = 0;
     size_t relationshipLines_ = 0;

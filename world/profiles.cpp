@@ -1,15 +1,17 @@
 #include "world/profiles.h"
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
+#include "world/archive_files.h"
 #include "world/registry.h"
 #include "world/runtime_reset.h"
-#include "world/world.h"
 
 uint8_t worldActive = 0;
 uint8_t worldDirty = 0;
@@ -17,11 +19,175 @@ PendingProfile pendingProfile = PENDING_NONE;
 std::string activeProfileKey;
 WidePath livePath;
 WidePath pendingSavePath;
+uint8_t saveErrorLogged = 0;
+
+namespace {
+
+// The fingerprint's two hashes: FNV-1a 64 (offset basis and prime) and a
+// second multiply-xor hash with its own start, byte offset and multiplier.
+constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001B3ull;
+constexpr uint64_t kSecondStart = 0x6C62272E07BB0142ull;
+constexpr uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kSecondByteOffset = 0x9D;
+constexpr uint64_t kNameEndA = 0xFF;  // folded in between the name and the bytes
+constexpr uint64_t kNameEndB = 0x71;
+constexpr size_t kFingerprintBlock = 8192;
+constexpr uint64_t kLargestSaveFile = 0x2000000;  // 32 MiB
+constexpr uint64_t kSmallestSaveFile = 16;
+
+constexpr const char* kNewGameKeyName = "new-game";
+
+[[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
+
+struct SaveFingerprint {
+    uint64_t a = kFnvOffset;
+    uint64_t b = kSecondStart;
+    void Add(uint8_t byte) {
+        a = (a ^ byte) * kFnvPrime;
+        b = (b ^ (byte + kSecondByteOffset)) * kSecondMultiplier;
+    }
+};
+
+void AppendHex64(std::string& out, uint64_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int shift = 60; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
+// Closes a file when the fingerprint is done with it, also when it throws.
+struct FileCloser {
+    host::FileHandle file;
+    ~FileCloser() { host::OsCloseFile(file); }
+};
+
+bool IsDriveAbsolute(std::u16string_view name) {
+    return name.size() >= 3 && PathRootLength(name) == 3 && name[1] == u':';
+}
+
+bool IsNetworkRooted(std::u16string_view name) {
+    return name.size() >= 2 && PathIsSeparator(name[0]) && PathIsSeparator(name[1]);
+}
+
+// `name` joined to `base` the way Windows paths join: a name rooted at "\"
+// keeps the base's drive, a drive-relative "C:name" goes under the base when
+// the base is on that drive, anything else goes under the base.
+WidePath JoinToBase(const WidePath& base, const WidePath& name) {
+    size_t root = PathRootLength(name);
+    if (root == 0) return PathJoin(base, name);
+    if (PathIsSeparator(name[0])) {
+        size_t baseRoot = PathRootLength(base);
+        while (baseRoot > 0 && PathIsSeparator(base[baseRoot - 1])) --baseRoot;
+        return base.substr(0, baseRoot) + name;
+    }
+    // "C:name"
+    if (base.size() >= 2 && base[1] == u':' && PathCharToLower(base[0]) == PathCharToLower(name[0])) {
+        return PathJoin(base, name.substr(2));
+    }
+    return name;
+}
+
+const char* NoticeFor(CheckpointStatus status) {
+    switch (status) {
+        case CHECKPOINT_LOADED: return "PROFILE_LOADED";
+        case CHECKPOINT_FROM_BACKUP: return "SAVE_RECOVERED";
+        default: return "PROFILE_FRESH";
+    }
+}
+
+}  // namespace
+
+std::string ComputeSaveFingerprint(const WidePath& path) {
+    host::FileHandle file = host::OsOpenFileForReading(path);
+    if (file == nullptr) Fail("GTA save file cannot be read");
+    FileCloser closer{file};
+    SaveFingerprint hash;
+    for (unsigned char c : WideToUtf8(PathFileName(path))) {
+        hash.Add(c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c);
+    }
+    hash.a ^= kNameEndA;
+    hash.b ^= kNameEndB;
+    uint64_t total = 0;
+    bool readFailed = false;
+    unsigned char block[kFingerprintBlock];
+    for (;;) {
+        size_t got = 0;
+        if (!host::OsReadFile(file, block, sizeof(block), got)) {
+            readFailed = true;
+            break;
+        }
+        if (got == 0) break;
+        total += got;
+        // A file of exactly 32 MiB still passes.
+        if (total > kLargestSaveFile) Fail("Unexpected GTA save file size");
+        for (size_t i = 0; i < got; ++i) hash.Add(block[i]);
+    }
+    if (readFailed || total < kSmallestSaveFile) Fail("GTA save fingerprint failed");
+    hash.b ^= total;
+    std::string key;
+    key.reserve(32);
+    AppendHex64(key, hash.a);
+    AppendHex64(key, hash.b);
+    return key;
+}
+
+bool IsHex32Key(std::string_view key) {
+    if (key.size() != 32) return false;
+    for (char c : key) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+WidePath CheckpointPathForKey(const WidePath& state, const std::string& key) {
+    if (!IsHex32Key(key)) Fail("Invalid mod save identity");
+    return PathJoin(PathJoin(PathJoin(state, u"worlds"), Utf8ToWide(key)), u"checkpoint.dat");
+}
 
 WidePath LiveSavePath(const WidePath& state, const std::string& key) {
+    if (!key.empty() && !IsHex32Key(key)) Fail("Invalid live save identity");
     WidePath folder = PathJoin(state, u"worlds");
-    folder = PathJoin(folder, key.empty() ? std::u16string(u"new-game") : Utf8ToWide(key));
+    folder = PathJoin(folder, Utf8ToWide(key.empty() ? std::string(kNewGameKeyName) : key));
     return PathJoin(folder, u"live.dat");
+}
+
+WidePath ResolveNativeSavePath(const char* buffer, size_t size, const WidePath& base) {
+    const void* end = std::memchr(buffer, '\0', size);
+    if (end == nullptr || end == buffer) Fail("Native save filename unavailable");
+    size_t length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
+    WidePath name = host::OsAnsiToWide(std::string_view(buffer, length));
+    if (name.empty()) Fail("Native save filename conversion failed");
+    bool absolute = IsDriveAbsolute(name) || IsNetworkRooted(name);
+    return PathLexicallyNormal(absolute ? name : JoinToBase(base, name));
+}
+
+WidePath CurrentFolder() {
+    WidePath folder;
+    if (!host::OsGetCurrentDirectory(folder)) Fail("current_path: the current folder is unavailable");
+    return folder;
+}
+
+CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath) {
+    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE};
+    result.key = ComputeSaveFingerprint(savePath);
+    const WidePath path = CheckpointPathForKey(state, result.key);
+    const WidePath backup = path + u".bak";
+    if (!host::OsPathExists(path) && !host::OsPathExists(backup)) return result;
+    try {
+        World read = ReadCheckpointFile(path);
+        MoveAssignWorld(result.world, read);
+        result.status = CHECKPOINT_LOADED;
+        return result;
+    } catch (const std::exception&) {
+        // The checkpoint is missing or unreadable: its backup is tried next.
+    }
+    try {
+        World read = ReadCheckpointFile(backup);
+        MoveAssignWorld(result.world, read);
+        result.status = CHECKPOINT_FROM_BACKUP;
+    } catch (const std::exception&) {
+        result.status = CHECKPOINT_UNREADABLE;
+    }
+    return result;
 }
 
 void ResetWorldForStartup() {
@@ -31,6 +197,16 @@ void ResetWorldForStartup() {
     livePath.clear();
     pendingProfile = PENDING_NEW_GAME;
     worldActive = 0;
+}
+
+void ResetProfilesForNewProcess() {
+    worldActive = 0;
+    worldDirty = 0;
+    pendingProfile = PENDING_NONE;
+    activeProfileKey.clear();
+    livePath.clear();
+    pendingSavePath.clear();
+    saveErrorLogged = 0;
 }
 
 void ApplyPendingProfile() {
@@ -45,20 +221,27 @@ void ApplyPendingProfile() {
     try {
         const char* notice = "PROFILE_NEW_GAME";
         if (request == PENDING_LOADED_SAVE) {
-            // Checkpoints of saved games are read once the archive reader lands;
-            // until then a loaded save cannot be matched to its world.
-            throw std::runtime_error("GTA save file cannot be read");
+            CheckpointLoadResult result = LoadCheckpointForSave(stateDirectory, savePath);
+            if (result.status == CHECKPOINT_UNREADABLE) Fail("Matched checkpoint and backup are unreadable");
+            activeProfileKey = result.key;
+            MoveAssignWorld(world, result.world);
+            notice = NoticeFor(result.status);
+        } else {
+            activeProfileKey.clear();
+            World fresh = ConstructWorld();
+            MoveAssignWorld(world, fresh);
         }
-        activeProfileKey.clear();
-        world = ConstructWorld();
         livePath = LiveSavePath(stateDirectory, activeProfileKey);
         ResetRuntimeAfterLoad();
         worldActive = 1;
         ShowStatusMessage(notice);
-        AppendLogLine("PROFILE active key=" + (activeProfileKey.empty() ? std::string("new-game") : activeProfileKey) +
-                      " records=" + std::to_string(world.persons.size()));
+        const std::string shownKey = activeProfileKey.empty() ? std::string(kNewGameKeyName) : activeProfileKey;
+        AppendLogLine("PROFILE active key=" + shownKey + " records=" + std::to_string(world.persons.size()));
     } catch (const std::exception& error) {
-        world = ConstructWorld();
+        // Play goes on without social features until the next load or new game.
+        worldActive = 0;
+        World fresh = ConstructWorld();
+        MoveAssignWorld(world, fresh);
         ResetSpatialIndex();
         livePath.clear();
         activeProfileKey.clear();
@@ -68,8 +251,27 @@ void ApplyPendingProfile() {
 }
 
 bool SaveArchive() {
-    // Will write the World to livePath through a temporary file, keeping a backup.
-    return false;
+    if (!worldActive || livePath.empty()) return false;
+    try {
+        CreateParentFolders(livePath);
+        world.savedAt = host::OsUnixTimeSeconds();
+        // The text is made in memory first: a World the writer refuses
+        // leaves every file as it was.
+        ArchiveBuffer& text = SharedArchiveBuffer();
+        WriteArchive(world, text, ArchiveLineEnd::CrLf);
+        ReplaceFileWith(livePath, text.Text(), kLiveReplace);
+        worldDirty = 0;
+        saveErrorLogged = 0;
+        return true;
+    } catch (const std::exception& error) {
+        // The World stays dirty, so the tick tries again; only the first
+        // failure of a run is logged.
+        if (!saveErrorLogged) {
+            AppendLogLine(error.what());
+            saveErrorLogged = 1;
+        }
+        return false;
+    }
 }
 
 void RunRestartSteps() {

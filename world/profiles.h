@@ -1,10 +1,16 @@
-// Save profiles: which saved world is bound to the game's current save.
+// Save profiles: one saved World per game save file. A profile is named by a
+// fingerprint of the game's save file; a game save writes the World as that
+// profile's checkpoint, a game load makes the next frame bind the matching
+// checkpoint, a new game binds an empty World, and while a profile is bound
+// the World is flushed to its live file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "runtime/paths.h"
+#include "world/world.h"
 
 enum PendingProfile : uint8_t { PENDING_NONE = 0, PENDING_NEW_GAME = 1, PENDING_LOADED_SAVE = 2 };
 
@@ -13,7 +19,42 @@ extern uint8_t worldDirty;   // the World changed since it was last written
 extern PendingProfile pendingProfile;
 extern std::string activeProfileKey;  // empty = the new-game profile
 extern WidePath livePath;
-extern WidePath pendingSavePath;
+extern WidePath pendingSavePath;   // the game save file of the last successful game load
+extern uint8_t saveErrorLogged;    // a live-file failure was logged; cleared by the next success
+
+enum CheckpointStatus : uint8_t {
+    CHECKPOINT_NONE = 0,         // neither the checkpoint nor its backup: an empty World
+    CHECKPOINT_LOADED = 1,
+    CHECKPOINT_FROM_BACKUP = 2,  // the checkpoint failed, its backup was read
+    CHECKPOINT_UNREADABLE = 3,   // both failed
+};
+
+struct CheckpointLoadResult {
+    World world;
+    std::string key;
+    CheckpointStatus status = CHECKPOINT_NONE;
+};
+
+// Two 64-bit hashes side by side over the file's name (ASCII letters in
+// lower case) and its bytes, as 32 lower-case hexadecimal digits. Throws "GTA
+// save file cannot be read", "Unexpected GTA save file size" (above 32 MiB)
+// or "GTA save fingerprint failed" (a read error, or below 16 bytes).
+std::string ComputeSaveFingerprint(const WidePath& path);
+// Exactly 32 characters 0-9 and a-f.
+bool IsHex32Key(std::string_view key);
+// state\worlds\<key>\checkpoint.dat; throws "Invalid mod save identity".
+WidePath CheckpointPathForKey(const WidePath& state, const std::string& key);
+// state\worlds\<key>\live.dat, or state\worlds\new-game\live.dat for "";
+// throws "Invalid live save identity".
+WidePath LiveSavePath(const WidePath& state, const std::string& key);
+// The game's NUL-terminated ANSI file name as a normalised wide path, joined
+// to `base` unless it is absolute. Throws "Native save filename unavailable"
+// or "Native save filename conversion failed".
+WidePath ResolveNativeSavePath(const char* buffer, size_t size, const WidePath& base);
+// The process's current folder; throws when the system cannot give it.
+WidePath CurrentFolder();
+// The checkpoint matching a game save file, or its backup.
+CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
 // Binds the pending profile (the tick calls it while one is pending).
 void ApplyPendingProfile();
@@ -23,5 +64,5 @@ bool SaveArchive();
 void RunRestartSteps();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();
-// state\worlds\<key>\live.dat, or state\worlds\new-game\live.dat for "".
-WidePath LiveSavePath(const WidePath& state, const std::string& key);
+// Every value of this module back to what a newly loaded plug-in has.
+void ResetProfilesForNewProcess();

@@ -1,16 +1,113 @@
+// The bodies of the game's save and load hooks. Each calls the game's own
+// routine with its argument and returns its result; nothing the plug-in does
+// around it may throw into the game's code.
+#include <exception>
+#include <stdexcept>
+#include <string>
+
 #include "runtime/hooks.h"
+#include "runtime/host/game.h"
 #include "runtime/host/hook_glue.h"
+#include "runtime/host/os.h"
+#include "runtime/log.h"
+#include "runtime/render_frame.h"
+#include "runtime/settings.h"
+#include "world/archive_files.h"
+#include "world/profiles.h"
+#include "world/runtime_reset.h"
+#include "world/world.h"
+
+namespace {
+
+// Runs a step of the plug-in's own work around the game's routine; an
+// exception is logged with `prefix` and goes no further.
+template <typename Step>
+void Guarded(const char* prefix, Step step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        try {
+            AppendLogLine(std::string(prefix) + error.what());
+        } catch (...) {
+            // Out of memory while logging: the game's own save or load goes on.
+        }
+    } catch (...) {
+        // Not a standard exception: there is no text to log, and the game's
+        // routine must still run and return.
+    }
+}
+
+uint32_t PreviousTarget(host::HookSlot slot) { return mirevaleHookPrevious[static_cast<int>(slot)]; }
+
+// The game wrote the slot: its World becomes that save's checkpoint and the
+// bound profile moves to the save's key.
+void WriteCheckpointForSave(const WidePath& base) {
+    if (!worldActive) throw std::runtime_error("No isolated world is active");
+    const auto name = host::HostSaveFileName();
+    const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
+    world.savedAt = host::OsUnixTimeSeconds();
+    const std::string key = ComputeSaveFingerprint(path);
+    SaveWorldFileAtomic(CheckpointPathForKey(stateDirectory, key), world);
+    activeProfileKey = key;
+    livePath = LiveSavePath(stateDirectory, key);
+    SaveArchive();
+    AppendLogLine("PROFILE checkpoint saved key=" + key);
+}
+
+}  // namespace
 
 uint8_t SaveGameHook(uint32_t argument) {
-    uint32_t gameSave = mirevaleHookPrevious[static_cast<int>(host::HookSlot::Save)];
+    const uint32_t gameSave = PreviousTarget(host::HookSlot::Save);
     // A save hook left in place by a pair that could not be installed whole
     // (its rollback refused) only passes the game's save through.
     if (!SaveLoadHooksInstalled()) return host::HostCallSaveLoadTarget(gameSave, argument);
-    // Will write a checkpoint keyed by the save file's fingerprint after the game's save.
-    return host::HostCallSaveLoadTarget(gameSave, argument);
+
+    WidePath base;
+    try {
+        base = CurrentFolder();
+    } catch (...) {
+        // Without it only an absolute save name resolves; the checkpoint step
+        // reports whatever that leaves unresolved.
+    }
+    const uint8_t result = host::HostCallSaveLoadTarget(gameSave, argument);
+    if (result == 0) return result;
+    Guarded("", [&] {
+        try {
+            WriteCheckpointForSave(base);
+        } catch (const std::exception& error) {
+            // The game's save stands; the bound profile stays as it was.
+            AppendLogLine(std::string("PROFILE checkpoint failed: ") + error.what());
+            ShowStatusMessage("PROFILE_WRITE_FAILED");
+        }
+    });
+    return result;
 }
 
 uint8_t LoadGameHook(uint32_t argument) {
-    // Will flush the live world and make the next tick bind the loaded save's world.
-    return host::HostCallSaveLoadTarget(mirevaleHookPrevious[static_cast<int>(host::HookSlot::Load)], argument);
+    WidePath path;
+    Guarded("PROFILE before load: ", [&] {
+        const auto name = host::HostLoadFileName();
+        path = ResolveNativeSavePath(name.data(), name.size(), CurrentFolder());
+    });
+    Guarded("", [] {
+        if (worldDirty) SaveArchive();
+        ResetSessionState();
+    });
+    pendingSavePath.clear();
+    worldActive = 0;
+    pendingProfile = PENDING_NEW_GAME;
+
+    const uint8_t result = host::HostCallSaveLoadTarget(PreviousTarget(host::HookSlot::Load), argument);
+    if (result != 0) {
+        // An empty path (the name could not be read) fails on the next frame
+        // as an unreadable save, reported as a failed profile load.
+        pendingProfile = PENDING_LOADED_SAVE;
+        pendingSavePath = std::move(path);
+    } else {
+        pendingProfile = PENDING_NONE;
+        Guarded("", [] {
+            AppendLogLine("PROFILE native load failed; social gameplay paused until a successful load or new game.");
+        });
+    }
+    return result;
 }

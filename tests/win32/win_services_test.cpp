@@ -21,6 +21,9 @@
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim_ini.h"
+#include "world/archive.h"
+#include "world/archive_files.h"
+#include "world/profiles.h"
 #include "tests/win32/text_raster_check.h"
 
 namespace {
@@ -343,6 +346,85 @@ void TestCodePatching() {
     CHECK(!host::OsMakeCodeWritable(address, 5, unused));
 }
 
+// --- files written whole and replaced, the save files ------------------------
+
+std::string ReadAll(const std::u16string& path) {
+    std::string bytes;
+    host::OsReadWholeFile(path, bytes);
+    return bytes;
+}
+
+void TestFileReplacement(const std::u16string& work) {
+    const std::u16string folder = PathJoin(work, u"worlds\\0123456789abcdef0123456789abcdef");
+    const std::u16string checkpoint = PathJoin(folder, u"checkpoint.dat");
+    World first = ConstructWorld();
+    AddPersonRecord(first, 1);
+    first.honor = 10;
+    World second = ConstructWorld();
+    second.honor = 20;
+    std::string firstText;
+    std::string secondText;
+    WriteArchive(first, firstText);
+    WriteArchive(second, secondText);
+
+    // The checkpoint goes through its temporary file; the old one becomes the backup.
+    SaveWorldFileAtomic(checkpoint, first);
+    CHECK_EQ(ReadAll(checkpoint), firstText);
+    CHECK(!host::OsPathExists(checkpoint + u".bak"));
+    SaveWorldFileAtomic(checkpoint, second);
+    CHECK_EQ(ReadAll(checkpoint), secondText);
+    CHECK_EQ(ReadAll(checkpoint + u".bak"), firstText);
+    CHECK(!host::OsPathExists(checkpoint + u".tmp"));
+    CHECK_EQ(ReadCheckpointFile(checkpoint).honor, 20);
+
+    // The move replaces an existing target.
+    const std::u16string moved = PathJoin(folder, u"moved.tmp");
+    host::FileHandle writer = host::OsCreateFileForWriting(moved);
+    if (CHECK(writer != nullptr)) {
+        CHECK(host::OsWriteFile(writer, "new", 3));
+        CHECK(host::OsFlushFile(writer));
+        CHECK(host::OsCloseFile(writer));
+    }
+    CHECK(host::OsMoveFileReplacing(moved, checkpoint));
+    CHECK_EQ(ReadAll(checkpoint), std::string("new"));
+    host::FileHandle reader = host::OsOpenFileForReading(checkpoint);
+    if (CHECK(reader != nullptr)) {
+        char bytes[8] = {};
+        size_t got = 0;
+        CHECK(host::OsReadFile(reader, bytes, sizeof(bytes), got));
+        CHECK_EQ(std::string(bytes, got), std::string("new"));
+        CHECK(host::OsReadFile(reader, bytes, sizeof(bytes), got));
+        CHECK_EQ(static_cast<uint32_t>(got), 0u);  // the end
+        CHECK(host::OsCloseFile(reader));
+    }
+    CHECK(!host::OsPathExists(moved));
+    CHECK(!host::OsMoveFileReplacing(moved, checkpoint));  // nothing left to move
+
+    std::string error;
+    CHECK_CTX(host::OsCopyFileReplacing(checkpoint, checkpoint + u".bak", error), error);
+    CHECK_EQ(ReadAll(checkpoint + u".bak"), std::string("new"));
+    CHECK(!host::OsCopyFileReplacing(PathJoin(folder, u"missing"), checkpoint + u".bak", error));
+    CHECK_CTX(error.rfind("copy_file: ", 0) == 0, error);
+    CHECK(host::OsOpenFileForReading(folder) == nullptr);
+    CHECK(host::OsOpenFileForReading(PathJoin(folder, u"missing")) == nullptr);
+
+    // A save file's key is the same as in the simulated build.
+    const std::u16string save = PathJoin(work, u"GTASAsf1.b");
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += static_cast<char>(i);
+    CHECK(host::OsWriteNewFile(save, sixteen.data(), sixteen.size()));
+    CHECK_EQ(ComputeSaveFingerprint(save), std::string("1c1697a0246baa580dccaf7b8be9f0db"));
+    char name[104] = "GTASAsf1.b";
+    CHECK_EQ(ResolveNativeSavePath(name, sizeof(name), work), save);
+
+    std::u16string current;
+    CHECK(host::OsGetCurrentDirectory(current));
+    CHECK_CTX(PathIsAbsolute(current), Show(current));
+    CHECK_EQ(host::OsAnsiToWide("GTASAsf8.b"), std::u16string(u"GTASAsf8.b"));
+    CHECK(host::OsAnsiToWide("").empty());
+    CHECK(host::OsUnixTimeSeconds() > 1700000000u);
+}
+
 // --- private-profile settings against the simulated reader and writer ------
 
 // Every line form the settings reader meets, ASCII only: files without a
@@ -576,6 +658,7 @@ int wmain() {
     TestFolderAndFileServices(work);
     TestModuleServices();
     TestCodePatching();
+    TestFileReplacement(work);
     TestProfileReadsMatchSubstitute(work);
     TestProfileWritesMatchSubstitute(work);
     TestProfileWritesOnFreeFormFile(work);

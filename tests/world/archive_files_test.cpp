@@ -1,0 +1,232 @@
+// Writing archive files whole: the checkpoint (SaveWorldFileAtomic) and the
+// live file (SaveArchive), their steps, a failure at each step and a crash
+// between any two.
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/settings.h"
+#include "sim/sim_files.h"
+#include "sim_fixture.h"
+#include "world/archive.h"
+#include "world/archive_files.h"
+#include "world/profiles.h"
+#include "world_builders.h"
+
+namespace {
+
+const WidePath kFolder = u"C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\0123456789abcdef0123456789abcdef";
+const WidePath kCheckpoint = kFolder + u"\\checkpoint.dat";
+
+// A World told apart by its honor.
+World WorldWithHonor(int32_t honor) {
+    World w = world_builders::SampleWorld();
+    w.honor = honor;
+    return w;
+}
+
+std::string Archive(const World& w, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf) {
+    std::string text;
+    WriteArchive(w, text, lineEnd);
+    return text;
+}
+
+class ArchiveFiles : public SimTest {
+protected:
+    // The honor of the World a file holds, none when it is missing or unreadable.
+    std::optional<int32_t> HonorIn(const WidePath& path) {
+        try {
+            return ReadCheckpointFile(path).honor;
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    }
+    std::string Message(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "(no error)";
+    }
+};
+
+TEST_F(ArchiveFiles, CheckpointGoesThroughATemporaryFileAndKeepsTheOldOneAsBackup) {
+    SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+    EXPECT_EQ(ReadHostFile(kCheckpoint), Archive(WorldWithHonor(10)));  // binary: LF
+    EXPECT_FALSE(HostFileExists(kCheckpoint + u".bak"));
+    sim::FilesState().stepLog.clear();
+    SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20));
+    EXPECT_EQ(HonorIn(kCheckpoint), 20);
+    EXPECT_EQ(HonorIn(kCheckpoint + u".bak"), 10);
+    EXPECT_FALSE(HostFileExists(kCheckpoint + u".tmp"));
+    const std::vector<std::string> steps = {"open checkpoint.dat.tmp",
+                                            "write checkpoint.dat.tmp",
+                                            "flush checkpoint.dat.tmp",
+                                            "close checkpoint.dat.tmp",
+                                            "copy checkpoint.dat -> checkpoint.dat.bak",
+                                            "replace checkpoint.dat.tmp -> checkpoint.dat"};
+    EXPECT_EQ(sim::FilesState().stepLog, steps);
+}
+
+TEST_F(ArchiveFiles, ARefusedWorldTouchesNoFile) {
+    SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+    sim::FilesState().stepLog.clear();
+    EXPECT_EQ(Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(101)); }), "Invalid world state");
+    EXPECT_TRUE(sim::FilesState().stepLog.empty());
+    EXPECT_EQ(HonorIn(kCheckpoint), 10);
+    EXPECT_FALSE(HostFileExists(kCheckpoint + u".tmp"));
+}
+
+TEST_F(ArchiveFiles, AFailedCheckpointStepNamesItselfAndKeepsTheOldFiles) {
+    struct Case {
+        sim::FileStep step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {sim::FileStep::Open, "Mod save flush failed"},
+        {sim::FileStep::Write, "Mod save flush failed"},
+        {sim::FileStep::Flush, "Mod save flush failed"},
+        {sim::FileStep::Close, "Mod save flush failed"},
+        {sim::FileStep::Copy, "copy_file: "},
+        {sim::FileStep::Replace, "Mod save replacement failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        sim::StartProcess(root_ / std::to_string(static_cast<int>(c.step)));
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20));
+        sim::FilesState().failing = {c.step};
+        std::string message = Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30)); });
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(HonorIn(kCheckpoint), 20);
+        EXPECT_EQ(HonorIn(kCheckpoint + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+    }
+}
+
+// The outcome a reader of the profile sees: the checkpoint, else its backup.
+std::optional<int32_t> Readable(const std::optional<int32_t>& file, const std::optional<int32_t>& backup) {
+    return file ? file : backup;
+}
+
+TEST_F(ArchiveFiles, ACrashBetweenAnyTwoCheckpointStepsLeavesTheOldOrTheNewWorld) {
+    uint32_t crashes = 0;
+    for (uint32_t step = 1;; ++step) {
+        SCOPED_TRACE("crash before step " + std::to_string(step));
+        const std::filesystem::path root = root_ / ("crash" + std::to_string(step));
+        sim::StartProcess(root);
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20));
+        sim::FilesState().steps = 0;
+        sim::FilesState().crashAtStep = step;
+        try {
+            SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30));
+        } catch (const std::runtime_error&) {
+            // The process is gone at this point; only the files matter.
+        }
+        const bool crashed = sim::FilesState().crashed;
+        sim::StartProcess(root);  // the game starts again over the same disk
+        std::optional<int32_t> seen = Readable(HonorIn(kCheckpoint), HonorIn(kCheckpoint + u".bak"));
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_TRUE(*seen == 20 || *seen == 30) << *seen;
+        if (!crashed) {
+            EXPECT_EQ(*seen, 30);
+            break;
+        }
+        ++crashes;
+    }
+    EXPECT_EQ(crashes, 6u);  // one before each of the six steps
+}
+
+TEST_F(ArchiveFiles, ACrashWhileTheFirstCheckpointIsWrittenLeavesNoPartOfAFile) {
+    for (uint32_t step = 1; step <= 5; ++step) {
+        SCOPED_TRACE("crash before step " + std::to_string(step));
+        const std::filesystem::path root = root_ / ("first" + std::to_string(step));
+        sim::StartProcess(root);
+        sim::FilesState().crashAtStep = step;
+        EXPECT_THROW(SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30)), std::runtime_error);
+        sim::StartProcess(root);
+        EXPECT_FALSE(HostFileExists(kCheckpoint));  // no part of a file under the real name
+        EXPECT_FALSE(HostFileExists(kCheckpoint + u".bak"));
+    }
+}
+
+class LiveFile : public ArchiveFiles {
+protected:
+    void SetUp() override {
+        ArchiveFiles::SetUp();
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(worldActive, 1);  // the new-game World, bound as after a game's first frame
+        live_ = livePath;
+    }
+    WidePath live_;
+};
+
+TEST_F(LiveFile, WritesTheBoundWorldAsTextWithItsTime) {
+    world = WorldWithHonor(40);
+    worldDirty = 1;
+    sim::AdvanceTicks(5000);
+    ASSERT_TRUE(SaveArchive());
+    EXPECT_EQ(worldDirty, 0);
+    EXPECT_EQ(world.savedAt, sim::FilesState().unixTimeBase + sim::OsState().tick / 1000);
+    EXPECT_EQ(ReadHostFile(live_), Archive(world, ArchiveLineEnd::CrLf));
+    EXPECT_EQ(live_, sim::StateFolder() + u"\\worlds\\new-game\\live.dat");
+    worldActive = 0;
+    EXPECT_FALSE(SaveArchive());
+    worldActive = 1;
+    livePath.clear();
+    EXPECT_FALSE(SaveArchive());
+}
+
+TEST_F(LiveFile, FailuresAreLoggedOncePerRunAndKeepTheOldFiles) {
+    struct Case {
+        sim::FileStep step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {sim::FileStep::Open, "Archive flush failed"},     {sim::FileStep::Write, "Archive flush failed"},
+        {sim::FileStep::Flush, "Archive flush failed"},    {sim::FileStep::Close, "Archive flush failed"},
+        {sim::FileStep::Copy, "Archive backup failed"},    {sim::FileStep::Replace, "Archive replacement failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteHostFile(live_, Archive(WorldWithHonor(20), ArchiveLineEnd::CrLf));
+        WriteHostFile(live_ + u".bak", Archive(WorldWithHonor(10), ArchiveLineEnd::CrLf));
+        world = WorldWithHonor(30);
+        worldDirty = 1;
+        const size_t before = LogCount(c.message);
+        sim::FilesState().failing = {c.step};
+        EXPECT_FALSE(SaveArchive());
+        EXPECT_FALSE(SaveArchive());  // the same run of failures: logged once
+        EXPECT_EQ(LogCount(c.message), before + 1);
+        EXPECT_EQ(worldDirty, 1);
+        EXPECT_EQ(HonorIn(live_), 20);
+        EXPECT_EQ(HonorIn(live_ + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+        // One success ends the run, so the next case's failure is logged again.
+        sim::FilesState().failing.clear();
+        ASSERT_TRUE(SaveArchive());
+        EXPECT_EQ(HonorIn(live_), 30);
+    }
+}
+
+TEST_F(LiveFile, ACrashBetweenAnyTwoStepsLeavesTheOldOrTheNewWorld) {
+    for (uint32_t step = 1; step <= 6; ++step) {
+        SCOPED_TRACE("crash before step " + std::to_string(step));
+        // Each round starts from the same two files.
+        sim::FilesState() = sim::Files{};
+        WriteHostFile(live_, Archive(WorldWithHonor(20), ArchiveLineEnd::CrLf));
+        WriteHostFile(live_ + u".bak", Archive(WorldWithHonor(10), ArchiveLineEnd::CrLf));
+        sim::FilesState().crashAtStep = step;
+        world = WorldWithHonor(30);
+        EXPECT_FALSE(SaveArchive());
+        EXPECT_TRUE(sim::FilesState().crashed);
+        std::optional<int32_t> seen = Readable(HonorIn(live_), HonorIn(live_ + u".bak"));
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, 20);  // the move is the last step: before it the old file stands
+    }
+}
+
+}  // namespace

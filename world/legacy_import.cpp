@@ -1,0 +1,73 @@
+#include "world/legacy_import.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "phone/phone_state.h"
+#include "runtime/host/os.h"
+#include "runtime/log.h"
+#include "runtime/settings.h"
+#include "world/archive_files.h"
+#include "world/profiles.h"
+#include "world/runtime_reset.h"
+
+namespace {
+WidePath LegacyPath(const WidePath& state) { return PathJoin(state, u"mirevale.dat"); }
+WidePath PreProfilesCopyPath(const WidePath& state) { return PathJoin(state, u"mirevale.pre-save-profiles.dat"); }
+}  // namespace
+
+bool LegacyFileAvailable(const WidePath& state, const std::string& key) {
+    if (!key.empty() && !IsHex32Key(key)) return false;
+    return host::OsIsRegularFile(LegacyPath(state));
+}
+
+bool IsLegacyImportAvailable() {
+    try {
+        return worldActive && LegacyFileAvailable(stateDirectory, activeProfileKey);
+    } catch (const std::exception&) {
+        return false;  // the phone only offers what is surely there
+    }
+}
+
+bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enabled, World& out) {
+    if (!enabled || !LegacyFileAvailable(state, key)) return false;
+    World read = ReadCheckpointFile(LegacyPath(state));
+    std::string error;
+    // Copied once, before profiles ever wrote anything from it.
+    if (host::OsCopyFileNoOverwrite(LegacyPath(state), PreProfilesCopyPath(state), error) ==
+        host::CopyResult::Failed) {
+        throw std::runtime_error(error);
+    }
+    if (!key.empty()) SaveWorldFileAtomic(CheckpointPathForKey(state, key), read);
+    MoveAssignWorld(out, read);
+    return true;
+}
+
+void ImportLegacyWorld() {
+    if (!IsLegacyImportAvailable()) {
+        phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
+        return;
+    }
+    try {
+        World imported = ConstructWorld();
+        if (!ImportLegacyFile(stateDirectory, activeProfileKey, true, imported)) {
+            phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
+            return;
+        }
+        ResetSessionState();
+        MoveAssignWorld(world, imported);
+        ResetRuntimeAfterLoad();
+        worldActive = 1;
+        worldDirty = 1;
+        SaveArchive();
+        phoneState.page = PAGE_SETTINGS;
+        phoneState.cursor = 0;
+        TogglePhone(host::OsTickCount());
+        phoneState.notice = "PROFILE_IMPORTED";
+        phoneRedraw = 1;
+        AppendLogLine("PROFILE legacy world explicitly imported into key=" + activeProfileKey);
+    } catch (const std::exception& error) {
+        phoneState.notice = "PROFILE_READ_FAILED";
+        AppendLogLine(std::string("PROFILE import: ") + error.what());
+    }
+}

@@ -1,0 +1,21 @@
+// The one-time import of the single world file that earlier versions kept in
+// the state folder (mirevale.dat) into the bound save profile.
+#pragma once
+
+#include <string>
+
+#include "runtime/paths.h"
+#include "world/world.h"
+
+// The key is empty or a profile key and state\mirevale.dat is a file.
+bool LegacyFileAvailable(const WidePath& state, const std::string& key);
+// A profile is bound and its legacy file is there; any failure counts as no.
+bool IsLegacyImportAvailable();
+// Reads state\mirevale.dat (any archive version) into `out`; keeps a copy of
+// it as mirevale.pre-save-profiles.dat the first time; for a non-empty key
+// also writes it as that profile's checkpoint. False when not `enabled` or no
+// legacy file is there. The legacy file itself stays in place.
+bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enabled, World& out);
+// The phone's import confirmation: binds the legacy World to the active
+// profile, saves it and shows the settings page with the outcome as notice.
+void ImportLegacyWorld();
