@@ -24,3 +24,8 @@ bool NonPoolActivityRunning() {
     // Will report a running activity whose kind is not pool.
     return false;
 }
+
+bool OnActivityChoice(uint32_t, uint32_t) {
+    // Will turn a street action on the activity partner into the activity's choice.
+    return false;
+}

@@ -24,5 +24,8 @@ PedTaskRef* ActivityPartnerTask();
 void ReleaseActivity(bool playerDied);
 // A deed of CJ seen around the person: 0 a good deed, 2 hurt, 3 killed.
 void OnActivityWitness(uint32_t identityId, uint32_t deed);
+// A street action on the activity partner is its activity choice; true when
+// the activity took it.
+bool OnActivityChoice(uint32_t identityId, uint32_t action);
 // True while an activity other than pool runs (pool survives a story mission).
 bool NonPoolActivityRunning();

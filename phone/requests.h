@@ -1,6 +1,12 @@
 // Requests and birthdays.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/host/game.h"
+#include "world/world.h"
 
 void UpdateRequestsAndBirthdays(const host::HostPool& pool, host::HostAddress player);
+// Completes the open request of that kind by that person; true when one was
+// completed.
+bool CompleteRequest(World& world, uint32_t kind, uint32_t identityId);

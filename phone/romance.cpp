@@ -3,3 +3,8 @@
 void UpdateRelationshipStates() {
     // Will move relationships on: romance levels, engagements and the wedding.
 }
+
+bool OfferRomanceHome(const host::HostPool&, host::HostAddress, host::HostAddress, PersonRecord&) {
+    // Will let a partner greeted in the street invite CJ home.
+    return false;
+}

@@ -3,3 +3,12 @@
 void UpdateAmbushOutcome(const host::HostPool&, host::HostAddress) {
     // Will settle a running ambush.
 }
+
+bool IsHotheadAmbusher(const PedRef&) {
+    // Will compare the ped with the ambusher of a running hothead ambush.
+    return false;
+}
+
+void ResetAmbushState() {
+    // Will end the running ambush and remove its blip.
+}

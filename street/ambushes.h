@@ -2,5 +2,10 @@
 #pragma once
 
 #include "runtime/host/game.h"
+#include "runtime/ped_refs.h"
 
 void UpdateAmbushOutcome(const host::HostPool& pool, host::HostAddress player);
+// The ped is the ambusher of a running hothead ambush.
+bool IsHotheadAmbusher(const PedRef& ped);
+// Ends the running ambush and removes its blip.
+void ResetAmbushState();

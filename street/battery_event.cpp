@@ -12,3 +12,12 @@ bool IsBatteryEventPerson(uint32_t) {
 void ShiftBatteryEventTimers(uint32_t, uint32_t) {
     // Will shift the running battery event's start and frame ticks.
 }
+
+void CancelBatteryEvent(bool) {
+    // Will end the battery event, release its person and put the car back.
+}
+
+bool BatteryEventPed(PedRef&) {
+    // Will give the ped of the running battery event's person.
+    return false;
+}

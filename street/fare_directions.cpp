@@ -12,3 +12,17 @@ bool IsSideRequestAsker(uint32_t) {
 void ShiftSideRequestTimers(uint32_t) {
     // Will shift the running side request's start tick.
 }
+
+bool CompleteSideRequest(host::HostAddress) {
+    // Will give the asker the way or the fare when CJ greets it.
+    return false;
+}
+
+void CancelSideRequest() {
+    // Will end the side request and release its asker.
+}
+
+bool SideRequestAskerPed(PedRef&) {
+    // Will give the ped of the running side request's asker.
+    return false;
+}

@@ -16,6 +16,30 @@ bool IsLifeOfferPerson(uint32_t) {
     return false;
 }
 
+bool LifeOfferActive() {
+    // Will report a life offer in any state.
+    return false;
+}
+
+bool IsActiveNightCall(uint32_t) {
+    // Will name the caller of a night call CJ has not accepted yet.
+    return false;
+}
+
+void CancelLifeOffer() {
+    // Will end the life offer and release its person.
+}
+
+bool AcceptLifeOffer(host::HostAddress) {
+    // Will accept the offered life offer when CJ greets its person.
+    return false;
+}
+
+bool OfferedLifeOfferPed(PedRef&) {
+    // Will give the ped of the person whose life offer waits for CJ.
+    return false;
+}
+
 PedTaskRef* LifeOfferCompanionTask() {
     // Will give the life offer's companion ped and task.
     return nullptr;

@@ -14,6 +14,16 @@ extern uint32_t nightCallCooldownTick;
 bool StartStreetRequest(const host::HostPool& pool, host::HostAddress player, uint32_t kind);
 // The person of the running life offer.
 bool IsLifeOfferPerson(uint32_t identityId);
+// A life offer exists, in any state.
+bool LifeOfferActive();
+// The person of an unaccepted night call.
+bool IsActiveNightCall(uint32_t identityId);
+// Ends the life offer and releases its person.
+void CancelLifeOffer();
+// A Greet accepts the offered life offer; true when it did.
+bool AcceptLifeOffer(host::HostAddress player);
+// The ped of the life offer's person while the offer still waits for CJ.
+bool OfferedLifeOfferPed(PedRef& out);
 // The life offer's companion ped and task; null when none runs.
 PedTaskRef* LifeOfferCompanionTask();
 // Locks again the house entrances a night stay opened, once the player is

@@ -3,3 +3,25 @@
 void ProcessDueConsequences(const host::HostPool&, host::HostAddress, bool) {
     // Will carry out the consequences that are due: visits, thanks, gifts and revenge.
 }
+
+namespace {
+constexpr uint32_t kArguedFlag = 2;
+}  // namespace
+
+std::string MemoryKindKey(const PersonRecord& person) {
+    if (person.robbed) return "MEM_ROBBERY";
+    if (person.helped) return "MEM_BATTERY";
+    if (person.flags & kArguedFlag) return "MEM_ARGUMENT";
+    if (person.outings) return "MEM_OUTING";
+    return {};
+}
+
+bool ApplyPersonalStoryEvent(World&, uint32_t, uint32_t, bool) {
+    // Will let the event change the person's grudge, stance and story news.
+    return false;
+}
+
+std::string OfferPeace(World&, uint32_t, int32_t&, bool, bool) {
+    // Will settle or refuse the peace CJ offers and give the person's answer.
+    return {};
+}

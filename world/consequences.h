@@ -1,6 +1,18 @@
 // Personal stories and delayed consequences.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "runtime/host/game.h"
+#include "world/world.h"
 
 void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player, bool revengeAllowed);
+// The memory line a known person greets CJ with once: "MEM_ROBBERY",
+// "MEM_BATTERY", "MEM_ARGUMENT", "MEM_OUTING", or "" when there is none.
+std::string MemoryKindKey(const PersonRecord& person);
+// A story event of the person (1 robbed, 2 hurt, 3 helped, 12 insulted);
+// armed: CJ held a weapon.
+bool ApplyPersonalStoryEvent(World& world, uint32_t identityId, uint32_t kind, bool armed);
+// CJ offers peace to a person with a grudge; the text key of its answer.
+std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);

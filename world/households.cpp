@@ -46,3 +46,12 @@ uint8_t FemaleForModel(int32_t model) {
 }
 
 void ResetHouseholdsForNewProcess() { femaleByModel.fill(-1); }
+
+FamilyView BuildFamilyView(const PersonRecord&) {
+    // Will generate the person's name, age, job and relatives from its identity.
+    return FamilyView{};
+}
+
+void EnsureHousehold(uint32_t) {
+    // Will create the known person's missing relatives and file them in the spatial index.
+}

@@ -16,3 +16,7 @@ void UpdateKnownPersons(const host::HostPool&, host::HostAddress) {
 void ReleaseRoutineWalkers() {
     // Will release the persons walking their routine with a plug-in task.
 }
+
+void ReleaseRoutineWalker(uint32_t) {
+    // Will take the routine walk task back from the person's ped and forget the walker.
+}

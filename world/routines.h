@@ -6,6 +6,8 @@
 #include "runtime/host/game.h"
 
 void ReleaseRoutineWalkers();
+// Ends the person's routine walk before another feature tasks its ped.
+void ReleaseRoutineWalker(uint32_t identityId);
 // Known persons are found at home, work or their evening spot.
 void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player);
 // The person is on the drop-off list, walking away after an activity.
