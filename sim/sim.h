@@ -76,6 +76,8 @@ struct Ped {
     uint8_t fightFlagByte = 0;
     std::array<uint32_t, host::kPedFightDwordCount> fightDwords{};
     uint32_t creatorChanges = 0;  // calls of the game's creator setter
+    host::HostAddress lookTarget = 0;  // what the ped turned its head to
+    int32_t lookMs = 0;
 };
 
 struct Vehicle {
@@ -151,6 +153,8 @@ struct Blip {
     host::HostVec3 point;
     int32_t display = 0;
     int32_t sprite = 0;
+    int32_t pedHandle = 0;  // the ped a ped blip follows
+    int32_t colour = 0;
 };
 struct Fade {
     float seconds;

@@ -171,6 +171,15 @@ void HostEndNativeConversation() {
 
 int32_t HostPlayerWantedLevel() { return sim::GameState().wantedLevel; }
 
+void HostSetPlayerWantedLevel(int32_t level) { sim::GameState().wantedLevel = level; }
+
+void HostPedLookAt(HostAddress ped, HostAddress target, int32_t durationMs) {
+    if (sim::Ped* p = sim::PedAt(ped)) {
+        p->lookTarget = target;
+        p->lookMs = durationMs;
+    }
+}
+
 HostVec3 HostVehicleMoveSpeed(HostAddress vehicle) {
     const sim::Vehicle* v = sim::VehicleAt(vehicle);
     return v ? v->moveSpeed : HostVec3{};

@@ -218,6 +218,27 @@ void HostSetBlipSprite(int32_t handle, int32_t sprite) {
 
 void HostRemoveBlip(int32_t handle) { G().blips.erase(handle); }
 
+int32_t HostAddPedBlip(int32_t, int32_t pedHandle, int32_t display) {
+    sim::Game& game = G();
+    if (game.refuseBlips) return -1;
+    const int32_t handle = game.nextBlipHandle++;
+    sim::Blip blip;
+    blip.display = display;
+    blip.pedHandle = pedHandle;
+    game.blips[handle] = blip;
+    return handle;
+}
+
+void HostSetBlipColour(int32_t handle, int32_t colour) {
+    auto it = G().blips.find(handle);
+    if (it != G().blips.end()) it->second.colour = colour;
+}
+
+void HostSetBlipDisplay(int32_t handle, int32_t display) {
+    auto it = G().blips.find(handle);
+    if (it != G().blips.end()) it->second.display = display;
+}
+
 float HostRouteQuery(HostAddress vehicle, const HostVec3& destination) {
     const sim::Vehicle* v = sim::VehicleAt(vehicle);
     if (!v || !v->used || !G().routesFound) return G().noRouteAnswer;

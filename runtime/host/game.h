@@ -133,6 +133,12 @@ void HostEndNativeConversation();
 // The wanted level of the player's wanted record (0x56E230(0), int32 at
 // +0x2C); 0 when there is no record.
 int32_t HostPlayerWantedLevel();
+// Sets the level of the player's wanted record (0x562470 on it); nothing
+// happens without a record.
+void HostSetPlayerWantedLevel(int32_t level);
+// The ped turns its head to the target: 0x5DEE40 on the ped (target, 1, 0),
+// then 0x5DF8D0 on the ped (durationMs).
+void HostPedLookAt(HostAddress ped, HostAddress target, int32_t durationMs);
 // A vehicle's move speed vector (+0x44), game units per frame step.
 HostVec3 HostVehicleMoveSpeed(HostAddress vehicle);
 // Pointer at 0xC0BBE8 to 32 rows of 20 bytes, one per ped type (0 = none),
@@ -223,6 +229,11 @@ HostPathNode HostReadPathNode(HostAddress nodes, uint32_t index);
 int32_t HostAddCoordBlip(const HostVec3& point, int32_t display);
 void HostSetBlipSprite(int32_t handle, int32_t sprite);  // 0x583D70
 void HostRemoveBlip(int32_t handle);                     // 0x587CE0
+// A blip that follows a ped, 0x5839A0(type, the ped's handle, 0, display):
+// its handle, -1 when the game made none.
+int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t display);
+void HostSetBlipColour(int32_t handle, int32_t colour);    // 0x583AB0(handle, colour index)
+void HostSetBlipDisplay(int32_t handle, int32_t display);  // 0x583DB0(handle, display)
 
 // --- clock, pause and story state ------------------------------------------
 

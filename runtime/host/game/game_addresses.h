@@ -88,6 +88,13 @@ inline constexpr uint32_t kAddCoordBlipFunction = 0x583820;
 inline constexpr uint32_t kSetBlipSpriteFunction = 0x583D70;
 // void (int handle).
 inline constexpr uint32_t kRemoveBlipFunction = 0x587CE0;
+// int (int type, int entity handle, int 0, int display): a blip that follows
+// an entity (type 2 a ped); -1 when none.
+inline constexpr uint32_t kAddEntityBlipFunction = 0x5839A0;
+// void (int handle, int colour index).
+inline constexpr uint32_t kSetBlipColourFunction = 0x583AB0;
+// void (int handle, int display): 1 shows it on the radar.
+inline constexpr uint32_t kSetBlipDisplayFunction = 0x583DB0;
 // void* (unsigned size): memory for one task object, 0 when none is left.
 inline constexpr uint32_t kAllocTaskFunction = 0x61A5A0;
 
@@ -149,6 +156,11 @@ inline constexpr uint32_t kEndNativeConversationFunction = 0x43AB10;  // cdecl (
 inline constexpr uint32_t kResetNativeSpeechFunction = 0x588BE0;      // cdecl (0, 1, 0, 0)
 inline constexpr uint32_t kFindPlayerWantedFunction = 0x56E230;       // cdecl (0) -> wanted record
 inline constexpr uint32_t kWantedLevelOffset = 0x2C;                  // int32 in the wanted record
+inline constexpr uint32_t kSetWantedLevelFunction = 0x562470;         // thiscall on the record (int level)
+// Thiscall on a ped: turn the head to an entity (Entity* target, bool 1,
+// bool 0), then keep looking for a time (int ms).
+inline constexpr uint32_t kPedLookAtFunction = 0x5DEE40;
+inline constexpr uint32_t kPedLookTimerFunction = 0x5DF8D0;
 inline constexpr uint32_t kVehicleMoveSpeedOffset = 0x44;             // 3 floats
 // Pointer to 32 rows of 20 bytes, one per ped type; dword masks over ped
 // types at +12 and +16 of a row.

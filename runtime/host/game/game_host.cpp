@@ -175,6 +175,19 @@ int32_t HostPlayerWantedLevel() {
     return wanted == 0 ? 0 : Read<int32_t>(wanted + ga::kWantedLevelOffset);
 }
 
+void HostSetPlayerWantedLevel(int32_t level) {
+    using SetWantedLevelFn = void(__thiscall*)(uint32_t wanted, int32_t level);
+    const uint32_t wanted = Function<IndexToObjectFn>(ga::kFindPlayerWantedFunction)(0);
+    if (wanted != 0) Function<SetWantedLevelFn>(ga::kSetWantedLevelFunction)(wanted, level);
+}
+
+void HostPedLookAt(HostAddress ped, HostAddress target, int32_t durationMs) {
+    using LookAtFn = void(__thiscall*)(uint32_t ped, uint32_t target, bool, bool);
+    using LookTimerFn = void(__thiscall*)(uint32_t ped, int32_t ms);
+    Function<LookAtFn>(ga::kPedLookAtFunction)(ped, target, true, false);
+    Function<LookTimerFn>(ga::kPedLookTimerFunction)(ped, durationMs);
+}
+
 HostVec3 HostVehicleMoveSpeed(HostAddress vehicle) {
     return vehicle == 0 ? HostVec3{} : ReadVector(vehicle + ga::kVehicleMoveSpeedOffset);
 }

@@ -25,6 +25,8 @@ using WorldToScreenFn = uint32_t(__cdecl*)(const ga::GameVector* world, ga::Game
 using AddCoordBlipFn = int32_t(__cdecl*)(int32_t type, ga::GameVector point, int32_t, int32_t display, int32_t);
 using BlipSpriteFn = void(__cdecl*)(int32_t handle, int32_t sprite);
 using RemoveBlipFn = void(__cdecl*)(int32_t handle);
+using AddEntityBlipFn = int32_t(__cdecl*)(int32_t type, int32_t entityHandle, int32_t, int32_t display);
+using BlipValueFn = void(__cdecl*)(int32_t handle, int32_t value);
 using RouteQueryFn = float(__cdecl*)(uint32_t vehicle, const ga::GameVector* destination, int32_t, int32_t);
 using CameraFadeFn = void(__thiscall*)(uint32_t camera, float seconds, int32_t direction);
 
@@ -110,6 +112,18 @@ void HostSetBlipSprite(int32_t handle, int32_t sprite) {
 }
 
 void HostRemoveBlip(int32_t handle) { Function<RemoveBlipFn>(ga::kRemoveBlipFunction)(handle); }
+
+int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t display) {
+    return Function<AddEntityBlipFn>(ga::kAddEntityBlipFunction)(type, pedHandle, 0, display);
+}
+
+void HostSetBlipColour(int32_t handle, int32_t colour) {
+    Function<BlipValueFn>(ga::kSetBlipColourFunction)(handle, colour);
+}
+
+void HostSetBlipDisplay(int32_t handle, int32_t display) {
+    Function<BlipValueFn>(ga::kSetBlipDisplayFunction)(handle, display);
+}
 
 float HostRouteQuery(HostAddress vehicle, const HostVec3& destination) {
     if (vehicle == 0) return std::numeric_limits<float>::infinity();
