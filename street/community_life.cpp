@@ -1,5 +1,8 @@
 #include "street/community_life.h"
 
+#include "runtime/settings.h"
+#include "street/street_actions.h"
+
 bool RescueRunning() {
     // Will report a rescue in progress.
     return false;
@@ -10,6 +13,13 @@ bool PairTalkRunning() {
     return false;
 }
 
-void UpdateCommunityLife(const host::HostPool&, host::HostAddress) {
-    // Will play out witness reactions, pair talks and rescues.
+void UpdateCommunityLife(const host::HostPool& pool, host::HostAddress player) {
+    if (!freeRoamSettings.communityLife) return;
+    ReleaseEndedStreetHolds(pool, player);
+    // Will then play out service visits, rescues, witness reactions and pair talks.
+}
+
+bool HandleRescueAction(const host::HostPool&, host::HostAddress, uint32_t, uint32_t) {
+    // Will let CJ give first aid, drive the victim or call an ambulance.
+    return false;
 }

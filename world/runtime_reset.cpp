@@ -58,7 +58,7 @@ void ResetSessionState() {
     restoredSet.clear();
     ClearSpawnRequest();
     streetHoldList.clear();
-    ClearFocus();
+    ResetStreetActionsForSession();  // the encounters, the reaction trend, the focus and the shared cooldown
     ResetTickForSession();
     phoneOpen = 0;
     HideSubtitle();
