@@ -1,9 +1,14 @@
 #include "tools/scenario.h"
 
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <sstream>
 
+#include "runtime/controls.h"
+#include "runtime/language_catalog.h"
+#include "runtime/voice_clips.h"
+#include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 
@@ -13,20 +18,46 @@ constexpr uint32_t kFrameMs = 16;
 struct Runner {
     const std::function<void(const std::string&)>& echo;
     size_t logShown = 0;       // log lines already echoed
-    size_t expectMark = 0;     // log lines before the previous expect
+    size_t expectMark = 0;     // log lines before the previous expect log or nolog
     std::map<std::string, int32_t> peds;  // the scenario's names of the peds it placed
+    std::vector<std::string> said;  // every spoken line, as given to the subtitle
+    size_t saidMark = 0;            // spoken lines before the previous expect said
+    Subtitle lastSubtitle;
 
     void Echo() {
         std::vector<std::string> lines = sim::MainLogLines();
         for (; logShown < lines.size(); ++logShown) echo(lines[logShown]);
     }
+    // A new line on the subtitle is a spoken line.
+    void NoteSaid() {
+        if (subtitle.endTick != 0 && (subtitle.endTick != lastSubtitle.endTick || subtitle.text != lastSubtitle.text)) {
+            said.push_back(subtitle.text);
+        }
+        lastSubtitle = subtitle;
+    }
     void Frames(int64_t count) {
         for (int64_t i = 0; i < count; ++i) {
             sim::RunFrames(1);
+            NoteSaid();
             Echo();
         }
     }
 };
+
+// The control whose [Controls] key is `name` (compared without case), or -1.
+int ControlNamed(const std::string& name) {
+    auto fold = [](const std::string& text) {
+        std::string folded;
+        for (char c : text) {
+            if (c != '_') folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return folded;
+    };
+    for (int control = 0; control < CTRL_COUNT; ++control) {
+        if ("CTRL" + fold(name) == fold(ControlTextKey(control))) return control;
+    }
+    return -1;
+}
 
 bool ParseInt(const std::string& text, int64_t& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -48,7 +79,7 @@ std::string Rest(std::istringstream& in) {
 }  // namespace
 
 ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
-    Runner runner{echo, 0, 0, {}};
+    Runner runner{echo, 0, 0, {}, {}, 0, {}};
     runner.Echo();
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n];
@@ -117,6 +148,18 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
                 sim::LoadFromSlot(static_cast<int>(slot));
             }
             runner.Echo();
+        } else if (command == "press" || command == "hold" || command == "release") {
+            std::string name;
+            int control = (in >> name) ? ControlNamed(name) : -1;
+            if (control < 0) return error("expects a control of [Controls]");
+            int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
+            if (key == 0) return error("the control " + name + " has no key");
+            sim::SetKeyDown(key, command != "release");
+            if (command == "press") {
+                runner.Frames(1);
+                sim::SetKeyDown(key, false);
+                runner.Frames(1);
+            }
         } else if (command == "expect") {
             std::string kind;
             in >> kind;
@@ -127,10 +170,23 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
             for (size_t i = runner.expectMark; i < texts.size(); ++i) {
                 if (texts[i].find(text) != std::string::npos) found = true;
             }
-            runner.expectMark = texts.size();
+            bool spoken = false;
+            for (size_t i = runner.saidMark; i < runner.said.size(); ++i) {
+                const std::string& line = runner.said[i];
+                if (line.find(text) != std::string::npos || TextForKey(line).find(text) != std::string::npos) {
+                    spoken = true;
+                }
+            }
+            // Each stream counts from its own previous expectation.
+            if (kind == "said") {
+                runner.saidMark = runner.said.size();
+            } else {
+                runner.expectMark = texts.size();
+            }
             if (kind == "log" && !found) return ScenarioResult{1, where + ": no such log line"};
             if (kind == "nolog" && found) return ScenarioResult{1, where + ": the log holds this line"};
-            if (kind != "log" && kind != "nolog") return error("unknown expectation " + kind);
+            if (kind == "said" && !spoken) return ScenarioResult{1, where + ": no such spoken line"};
+            if (kind != "log" && kind != "nolog" && kind != "said") return error("unknown expectation " + kind);
         } else {
             return error("unknown command " + command);
         }
