@@ -38,6 +38,7 @@ TEST_F(ScheduleTest, GameMinutesAddUpAcrossMidnight) {
     sim::RunFrames(1);
     uint64_t start = world.clock;
     worldDirty = 0;
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 60000;  // no autosave in this frame
     SetClock(0, 3);
     sim::RunFrames(1);
     EXPECT_EQ(world.clock, start + 5);
