@@ -45,7 +45,6 @@
 FrameScheduleState frameSchedule;
 
 namespace {
-constexpr int32_t kMinutesPerDay = 1440;
 constexpr int32_t kMaxHonor = 100;
 constexpr int kFirstLetterKey = 'A';
 constexpr float kReunionOffsetX = 8.0f;
@@ -56,7 +55,8 @@ void AdvanceGameClock() {
     host::HostClockHourMinute(hour, minute);
     int32_t m = hour * 60 + minute;
     if (frameSchedule.lastMinuteOfDay >= 0) {
-        int32_t d = (m - frameSchedule.lastMinuteOfDay + kMinutesPerDay) % kMinutesPerDay;
+        const int32_t day = static_cast<int32_t>(kMinutesPerDay);
+        int32_t d = (m - frameSchedule.lastMinuteOfDay + day) % day;
         if (d >= 1 && d <= kMaxCountedMinuteStep) {
             world.clock = AddMinutesClamped(world.clock, static_cast<uint32_t>(d));
             worldDirty = 1;

@@ -70,7 +70,6 @@ constexpr int32_t kLastArmingWeapon = 39;
 constexpr int32_t kFistWeapons = 1; // fists and brass knuckles
 constexpr uint32_t kConfrontationDemandsCap = 3;
 constexpr uint32_t kStoryConfrontation = 5; // 6 when the person walked away
-constexpr uint32_t kGameDayMinutes = 1440;
 
 // CJ's voice kinds (his situation lists).
 enum CjVoice : uint32_t {
@@ -692,7 +691,7 @@ void RecordStoryConfrontation(World &w, uint32_t identity, uint8_t avoided) {
   person.demands = std::min(person.demands + 1, kConfrontationDemandsCap);
   person.nextReaction = AddMinutesClamped(
       w.clock,
-      kGameDayMinutes + HashMix32(identity + person.demands) % kGameDayMinutes);
+      kMinutesPerDay + HashMix32(identity + person.demands) % kMinutesPerDay);
   AddStoryNews(w, identity, kStoryConfrontation + (avoided ? 1 : 0), 0);
 }
 

@@ -13,13 +13,12 @@
 #include "street/honor.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
+#include "world/archive.h"
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 
 namespace {
-constexpr float kMaxPlaneCoordinate = 30000.0f;
-constexpr float kMaxHeightCoordinate = 10000.0f;
 constexpr int32_t kFirstPedType = 4;
 constexpr int32_t kLastPedType = 23;
 
@@ -54,11 +53,8 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     uint8_t area = host::HostPedArea(ped);
     float rawHealth = host::HostPedHealth(ped);
 
-    bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) &&
-                  std::isfinite(heading) && std::isfinite(rawHealth);
-    if (!finite || std::fabs(position.x) >= kMaxPlaneCoordinate || std::fabs(position.y) >= kMaxPlaneCoordinate ||
-        std::fabs(position.z) >= kMaxHeightCoordinate || model < 0 || model > kMaxPedModel || pedType < kFirstPedType ||
-        pedType > kLastPedType) {
+    if (!IsValidWorldPosition(position.x, position.y, position.z) || !std::isfinite(heading) ||
+        !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPedType || pedType > kLastPedType) {
         return;  // a glitching ped never reaches stored data
     }
     float health = std::clamp(rawHealth, 0.0f, kMaxRecordHealth);
