@@ -77,10 +77,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     HMODULE cleo = GetModuleHandleW(L"CLEO.asi");
     if (cleo == nullptr) return FALSE;
 
-    const auto getVersion =
-        FindCleoExport<CleoGetVersionFn>(cleo, "_CLEO_GetVersion@0", "CLEO_GetVersion");
-    const auto registerCallback = FindCleoExport<CleoRegisterCallbackFn>(
-        cleo, "_CLEO_RegisterCallback@8", "CLEO_RegisterCallback");
+    const auto getVersion = FindCleoExport<CleoGetVersionFn>(cleo, "_CLEO_GetVersion@0", "CLEO_GetVersion");
+    const auto registerCallback =
+        FindCleoExport<CleoRegisterCallbackFn>(cleo, "_CLEO_RegisterCallback@8", "CLEO_RegisterCallback");
     if (getVersion == nullptr || registerCallback == nullptr) return FALSE;
     if (!CleoVersionAccepted([getVersion] { return getVersion(); })) return FALSE;
 

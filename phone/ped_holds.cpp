@@ -30,7 +30,8 @@ void GiveBack(PedHold& hold) {
         if (!hold.savedFlag) host::HostSetPedFightFlagByte(ped, static_cast<uint8_t>(flags & ~kGuardFlagBit));
         // OR-ed back, so bits the game set meanwhile stay.
         for (int i = 0; i < host::kPedFightDwordCount; ++i) {
-            host::HostSetPedFightDword(ped, i, host::HostPedFightDword(ped, i) | hold.savedDwords[static_cast<size_t>(i)]);
+            host::HostSetPedFightDword(ped, i,
+                                       host::HostPedFightDword(ped, i) | hold.savedDwords[static_cast<size_t>(i)]);
         }
         hold.guarded = false;
         hold.savedFlag = false;
@@ -82,10 +83,9 @@ void ReleaseAllPedHolds() {
 }
 
 bool IsIdentityInUse(uint32_t identity) {
-    return IsInSceneEvent(identity) || ActivityPartnerIdentity() == identity ||
-           HasActiveAppointment(world, identity) || IsQueuedForDropOff(identity) ||
-           IsRecognitionApproachPerson(identity) || IsLifeOfferPerson(identity) || IsBatteryEventPerson(identity) ||
-           IsSideRequestAsker(identity);
+    return IsInSceneEvent(identity) || ActivityPartnerIdentity() == identity || HasActiveAppointment(world, identity) ||
+           IsQueuedForDropOff(identity) || IsRecognitionApproachPerson(identity) || IsLifeOfferPerson(identity) ||
+           IsBatteryEventPerson(identity) || IsSideRequestAsker(identity);
 }
 
 void ReleaseIdentityIfIdle(uint32_t identity) {
@@ -138,7 +138,8 @@ bool IsPedIdleOrPartner(host::HostAddress ped, uint32_t identity) {
     PedTaskRef* partner = ActivityPartnerTask();
     if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0) return false;
     host::HostAddress manager = host::HostPedTaskManager(ped);
-    return manager != 0 && !IsPedUnavailable(ped) && host::HostPrimaryTask(manager, kPlugInPrimarySlot) == partner->task;
+    return manager != 0 && !IsPedUnavailable(ped) &&
+           host::HostPrimaryTask(manager, kPlugInPrimarySlot) == partner->task;
 }
 
 void ResetPedHoldsForNewProcess() { pedHolds.clear(); }

@@ -6,4 +6,5 @@
 
 void UpdateRelationshipStates();
 // A partner greeted in the street may invite CJ home; true when it did.
-bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host::HostAddress ped, PersonRecord& person);
+bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host::HostAddress ped,
+                      PersonRecord& person);

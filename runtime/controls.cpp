@@ -53,11 +53,11 @@ struct NamedKey {
 
 // Looked up in this order (names and codes).
 constexpr NamedKey kNamedKeys[] = {
-    {0xA4, "LALT"},  {0xA5, "RALT"},     {0xA0, "LSHIFT"},   {0xA1, "RSHIFT"},  {0xA2, "LCTRL"},   {0xA3, "RCTRL"},
-    {0x09, "TAB"},   {0x0D, "ENTER"},    {0x08, "BACKSPACE"}, {0x1B, "ESC"},    {0x20, "SPACE"},   {0x26, "UP"},
-    {0x28, "DOWN"},  {0x25, "LEFT"},     {0x27, "RIGHT"},    {0x2D, "INSERT"},  {0x2E, "DELETE"},  {0x24, "HOME"},
-    {0x23, "END"},   {0x21, "PAGEUP"},   {0x22, "PAGEDOWN"}, {0x14, "CAPSLOCK"}, {0x01, "MOUSE1"}, {0x02, "MOUSE2"},
-    {0x04, "MOUSE3"}, {0x05, "MOUSE4"},  {0x06, "MOUSE5"},   {0xBC, ","},       {0xBE, "."},       {0xBD, "-"},
+    {0xA4, "LALT"},   {0xA5, "RALT"},   {0xA0, "LSHIFT"},    {0xA1, "RSHIFT"},   {0xA2, "LCTRL"},  {0xA3, "RCTRL"},
+    {0x09, "TAB"},    {0x0D, "ENTER"},  {0x08, "BACKSPACE"}, {0x1B, "ESC"},      {0x20, "SPACE"},  {0x26, "UP"},
+    {0x28, "DOWN"},   {0x25, "LEFT"},   {0x27, "RIGHT"},     {0x2D, "INSERT"},   {0x2E, "DELETE"}, {0x24, "HOME"},
+    {0x23, "END"},    {0x21, "PAGEUP"}, {0x22, "PAGEDOWN"},  {0x14, "CAPSLOCK"}, {0x01, "MOUSE1"}, {0x02, "MOUSE2"},
+    {0x04, "MOUSE3"}, {0x05, "MOUSE4"}, {0x06, "MOUSE5"},    {0xBC, ","},        {0xBE, "."},      {0xBD, "-"},
     {0xBB, "+"},
 };
 
@@ -102,7 +102,8 @@ int32_t ParseKeyName(const std::string& raw) {
     }
     if (text.size() >= 2 && text[0] == 'F' && text[1] >= '1' && text[1] <= '9') {
         int32_t n = 0;
-        for (size_t i = 1; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 1000; ++i) n = n * 10 + (text[i] - '0');
+        for (size_t i = 1; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 1000; ++i)
+            n = n * 10 + (text[i] - '0');
         if (n >= 1 && n <= 24) return n + 111;
     }
     if (text.size() == 4 && text.compare(0, 3, "NUM") == 0 && text[3] >= '0' && text[3] <= '9') {
@@ -254,8 +255,8 @@ bool MatchTypedCheat(char character, uint32_t now) {
         return false;
     }
     typedCheat.buffer += character;
-    while (!typedCheat.buffer.empty() &&
-           (typedCheat.buffer.size() > code.size() || code.compare(0, typedCheat.buffer.size(), typedCheat.buffer) != 0)) {
+    while (!typedCheat.buffer.empty() && (typedCheat.buffer.size() > code.size() ||
+                                          code.compare(0, typedCheat.buffer.size(), typedCheat.buffer) != 0)) {
         typedCheat.buffer.erase(0, 1);
     }
     if (typedCheat.buffer.size() == code.size()) {
@@ -272,8 +273,8 @@ std::string LocalizeKeyWordsForPad(const std::string& text) {
     auto label = [](int control) {
         return std::string(padGlyphStyle == 1 ? kControls[control].padPlayStation : kControls[control].padLetters);
     };
-    const std::pair<const char*, int> words[] = {{"BACKSPACE", CTRL_PHONE_BACK}, {"ENTER", CTRL_PHONE_SELECT},
-                                                 {"ESC", CTRL_PHONE_CLOSE}};
+    const std::pair<const char*, int> words[] = {
+        {"BACKSPACE", CTRL_PHONE_BACK}, {"ENTER", CTRL_PHONE_SELECT}, {"ESC", CTRL_PHONE_CLOSE}};
     std::string out = text;
     for (const auto& [word, control] : words) {
         std::string replacement = label(control);

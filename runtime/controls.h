@@ -38,8 +38,8 @@ struct ControlBinding {
 };
 
 struct ControllerSettings {
-    uint8_t enabled = 1;   // [Controller] Enabled; also decides the pad hook
-    int32_t glyphs = -1;   // -1 automatic, 0 letter labels, 1 PlayStation symbols
+    uint8_t enabled = 1;  // [Controller] Enabled; also decides the pad hook
+    int32_t glyphs = -1;  // -1 automatic, 0 letter labels, 1 PlayStation symbols
     std::array<ControlBinding, CTRL_COUNT> bindings{};
 };
 extern ControllerSettings controllerSettings;

@@ -64,7 +64,8 @@ void AdvanceGameClock() {
                 if (person.pregnancy != 1) continue;
                 worldDirty = 1;
                 if (!person.alive) continue;
-                person.pregnancyMinutes += std::min<uint32_t>(static_cast<uint32_t>(d), kPregnancyMinutes - person.pregnancyMinutes);
+                person.pregnancyMinutes +=
+                    std::min<uint32_t>(static_cast<uint32_t>(d), kPregnancyMinutes - person.pregnancyMinutes);
                 if (person.pregnancyMinutes >= kPregnancyMinutes) {
                     person.pregnancy = 2;
                     ShowStatusMessage("ROMANCE_BIRTH");
@@ -121,9 +122,7 @@ bool DecideFreeRoam(host::HostAddress player) {
            !phoneOpen && host::HostPlayerWantedLevel() == 0;
 }
 
-bool SideEventsMayRun() {
-    return freeRoamSettings.sideEvents && frameSchedule.freeRoam && !AnyHelpInteractionActive();
-}
+bool SideEventsMayRun() { return freeRoamSettings.sideEvents && frameSchedule.freeRoam && !AnyHelpInteractionActive(); }
 
 void RunSideEvents(uint32_t now, const host::HostPool& pool, host::HostAddress player) {
     if (!SideEventsMayRun()) return;
@@ -192,8 +191,7 @@ void RunFocusAndStreetActions(const ControlEdges& edges, const host::HostPool& p
     ClosePhone();
     SelectFocusTarget(pool, player);
     if ((edges.greet || edges.provoke || edges.defuse) && focusTarget.identity != 0 &&
-        IsPedRefValid(pool, focusTarget.ped) &&
-        HandleGangMemberAction(pool, player, focusTarget.ped, edges.provoke)) {
+        IsPedRefValid(pool, focusTarget.ped) && HandleGangMemberAction(pool, player, focusTarget.ped, edges.provoke)) {
         return;
     }
     if (edges.rob) {
@@ -249,7 +247,8 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
     UpdateFeudAttacks(pool, player);
     UpdateAmbushOutcome(pool, player);
     UpdateGangStandoff(pool, player);
-    bool revengeAllowed = freeRoamSettings.sideEvents && frameSchedule.freeRoam && !AnyHelpInteractionActive() && !focusActive;
+    bool revengeAllowed =
+        freeRoamSettings.sideEvents && frameSchedule.freeRoam && !AnyHelpInteractionActive() && !focusActive;
     ProcessDueConsequences(pool, player, revengeAllowed);
     if (frameSchedule.freeRoam) sideEventClock.freeRoamMs += std::min(frameDelta, kMaxFreeRoamStepMs);
     tickState.lastFrameTick = now;

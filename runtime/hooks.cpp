@@ -94,7 +94,8 @@ bool CanPatchBoth(uint32_t siteA, uint32_t siteB) {
 bool InstallSaveLoadPair() {
     using namespace hook_sites;
     if (CallTarget(kSaveCall) != kSaveCall + kCallLength + kSaveCallDisplacement ||
-        CallTarget(kLoadCall) != kLoadCall + kCallLength + kLoadCallDisplacement || !CanPatchBoth(kSaveCall, kLoadCall)) {
+        CallTarget(kLoadCall) != kLoadCall + kCallLength + kLoadCallDisplacement ||
+        !CanPatchBoth(kSaveCall, kLoadCall)) {
         return false;
     }
     if (!InstallCallHook(kSaveCall, host::HostHookEntry(host::HookSlot::Save), PreviousTarget(host::HookSlot::Save))) {
@@ -125,9 +126,8 @@ bool InstallHookSet(bool withFrameStep) {
         AppendLogLine("PROFILE isolated save/load hooks installed.");
     }
 
-    if (withFrameStep &&
-        !InstallCallHook(kFrameStepCall, host::HostHookEntry(host::HookSlot::FrameStep),
-                         PreviousTarget(host::HookSlot::FrameStep))) {
+    if (withFrameStep && !InstallCallHook(kFrameStepCall, host::HostHookEntry(host::HookSlot::FrameStep),
+                                          PreviousTarget(host::HookSlot::FrameStep))) {
         return false;
     }
 

@@ -8,8 +8,8 @@
 
 // Call sites of the game (1.0 US) that the plug-in redirects.
 namespace hook_sites {
-inline constexpr uint32_t kSaveCall = 0x619081;     // the game's save routine
-inline constexpr uint32_t kLoadCall = 0x53C70B;     // the game's load routine
+inline constexpr uint32_t kSaveCall = 0x619081;       // the game's save routine
+inline constexpr uint32_t kLoadCall = 0x53C70B;       // the game's load routine
 inline constexpr uint32_t kFrameStepCall = 0x53E981;  // per-frame game step
 inline constexpr uint32_t kRenderCall = 0x53EBB1;     // per-frame render step
 inline constexpr uint32_t kPadUpdateCall = 0x53BEE6;  // pad update

@@ -22,10 +22,14 @@ constexpr float kShadowOffset = 1.5f;  // pixels, right and down
 constexpr Rgba kShadowColour{0, 0, 0, 210};
 constexpr float kOutlineAxis = 1.6f;
 constexpr float kOutlineDiagonal = 1.2f;
-constexpr float kOutlineOffsets[8][2] = {{-kOutlineAxis, 0},          {kOutlineAxis, 0},
-                                         {0, -kOutlineAxis},          {0, kOutlineAxis},
-                                         {-kOutlineDiagonal, -kOutlineDiagonal}, {kOutlineDiagonal, -kOutlineDiagonal},
-                                         {-kOutlineDiagonal, kOutlineDiagonal},  {kOutlineDiagonal, kOutlineDiagonal}};
+constexpr float kOutlineOffsets[8][2] = {{-kOutlineAxis, 0},
+                                         {kOutlineAxis, 0},
+                                         {0, -kOutlineAxis},
+                                         {0, kOutlineAxis},
+                                         {-kOutlineDiagonal, -kOutlineDiagonal},
+                                         {kOutlineDiagonal, -kOutlineDiagonal},
+                                         {-kOutlineDiagonal, kOutlineDiagonal},
+                                         {kOutlineDiagonal, kOutlineDiagonal}};
 constexpr uint8_t kOutlineRgb[3] = {8, 7, 6};
 
 // The game's font at scale 1 is 40 units per pixel of size across and 20 down.
@@ -85,8 +89,8 @@ void AppendScreenQuad(std::vector<host::QuadVertex>& out, float x, float y, floa
 }
 
 int32_t TextPixelSize(float pixelSize) {
-    return static_cast<int32_t>(std::clamp(pixelSize + 0.5f, static_cast<float>(kMinTextPx),
-                                           static_cast<float>(kMaxTextPx)));
+    return static_cast<int32_t>(
+        std::clamp(pixelSize + 0.5f, static_cast<float>(kMinTextPx), static_cast<float>(kMaxTextPx)));
 }
 
 std::u16string TextCacheKey(int32_t language, int32_t px, std::u16string_view text) {

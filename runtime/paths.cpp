@@ -44,9 +44,9 @@ bool PathIsRootOnly(std::u16string_view p) {
 WidePath PathParent(std::u16string_view p) {
     size_t root = PathRootLength(p);
     size_t end = p.size();
-    while (end > root && PathIsSeparator(p[end - 1])) --end;  // trailing separators
+    while (end > root && PathIsSeparator(p[end - 1])) --end;   // trailing separators
     while (end > root && !PathIsSeparator(p[end - 1])) --end;  // last component
-    while (end > root && PathIsSeparator(p[end - 1])) --end;  // separators before it
+    while (end > root && PathIsSeparator(p[end - 1])) --end;   // separators before it
     return WidePath(p.substr(0, end));
 }
 

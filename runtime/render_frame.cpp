@@ -151,7 +151,8 @@ void DrawBanner(uint32_t now, int32_t screenWidth, float b) {
     DrawFilledRect(margin, top + height - b, width, b, WithAlpha(kBannerRule, kBannerBottomRuleAlpha * a));
     DrawFilledRect(margin, top, kBannerAccentWidth * b, height, WithAlpha(kBannerAccent, kBannerAccent.a * a));
     for (size_t i = 0; i < shown; ++i) {
-        DrawTextAt(margin + kBannerTextInset * b, top + (kBannerLineHeight * static_cast<float>(i) + kBannerTextTop) * b,
+        DrawTextAt(margin + kBannerTextInset * b,
+                   top + (kBannerLineHeight * static_cast<float>(i) + kBannerTextTop) * b,
                    width - kBannerTextRightInset * b, kBannerTextSize, b, lines[i],
                    WithAlpha(kBannerText, kBannerText.a * a), ALIGN_LEFT, true);
     }
@@ -183,8 +184,8 @@ void ShowStatusMessage(std::string_view text) {
     if (text.substr(0, kMessagePrefix.size()) == kMessagePrefix) text.remove_prefix(kMessagePrefix.size());
     statusMessage.assign(text);
     statusStart = host::OsTickCount();
-    uint32_t duration = std::clamp<uint32_t>(static_cast<uint32_t>(statusMessage.size() + kBannerExtraBytes) * kBannerMsPerByte,
-                                             kBannerMinMs, kBannerMaxMs);
+    uint32_t duration = std::clamp<uint32_t>(
+        static_cast<uint32_t>(statusMessage.size() + kBannerExtraBytes) * kBannerMsPerByte, kBannerMinMs, kBannerMaxMs);
     statusEnd = statusStart + duration;
 }
 

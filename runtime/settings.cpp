@@ -133,7 +133,8 @@ void ReadFreeRoamSettings() {
     freeRoamSettings.personalStories = ReadSettingSwitch(u"World", u"PersonalStories", true);
     freeRoamSettings.streetAwareness = ReadSettingSwitch(u"World", u"StreetAwareness", true);
     freeRoamSettings.communityLife = ReadSettingSwitch(u"World", u"CommunityLife", true);
-    freeRoamSettings.firstEventSeconds = ClampUnsignedRange(ReadSettingInt(u"World", u"FirstEventSeconds", 45), 15, 300);
+    freeRoamSettings.firstEventSeconds =
+        ClampUnsignedRange(ReadSettingInt(u"World", u"FirstEventSeconds", 45), 15, 300);
 }
 
 void LoadSettingsAndPaths() {

@@ -21,14 +21,14 @@ extern WidePath backgroundsDirectory;
 
 // Values read at start-up.
 struct StartupSettings {
-    uint8_t autoRestore = 1;       // [World] AutoRestore
-    uint8_t combatAI = 1;          // [World] CombatAI
-    uint32_t scalePercent = 100;   // [Interface] ScalePercent, 75..125
+    uint8_t autoRestore = 1;        // [World] AutoRestore
+    uint8_t combatAI = 1;           // [World] CombatAI
+    uint32_t scalePercent = 100;    // [Interface] ScalePercent, 75..125
     uint32_t autoCloseSeconds = 0;  // [Interface] AutoCloseSeconds, 0 never, at most 120
-    uint8_t enableReunion = 0;     // [Development] EnableReunion
+    uint8_t enableReunion = 0;      // [Development] EnableReunion
 };
 extern StartupSettings startupSettings;
-extern float uiScale;        // ScalePercent / 100
+extern float uiScale;          // ScalePercent / 100
 extern int32_t languageIndex;  // 0 tr, 1 ru, 2 es, 3 en, 4 zh, 5 ja
 
 // Values read again at every start of free roam.

@@ -106,9 +106,7 @@ static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
 
 void StartPlugin() { StartRuntime(&InstallHooks, nullptr); }
 
-void StartCleoRuntime() {
-    StartRuntime(&InstallCleoHooks, "CLEO 5 plugin active; processing through CLEO callbacks.");
-}
+void StartCleoRuntime() { StartRuntime(&InstallCleoHooks, "CLEO 5 plugin active; processing through CLEO callbacks."); }
 
 void ResetStartupForNewProcess() {
     startFlag.store(0);

@@ -139,7 +139,8 @@ void RunNaturalRestore(uint32_t now, host::HostAddress player) {
     uint32_t id = PickNaturalRestoreCandidate(now, position, host::HostPedArea(player));
     if (id != 0) {
         const PersonRecord& person = world.persons[id - 1];
-        RequestPersonSpawn(id, host::HostVec3{person.position[0], person.position[1], person.position[2]}, false, false);
+        RequestPersonSpawn(id, host::HostVec3{person.position[0], person.position[1], person.position[2]}, false,
+                           false);
     }
 }
 }  // namespace
@@ -159,7 +160,8 @@ uint32_t PickNaturalRestoreCandidate(uint32_t now, const host::HostVec3& playerP
         uint32_t id = ids[(tickState.restoreRotation + i) % ids.size()];
         if (id == 0 || id > world.persons.size() || HasActiveAppointment(world, id)) continue;
         auto cooldown = spawnCooldowns.find(id);
-        if (cooldown != spawnCooldowns.end() && cooldown->second != 0 && !IsTickReached(now, cooldown->second)) continue;
+        if (cooldown != spawnCooldowns.end() && cooldown->second != 0 && !IsTickReached(now, cooldown->second))
+            continue;
         const PersonRecord& person = world.persons[id - 1];
         if (!person.present || !person.alive || person.area != playerArea || person.area != 0 || IsIdentityBound(id)) {
             continue;

@@ -23,12 +23,12 @@ constexpr uint32_t kMaleOwnSet = 7;
 constexpr uint32_t kRomanceForFlirt = 2;
 
 constexpr const char* kCategoryWords[VOICE_CATEGORY_COUNT] = {
-    "",        "",           "hello",      "friendhello", "flirt",     "partnerhello", "busy",
-    "reject",  "angry",      "fight",      "thank",       "help",      "riderequest",  "contact",
-    "honorhigh", "honorlow", "gossip",     "meetingstart", "romancehurt", "goodbye",    "calm",
-    "drivewarn", "driveend", "dropoff",    "robpaid",     "robfear",   "robrefuse"};
+    "",          "",         "hello",   "friendhello",  "flirt",       "partnerhello", "busy",
+    "reject",    "angry",    "fight",   "thank",        "help",        "riderequest",  "contact",
+    "honorhigh", "honorlow", "gossip",  "meetingstart", "romancehurt", "goodbye",      "calm",
+    "drivewarn", "driveend", "dropoff", "robpaid",      "robfear",     "robrefuse"};
 constexpr const char* kSetPrefixes[kVoiceSetCount] = {"npc_f1", "npc_f2", "npc_f3", "npc_m1",
-                                                     "npc_m2", "npc_m3", "npc_f4", "npc_m4"};
+                                                      "npc_m2", "npc_m3", "npc_f4", "npc_m4"};
 
 struct ClipRow {
     uint32_t set;
@@ -39,46 +39,56 @@ struct ClipRow {
 // In table order: candidates are taken in this order, and a file's number is
 // its place among the rows of the same set and category.
 constexpr ClipRow kClipRows[] = {
-    {0, VOICE_HELLO, 801}, {0, VOICE_HELLO, 975}, {0, VOICE_HELLO, 848}, {0, VOICE_HELLO, 1103},
-    {0, VOICE_FLIRT, 1103}, {0, VOICE_BUSY, 1184}, {0, VOICE_REJECT, 1440}, {0, VOICE_ANGRY, 1834},
-    {0, VOICE_FIGHT, 1788}, {0, VOICE_FRIENDHELLO, 2218}, {0, VOICE_ROMANCEHURT, 1533},
+    {0, VOICE_HELLO, 801},         {0, VOICE_HELLO, 975},         {0, VOICE_HELLO, 848},
+    {0, VOICE_HELLO, 1103},        {0, VOICE_FLIRT, 1103},        {0, VOICE_BUSY, 1184},
+    {0, VOICE_REJECT, 1440},       {0, VOICE_ANGRY, 1834},        {0, VOICE_FIGHT, 1788},
+    {0, VOICE_FRIENDHELLO, 2218},  {0, VOICE_ROMANCEHURT, 1533},
 
-    {1, VOICE_HONORHIGH, 1742}, {1, VOICE_HONORLOW, 3762}, {1, VOICE_REJECT, 1405}, {1, VOICE_PARTNERHELLO, 2183},
-    {1, VOICE_HELLO, 1231}, {1, VOICE_HELLO, 1022}, {1, VOICE_FRIENDHELLO, 1405}, {1, VOICE_FRIENDHELLO, 1962},
-    {1, VOICE_BUSY, 1614}, {1, VOICE_BUSY, 2647},
+    {1, VOICE_HONORHIGH, 1742},    {1, VOICE_HONORLOW, 3762},     {1, VOICE_REJECT, 1405},
+    {1, VOICE_PARTNERHELLO, 2183}, {1, VOICE_HELLO, 1231},        {1, VOICE_HELLO, 1022},
+    {1, VOICE_FRIENDHELLO, 1405},  {1, VOICE_FRIENDHELLO, 1962},  {1, VOICE_BUSY, 1614},
+    {1, VOICE_BUSY, 2647},
 
-    {2, VOICE_RIDEREQUEST, 1405}, {2, VOICE_CONTACT, 3506}, {2, VOICE_REJECT, 1533}, {2, VOICE_REJECT, 1533},
-    {2, VOICE_REJECT, 1486}, {2, VOICE_REJECT, 2310}, {2, VOICE_HELLO, 929}, {2, VOICE_HELLO, 766},
-    {2, VOICE_HELP, 1567}, {2, VOICE_BUSY, 1184}, {2, VOICE_BUSY, 1149}, {2, VOICE_THANK, 1231},
-    {2, VOICE_FLIRT, 2647}, {2, VOICE_FRIENDHELLO, 848}, {2, VOICE_GOSSIP, 1614},
+    {2, VOICE_RIDEREQUEST, 1405},  {2, VOICE_CONTACT, 3506},      {2, VOICE_REJECT, 1533},
+    {2, VOICE_REJECT, 1533},       {2, VOICE_REJECT, 1486},       {2, VOICE_REJECT, 2310},
+    {2, VOICE_HELLO, 929},         {2, VOICE_HELLO, 766},         {2, VOICE_HELP, 1567},
+    {2, VOICE_BUSY, 1184},         {2, VOICE_BUSY, 1149},         {2, VOICE_THANK, 1231},
+    {2, VOICE_FLIRT, 2647},        {2, VOICE_FRIENDHELLO, 848},   {2, VOICE_GOSSIP, 1614},
 
-    {3, VOICE_REJECT, 2310}, {3, VOICE_FIGHT, 2821}, {3, VOICE_FRIENDHELLO, 5700}, {3, VOICE_FRIENDHELLO, 2183},
-    {3, VOICE_HELLO, 1057}, {3, VOICE_HELLO, 1149}, {3, VOICE_HELLO, 1567}, {3, VOICE_ANGRY, 2264},
-    {3, VOICE_RIDEREQUEST, 2856}, {3, VOICE_GOODBYE, 1567},
+    {3, VOICE_REJECT, 2310},       {3, VOICE_FIGHT, 2821},        {3, VOICE_FRIENDHELLO, 5700},
+    {3, VOICE_FRIENDHELLO, 2183},  {3, VOICE_HELLO, 1057},        {3, VOICE_HELLO, 1149},
+    {3, VOICE_HELLO, 1567},        {3, VOICE_ANGRY, 2264},        {3, VOICE_RIDEREQUEST, 2856},
+    {3, VOICE_GOODBYE, 1567},
 
-    {4, VOICE_REJECT, 2136}, {4, VOICE_REJECT, 1405}, {4, VOICE_HELLO, 604}, {4, VOICE_HELLO, 859},
-    {4, VOICE_FRIENDHELLO, 2496}, {4, VOICE_FRIENDHELLO, 1219}, {4, VOICE_ANGRY, 1393}, {4, VOICE_THANK, 755},
-    {4, VOICE_CALM, 824}, {4, VOICE_RIDEREQUEST, 2426}, {4, VOICE_FIGHT, 789},
+    {4, VOICE_REJECT, 2136},       {4, VOICE_REJECT, 1405},       {4, VOICE_HELLO, 604},
+    {4, VOICE_HELLO, 859},         {4, VOICE_FRIENDHELLO, 2496},  {4, VOICE_FRIENDHELLO, 1219},
+    {4, VOICE_ANGRY, 1393},        {4, VOICE_THANK, 755},         {4, VOICE_CALM, 824},
+    {4, VOICE_RIDEREQUEST, 2426},  {4, VOICE_FIGHT, 789},
 
-    {5, VOICE_RIDEREQUEST, 5074}, {5, VOICE_FRIENDHELLO, 1358}, {5, VOICE_MEETINGSTART, 5074},
-    {5, VOICE_REJECT, 952}, {5, VOICE_REJECT, 1950}, {5, VOICE_HELLO, 708}, {5, VOICE_HELLO, 848},
-    {5, VOICE_HELLO, 1358},
+    {5, VOICE_RIDEREQUEST, 5074},  {5, VOICE_FRIENDHELLO, 1358},  {5, VOICE_MEETINGSTART, 5074},
+    {5, VOICE_REJECT, 952},        {5, VOICE_REJECT, 1950},       {5, VOICE_HELLO, 708},
+    {5, VOICE_HELLO, 848},         {5, VOICE_HELLO, 1358},
 
-    {6, VOICE_HELLO, 975}, {6, VOICE_HELLO, 1591}, {6, VOICE_HELLO, 824}, {6, VOICE_FRIENDHELLO, 1660},
-    {6, VOICE_FRIENDHELLO, 1440}, {6, VOICE_PARTNERHELLO, 987}, {6, VOICE_FLIRT, 1277}, {6, VOICE_CONTACT, 1080},
-    {6, VOICE_BUSY, 1474}, {6, VOICE_BUSY, 1289}, {6, VOICE_MEETINGSTART, 1115}, {6, VOICE_MEETINGSTART, 1625},
-    {6, VOICE_MEETINGSTART, 1173}, {6, VOICE_HELP, 1533}, {6, VOICE_HELP, 1115}, {6, VOICE_RIDEREQUEST, 1567},
-    {6, VOICE_THANK, 1950}, {6, VOICE_CALM, 1416}, {6, VOICE_CALM, 1173}, {6, VOICE_ANGRY, 1858},
-    {6, VOICE_ANGRY, 1881}, {6, VOICE_GOODBYE, 1405}, {6, VOICE_GOSSIP, 1858}, {6, VOICE_DRIVEWARN, 1382},
+    {6, VOICE_HELLO, 975},         {6, VOICE_HELLO, 1591},        {6, VOICE_HELLO, 824},
+    {6, VOICE_FRIENDHELLO, 1660},  {6, VOICE_FRIENDHELLO, 1440},  {6, VOICE_PARTNERHELLO, 987},
+    {6, VOICE_FLIRT, 1277},        {6, VOICE_CONTACT, 1080},      {6, VOICE_BUSY, 1474},
+    {6, VOICE_BUSY, 1289},         {6, VOICE_MEETINGSTART, 1115}, {6, VOICE_MEETINGSTART, 1625},
+    {6, VOICE_MEETINGSTART, 1173}, {6, VOICE_HELP, 1533},         {6, VOICE_HELP, 1115},
+    {6, VOICE_RIDEREQUEST, 1567},  {6, VOICE_THANK, 1950},        {6, VOICE_CALM, 1416},
+    {6, VOICE_CALM, 1173},         {6, VOICE_ANGRY, 1858},        {6, VOICE_ANGRY, 1881},
+    {6, VOICE_GOODBYE, 1405},      {6, VOICE_GOSSIP, 1858},       {6, VOICE_DRIVEWARN, 1382},
     {6, VOICE_DROPOFF, 1440},
 
-    {7, VOICE_HELLO, 1266}, {7, VOICE_HELLO, 731}, {7, VOICE_HELLO, 1115}, {7, VOICE_HELLO, 801},
-    {7, VOICE_FRIENDHELLO, 1614}, {7, VOICE_BUSY, 1869}, {7, VOICE_BUSY, 1428}, {7, VOICE_MEETINGSTART, 1718},
-    {7, VOICE_HELP, 1126}, {7, VOICE_RIDEREQUEST, 2334}, {7, VOICE_THANK, 1335}, {7, VOICE_THANK, 1463},
-    {7, VOICE_CALM, 836}, {7, VOICE_CALM, 801}, {7, VOICE_ANGRY, 1022}, {7, VOICE_ANGRY, 1022},
-    {7, VOICE_ANGRY, 1834}, {7, VOICE_ANGRY, 1428}, {7, VOICE_FIGHT, 1788}, {7, VOICE_GOODBYE, 1904},
-    {7, VOICE_ROBFEAR, 1300}, {7, VOICE_ROBPAID, 1788}, {7, VOICE_ROBREFUSE, 1788}, {7, VOICE_DRIVEEND, 1196},
-    {7, VOICE_DROPOFF, 1683}, {7, VOICE_DRIVEWARN, 1718}, {7, VOICE_HONORHIGH, 1683}, {7, VOICE_ROBPAID, 1533},
+    {7, VOICE_HELLO, 1266},        {7, VOICE_HELLO, 731},         {7, VOICE_HELLO, 1115},
+    {7, VOICE_HELLO, 801},         {7, VOICE_FRIENDHELLO, 1614},  {7, VOICE_BUSY, 1869},
+    {7, VOICE_BUSY, 1428},         {7, VOICE_MEETINGSTART, 1718}, {7, VOICE_HELP, 1126},
+    {7, VOICE_RIDEREQUEST, 2334},  {7, VOICE_THANK, 1335},        {7, VOICE_THANK, 1463},
+    {7, VOICE_CALM, 836},          {7, VOICE_CALM, 801},          {7, VOICE_ANGRY, 1022},
+    {7, VOICE_ANGRY, 1022},        {7, VOICE_ANGRY, 1834},        {7, VOICE_ANGRY, 1428},
+    {7, VOICE_FIGHT, 1788},        {7, VOICE_GOODBYE, 1904},      {7, VOICE_ROBFEAR, 1300},
+    {7, VOICE_ROBPAID, 1788},      {7, VOICE_ROBREFUSE, 1788},    {7, VOICE_DRIVEEND, 1196},
+    {7, VOICE_DROPOFF, 1683},      {7, VOICE_DRIVEWARN, 1718},    {7, VOICE_HONORHIGH, 1683},
+    {7, VOICE_ROBPAID, 1533},
 };
 static_assert(std::size(kClipRows) == 118);
 
@@ -111,9 +121,9 @@ const std::vector<std::vector<WidePath>> kPlayerVoiceLists = {
      u"cjNo,GetAwayFromMeBitch!.wav", u"cjYouAreUselessDog.wav", u"cjGimmeSomeSpaceWillYou.wav",
      u"cjYoStayAwayDog.wav"},
     {u"cjAyPigsAintSupoossedToFly.wav", u"cjSuchASSSSS(ragebaiting).wav"},
-    {u"cjOkayLaterThen.wav", u"cjImmaSeeYouLater.wav", u"cjISeeYouLaterHommie.wav",
-     u"cjYeahForSureIseeYouAround.wav", u"cjYeahhYouTooHommie.wav", u"cjAyPeaceMan.wav", u"cjSeeYouAroundBlud.wav",
-     u"cjSeeYouAroundHommie.wav", u"cjSeeYouLaterDog.wav", u"cjHey,TakeCareMan.wav"},
+    {u"cjOkayLaterThen.wav", u"cjImmaSeeYouLater.wav", u"cjISeeYouLaterHommie.wav", u"cjYeahForSureIseeYouAround.wav",
+     u"cjYeahhYouTooHommie.wav", u"cjAyPeaceMan.wav", u"cjSeeYouAroundBlud.wav", u"cjSeeYouAroundHommie.wav",
+     u"cjSeeYouLaterDog.wav", u"cjHey,TakeCareMan.wav"},
     {u"cjOkay.wav", u"cjYeahForSure.wav", u"cjYeaaahhhh.wav"},
     {u"cjYeahWhat(questionlike).wav", u"cjWhatareyoutalkingabout.wav", u"cjIdontknowthatswhyimaskingyou.wav"},
     {u"cjFORREAL(surprised).wav", u"cjDamnWhatisThat.wav", u"cjOhman.wav", u"cjThisIsInsanity.mp3"},
@@ -230,9 +240,12 @@ WidePath PickNpcVoiceFile(const PersonRecord& person, bool acquainted, uint32_t 
     uint32_t set = VoiceSetFor(person.id, person.female != 0);
     std::vector<const VoiceClip*> candidates = Candidates(set, category);
     if (candidates.empty()) {
-        if (category == VOICE_PARTNERHELLO) category = VOICE_FLIRT;
-        else if (category == VOICE_ANGRY || category == VOICE_FIGHT) category = VOICE_REJECT;
-        else return {};
+        if (category == VOICE_PARTNERHELLO)
+            category = VOICE_FLIRT;
+        else if (category == VOICE_ANGRY || category == VOICE_FIGHT)
+            category = VOICE_REJECT;
+        else
+            return {};
         candidates = Candidates(set, category);
         if (candidates.empty()) return {};
     }

@@ -75,7 +75,7 @@ struct Ped {
     std::array<host::HostAddress, kTaskSlots> secondaryTasks{};
     uint8_t fightFlagByte = 0;
     std::array<uint32_t, host::kPedFightDwordCount> fightDwords{};
-    uint32_t creatorChanges = 0;  // calls of the game's creator setter
+    uint32_t creatorChanges = 0;       // calls of the game's creator setter
     host::HostAddress lookTarget = 0;  // what the ped turned its head to
     int32_t lookMs = 0;
 };

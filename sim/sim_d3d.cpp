@@ -66,8 +66,7 @@ bool OsDrawOverlayQuads(D3DDevice device, D3DTexture texture, const QuadVertex* 
     return true;
 }
 
-bool OsMeasureText(const std::u16string& text, const std::u16string&, int32_t px, uint32_t& width,
-                   uint32_t& height) {
+bool OsMeasureText(const std::u16string& text, const std::u16string&, int32_t px, uint32_t& width, uint32_t& height) {
     if (sim::ScreenState().failTextMeasure || px <= 0) return false;
     width = 0;
     for (char16_t c : text) width += sim::GlyphAdvance(px, c);

@@ -17,8 +17,8 @@ int32_t IniGetInt(const std::string& fileBytes, const std::u16string& section, c
                   int32_t fallback);
 // GetPrivateProfileStringW over the file's bytes (the result is cut to
 // bufferUnits - 1 units).
-std::u16string IniGetString(const std::string& fileBytes, const std::u16string& section,
-                            const std::u16string& key, const std::u16string& fallback, size_t bufferUnits);
+std::u16string IniGetString(const std::string& fileBytes, const std::u16string& section, const std::u16string& key,
+                            const std::u16string& fallback, size_t bufferUnits);
 // WritePrivateProfileStringW: the file's new bytes.
 std::string IniWriteString(const std::string& fileBytes, const std::u16string& section, const std::u16string& key,
                            const std::u16string& value);

@@ -18,59 +18,46 @@ constexpr uint32_t kHelpFamiliarity = 3;
 constexpr uint32_t kHelpInteraction = 8;
 constexpr uint32_t kBusFareInteraction = 9;
 constexpr uint32_t kWitnessGoodDeed = 0;
-} // namespace
+}  // namespace
 
 void AdjustHonor(int32_t step) {
-  if (step == 0)
-    return;
-  int32_t points =
-      step > 0 ? kHonorPointsPerGoodStep * step : kHonorPointsPerBadStep * step;
-  int32_t next = std::clamp(world.honor + points, kMinHonor, kMaxHonor);
-  if (next == world.honor)
-    return;
-  world.honor = next;
-  PushHonorSound(step > 0 ? +1 : -1);
-  worldDirty = 1;
+    if (step == 0) return;
+    int32_t points = step > 0 ? kHonorPointsPerGoodStep * step : kHonorPointsPerBadStep * step;
+    int32_t next = std::clamp(world.honor + points, kMinHonor, kMaxHonor);
+    if (next == world.honor) return;
+    world.honor = next;
+    PushHonorSound(step > 0 ? +1 : -1);
+    worldDirty = 1;
 }
 
-void RecordGoodDeed(PersonRecord &person, const PedRef &ped) {
-  StreetEncounter &encounter = StreetEncounterFor(person.id);
-  encounter.identity = person.id;
-  encounter.talkCount = std::max<uint32_t>(
-      encounter.talkCount, 1); // the next Greet is no first greeting
-  encounter.talkClosed = 0;
-  encounter.busySaid = 0;
-  encounter.mustGo = 0;
-  encounter.mustGoCount = 0;
-  PedRef found;
-  encounter.ped = ped.poolIndex >= 0                     ? ped
-                  : FindPedForIdentity(person.id, found) ? found
-                                                         : PedRef{};
-  encounter.stale = 0;
-  encounter.lastTick = host::OsTickCount();
-  if (person.helped)
-    person.flags |= kMemoryHelpedSaid;
-  if (person.outings)
-    person.flags |= kMemoryOutingSaid;
-  if (person.newsKind == kGoodNews)
-    person.newsKind = 0;
-  worldDirty = 1;
-  OnActivityWitness(person.id, kWitnessGoodDeed);
+void RecordGoodDeed(PersonRecord& person, const PedRef& ped) {
+    StreetEncounter& encounter = StreetEncounterFor(person.id);
+    encounter.identity = person.id;
+    encounter.talkCount = std::max<uint32_t>(encounter.talkCount, 1);  // the next Greet is no first greeting
+    encounter.talkClosed = 0;
+    encounter.busySaid = 0;
+    encounter.mustGo = 0;
+    encounter.mustGoCount = 0;
+    PedRef found;
+    encounter.ped = ped.poolIndex >= 0 ? ped : FindPedForIdentity(person.id, found) ? found : PedRef{};
+    encounter.stale = 0;
+    encounter.lastTick = host::OsTickCount();
+    if (person.helped) person.flags |= kMemoryHelpedSaid;
+    if (person.outings) person.flags |= kMemoryOutingSaid;
+    if (person.newsKind == kGoodNews) person.newsKind = 0;
+    worldDirty = 1;
+    OnActivityWitness(person.id, kWitnessGoodDeed);
 }
 
-bool CreditHelp(PersonRecord &person, uint32_t helpKind) {
-  uint32_t bit = 1u << helpKind;
-  if ((person.helpBits & bit) != 0)
-    return false;
-  person.knowledge |= kKnowsName;
-  person.helpBits |= bit;
-  int32_t gain =
-      helpKind == kHelpKindBusFare ? kBusFareAffinity : kHelpAffinity;
-  person.affinity = std::min(person.affinity + gain, 100);
-  person.encounters = SaturatingAdd(person.encounters, 1);
-  RecordEncounter(person, kHelpFamiliarity,
-                  helpKind == kHelpKindBusFare ? kBusFareInteraction
-                                               : kHelpInteraction);
-  worldDirty = 1;
-  return true;
+bool CreditHelp(PersonRecord& person, uint32_t helpKind) {
+    uint32_t bit = 1u << helpKind;
+    if ((person.helpBits & bit) != 0) return false;
+    person.knowledge |= kKnowsName;
+    person.helpBits |= bit;
+    int32_t gain = helpKind == kHelpKindBusFare ? kBusFareAffinity : kHelpAffinity;
+    person.affinity = std::min(person.affinity + gain, 100);
+    person.encounters = SaturatingAdd(person.encounters, 1);
+    RecordEncounter(person, kHelpFamiliarity, helpKind == kHelpKindBusFare ? kBusFareInteraction : kHelpInteraction);
+    worldDirty = 1;
+    return true;
 }

@@ -20,6 +20,6 @@ void AdjustHonor(int32_t step);
 // After a good deed to a known person: the person's street encounter goes on
 // as a running talk, and the memory lines about help and outings count as
 // said. `ped` may name no ped; the person's bound ped is taken then.
-void RecordGoodDeed(PersonRecord &person, const PedRef &ped);
+void RecordGoodDeed(PersonRecord& person, const PedRef& ped);
 // Credits a kind of help once per person; true when it was new.
-bool CreditHelp(PersonRecord &person, uint32_t helpKind);
+bool CreditHelp(PersonRecord& person, uint32_t helpKind);

@@ -11,11 +11,10 @@ constexpr uint32_t kReactionTrendWindowMs = 600000;
 constexpr uint32_t kReactionTrendPersons = 3;
 
 struct ReactionTrend {
-  std::unordered_map<uint32_t, uint32_t>
-      positive; // identity -> tick of its reaction
-  std::unordered_map<uint32_t, uint32_t> negative;
-  uint32_t positiveCount = 0;
-  uint32_t negativeCount = 0;
+    std::unordered_map<uint32_t, uint32_t> positive;  // identity -> tick of its reaction
+    std::unordered_map<uint32_t, uint32_t> negative;
+    uint32_t positiveCount = 0;
+    uint32_t negativeCount = 0;
 };
 extern ReactionTrend reactionTrend;
 

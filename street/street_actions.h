@@ -14,10 +14,10 @@
 // A ped that stands still facing CJ after a street talk or reaction; at most
 // one entry per identity.
 struct StreetHoldEntry {
-  uint32_t identity = 0;
-  PedRef ped;
-  host::HostAddress task = 0;
-  uint32_t holdUntilTick = 0;
+    uint32_t identity = 0;
+    PedRef ped;
+    host::HostAddress task = 0;
+    uint32_t holdUntilTick = 0;
 };
 extern std::vector<StreetHoldEntry> streetHoldList;
 
@@ -49,29 +49,25 @@ constexpr uint32_t kGrudgeReactionMin = 20;
 constexpr uint32_t kDefuseMaxGrievance = 55;
 
 // A street action on the focused person.
-void HandleStreetAction(const host::HostPool &pool, host::HostAddress player,
-                        StreetAction action);
+void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, StreetAction action);
 
 // Defuse has something to calm: the person is angry, runs an attack the
 // plug-in gave it, or holds a grudge; never for a blocked person, at feud, at
 // grievance 55 or more, or twice in an encounter.
-bool NeedsDefuse(const PersonRecord &person, const StreetEncounter &encounter,
-                 bool hasTrackedTask);
+bool NeedsDefuse(const PersonRecord& person, const StreetEncounter& encounter, bool hasTrackedTask);
 // The person felt let down by CJ: anger at least 30, grievance at least 15,
 // and the argued flag.
-void MarkLetDown(PersonRecord &person);
+void MarkLetDown(PersonRecord& person);
 // A person with a grudge answers Greet and Defuse with it; true when it did.
-bool HandleGrudgeReaction(PersonRecord &person, StreetAction action);
+bool HandleGrudgeReaction(PersonRecord& person, StreetAction action);
 // Makes the ped stand still facing CJ until holdUntilTick (an existing hold of
 // the identity only takes the new tick).
-void HoldPedForStreetTalk(const host::HostPool &pool, uint32_t identity,
-                          const PedRef &ped, uint32_t holdUntilTick);
+void HoldPedForStreetTalk(const host::HostPool& pool, uint32_t identity, const PedRef& ped, uint32_t holdUntilTick);
 // Ends the street holds whose time is up, whose ped is gone or reserved, or
 // whose ped the player left more than 30 m behind.
-void ReleaseEndedStreetHolds(const host::HostPool &pool,
-                             host::HostAddress player);
+void ReleaseEndedStreetHolds(const host::HostPool& pool, host::HostAddress player);
 // A person with a grudge met CJ in the street (avoided: it walked away).
-void RecordStoryConfrontation(World &world, uint32_t identity, uint8_t avoided);
+void RecordStoryConfrontation(World& world, uint32_t identity, uint8_t avoided);
 
 // Marks a person as an offender against the player until `untilTick`.
 void MarkActiveOffender(uint32_t identityId, uint32_t untilTick);

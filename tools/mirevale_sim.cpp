@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
     ScenarioResult result = RunScenario(lines, [](const std::string& line) { std::cout << line << "\n"; });
 
     std::cout << "summary: persons=" << world.persons.size() << " honor=" << world.honor
-              << " world=" << (worldActive ? "active" : "inactive") << " plugin=" << (pluginDisabled ? "disabled" : "running")
-              << std::endl;
+              << " world=" << (worldActive ? "active" : "inactive")
+              << " plugin=" << (pluginDisabled ? "disabled" : "running") << std::endl;
     if (result.exitCode != 0) std::cerr << "mirevale-sim: " << result.message << "\n";
     if (pictureFrame != 0) {
         if (sim::GameState().renders < pictureFrame) {

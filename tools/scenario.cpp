@@ -17,11 +17,11 @@ constexpr uint32_t kFrameMs = 16;
 
 struct Runner {
     const std::function<void(const std::string&)>& echo;
-    size_t logShown = 0;       // log lines already echoed
-    size_t expectMark = 0;     // log lines before the previous expect log or nolog
+    size_t logShown = 0;                  // log lines already echoed
+    size_t expectMark = 0;                // log lines before the previous expect log or nolog
     std::map<std::string, int32_t> peds;  // the scenario's names of the peds it placed
-    std::vector<std::string> said;  // every spoken line, as given to the subtitle
-    size_t saidMark = 0;            // spoken lines before the previous expect said
+    std::vector<std::string> said;        // every spoken line, as given to the subtitle
+    size_t saidMark = 0;                  // spoken lines before the previous expect said
     Subtitle lastSubtitle;
 
     void Echo() {

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct ScenarioResult {
-    int exitCode = 0;      // 0 every expectation held, 1 one failed, 2 scenario error
-    std::string message;   // what failed, naming the line
+    int exitCode = 0;     // 0 every expectation held, 1 one failed, 2 scenario error
+    std::string message;  // what failed, naming the line
 };
 
 // Runs the scenario's lines against the started plug-in; `echo` receives each

@@ -13,10 +13,9 @@ namespace archive_codec {
 namespace {
 constexpr uint32_t kTenToEight = 100000000;
 constexpr uint32_t kTenToNine = 1000000000;
-constexpr uint64_t kPowersOfTen64[] = {1ull,          10ull,          100ull,          1000ull,
-                                       10000ull,      100000ull,      1000000ull,      10000000ull,
-                                       100000000ull,  1000000000ull,  10000000000ull,  100000000000ull,
-                                       1000000000000ull};
+constexpr uint64_t kPowersOfTen64[] = {1ull,           10ull,           100ull,          1000ull,      10000ull,
+                                       100000ull,      1000000ull,      10000000ull,     100000000ull, 1000000000ull,
+                                       10000000000ull, 100000000000ull, 1000000000000ull};
 
 // Magnitudes whose "%.9g" is plain (not exponent) notation whatever the
 // rounding: the format switches at decimal exponents -4 and 9.

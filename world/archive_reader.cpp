@@ -356,9 +356,9 @@ private:
         t_.U64(w_.clock);
         t_.U32(w_.nextMessageId);
         t_.U32(count);
-        Require(t_.Ok() && w_.clock <= kClockCap && w_.nextMessageId != 0 && w_.nextMessageId <= kClockCap &&
-                    count <= n_,
-                msg::kCorruptSocialWorld);
+        Require(
+            t_.Ok() && w_.clock <= kClockCap && w_.nextMessageId != 0 && w_.nextMessageId <= kClockCap && count <= n_,
+            msg::kCorruptSocialWorld);
         std::vector<uint8_t> seen(n_ + 1, 0);
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t id = 0;
@@ -436,10 +436,10 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             PersonRecord& p = BlockLine(previousId, msg::kCorruptCommunityMemory);
             t_.I32(p.communityOpinion);
-            for (uint32_t* field : {&p.space, &p.recentContacts, &p.lastContact, &p.lastFavourDay, &p.lastRescueDay,
-                                    &p.incidentId, &p.incidentVictim, &p.incidentSource, &p.incidentKind,
-                                    &p.incidentScope, &p.incidentMinute, &p.lastTold, &p.driveWarnings,
-                                    &p.lastVehicleHit}) {
+            for (uint32_t* field :
+                 {&p.space, &p.recentContacts, &p.lastContact, &p.lastFavourDay, &p.lastRescueDay, &p.incidentId,
+                  &p.incidentVictim, &p.incidentSource, &p.incidentKind, &p.incidentScope, &p.incidentMinute,
+                  &p.lastTold, &p.driveWarnings, &p.lastVehicleHit}) {
                 t_.U32(*field);
             }
             Require(t_.Ok() && ValidateCommunityBlock(p, n_) && (p.incidentId == 0 || p.incidentId < w_.nextIncidentId),
@@ -497,8 +497,8 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             PersonRecord& p = BlockLine(previousId, msg::kCorruptPersonalStory);
             for (uint32_t* field : {&p.grudge, &p.severity, &p.stance, &p.demands, &p.lifeState}) t_.U32(*field);
-            for (uint64_t* field : {&p.lastStoryEvent, &p.nextReaction, &p.lastPeace, &p.nextLifeEvent, &p.lifeUntil,
-                                    &p.lastAsk}) {
+            for (uint64_t* field :
+                 {&p.lastStoryEvent, &p.nextReaction, &p.lastPeace, &p.nextLifeEvent, &p.lifeUntil, &p.lastAsk}) {
                 t_.U64(*field);
             }
             t_.U32(p.lastStoryKind);

@@ -32,7 +32,7 @@ constexpr uint32_t kAppointmentStateMax = 4;
 constexpr uint32_t kActivityMax = 3;
 constexpr uint32_t kConnectionKindMax = 6;
 constexpr uint32_t kCommitmentMax = 3;
-constexpr uint32_t kCommitmentBooked = 2;   // the ceremony venue is chosen
+constexpr uint32_t kCommitmentBooked = 2;  // the ceremony venue is chosen
 constexpr uint32_t kCeremonyVenueMax = 3;
 constexpr uint32_t kRecentContactsCap = 12;
 constexpr uint32_t kIncidentKindMax = 4;
@@ -44,7 +44,7 @@ constexpr uint32_t kLifeStateMax = 4;
 constexpr uint32_t kStanceGrudgeFloor = 20;  // a stance needs at least this grudge
 constexpr uint32_t kRequestKindMax = 3;
 constexpr uint32_t kRequestStateMax = 3;
-constexpr uint32_t kLendMin = 50;   // dollars
+constexpr uint32_t kLendMin = 50;  // dollars
 constexpr uint32_t kLendMax = 200;
 constexpr uint32_t kNewsKindFirst = 1;
 constexpr uint32_t kStoryNewsKindMax = 14;
@@ -144,9 +144,12 @@ bool ValidateBonds(const World& w, uint32_t n) {
     if (r.state == REQUEST_LENT && r.kind != REQUEST_LEND) return false;
     if (r.state == REQUEST_ACCEPTED && r.kind == REQUEST_LEND) return false;
     switch (r.kind) {
-        case REQUEST_LEND: return r.partner == 0 && r.amount >= kLendMin && r.amount <= kLendMax;
-        case REQUEST_TALK: return r.amount == 0 && r.partner != 0 && r.partner != r.requester;
-        default: return r.amount == 0 && r.partner == 0;  // a ride
+        case REQUEST_LEND:
+            return r.partner == 0 && r.amount >= kLendMin && r.amount <= kLendMax;
+        case REQUEST_TALK:
+            return r.amount == 0 && r.partner != 0 && r.partner != r.requester;
+        default:
+            return r.amount == 0 && r.partner == 0;  // a ride
     }
 }
 
@@ -246,8 +249,8 @@ bool PersonGroupsValid(const PersonRecord& p, uint32_t lineNumber, const std::ve
 }
 
 uint8_t BlockLinesOf(const PersonRecord& p) {
-    const bool routine = p.routineAssigned != 0 || p.lastActivityDay != 0 || p.lastReplyEffect != 0 ||
-                         p.outings != 0 || p.flags != 0;
+    const bool routine =
+        p.routineAssigned != 0 || p.lastActivityDay != 0 || p.lastReplyEffect != 0 || p.outings != 0 || p.flags != 0;
     return static_cast<uint8_t>((routine ? kRoutineLine : 0) | (IsCommunityBlockEmpty(p) ? 0 : kCommunityLine) |
                                 (IsRelationshipBlockEmpty(p) ? 0 : kRelationshipLine) |
                                 (IsStoryBlockEmpty(p) ? 0 : kStoryLine));
@@ -272,8 +275,7 @@ bool ConnectionFieldsValid(const Connection& c, uint32_t n) {
 }
 
 bool ConsequenceValid(const Consequence& c, uint32_t n, uint32_t highestKind) {
-    return c.person != 0 && c.person <= n && c.other <= n && c.kind >= 1 && c.kind <= highestKind &&
-           c.due <= kClockCap;
+    return c.person != 0 && c.person <= n && c.other <= n && c.kind >= 1 && c.kind <= highestKind && c.due <= kClockCap;
 }
 
 KeySet::KeySet(size_t expected) { Rehash(expected); }

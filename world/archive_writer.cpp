@@ -60,8 +60,7 @@ class Line {
 public:
     static constexpr size_t kRoom = 1024;
 
-    Line(Output& out, bool crlf, size_t extraRoom = 0)
-        : out_(out), crlf_(crlf), end_(out.Room(kRoom + extraRoom)) {}
+    Line(Output& out, bool crlf, size_t extraRoom = 0) : out_(out), crlf_(crlf), end_(out.Room(kRoom + extraRoom)) {}
 
     Line& Word(std::string_view word) {
         std::memcpy(end_, word.data(), word.size());

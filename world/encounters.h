@@ -37,10 +37,10 @@ constexpr int32_t kJournalAffinity = 32;
 
 // affinity >= 55, encounters >= 3, familiarity >= 8, anger <= 44, grievance
 // <= 39.
-bool IsCloseFriend(const PersonRecord &person);
+bool IsCloseFriend(const PersonRecord& person);
 // Sets `journal` when the person is not blocked, robbed or at feud, calm, known
 // by name, and helped or met often and liked enough. Never clears it.
-void ApplyJournalRule(PersonRecord &person);
+void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
-void RecordEncounter(PersonRecord &person, uint32_t weight, uint32_t kind);
+void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);

@@ -34,8 +34,7 @@ bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enable
     World read = ReadCheckpointFile(LegacyPath(state));
     std::string error;
     // Copied once, before profiles ever wrote anything from it.
-    if (host::OsCopyFileNoOverwrite(LegacyPath(state), PreProfilesCopyPath(state), error) ==
-        host::CopyResult::Failed) {
+    if (host::OsCopyFileNoOverwrite(LegacyPath(state), PreProfilesCopyPath(state), error) == host::CopyResult::Failed) {
         throw std::runtime_error(error);
     }
     if (!key.empty()) SaveWorldFileAtomic(CheckpointPathForKey(state, key), read);

@@ -16,7 +16,8 @@ bool IsIdentityNearPlayer(uint32_t identityId) {
     PedRef ref;
     if (player == 0 || !IsHostPoolUsable(pool) || !FindPedForIdentity(identityId, ref)) return false;
     host::HostAddress ped = PedRefAddress(pool, ref);
-    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f)) return false;
+    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f))
+        return false;
     host::HostVec3 a = GetEntityPosition(ped);
     host::HostVec3 b = GetEntityPosition(player);
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

@@ -54,7 +54,8 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     float rawHealth = host::HostPedHealth(ped);
 
     if (!IsValidWorldPosition(position.x, position.y, position.z) || !std::isfinite(heading) ||
-        !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPedType || pedType > kLastPedType) {
+        !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPedType ||
+        pedType > kLastPedType) {
         return;  // a glitching ped never reaches stored data
     }
     float health = std::clamp(rawHealth, 0.0f, kMaxRecordHealth);

@@ -88,9 +88,12 @@ WidePath JoinToBase(const WidePath& base, const WidePath& name) {
 
 const char* NoticeFor(CheckpointStatus status) {
     switch (status) {
-        case CHECKPOINT_LOADED: return "PROFILE_LOADED";
-        case CHECKPOINT_FROM_BACKUP: return "SAVE_RECOVERED";
-        default: return "PROFILE_FRESH";
+        case CHECKPOINT_LOADED:
+            return "PROFILE_LOADED";
+        case CHECKPOINT_FROM_BACKUP:
+            return "SAVE_RECOVERED";
+        default:
+            return "PROFILE_FRESH";
     }
 }
 

@@ -19,11 +19,11 @@ extern uint8_t worldDirty;   // the World changed since it was last written
 extern PendingProfile pendingProfile;
 extern std::string activeProfileKey;  // empty = the new-game profile
 extern WidePath livePath;
-extern WidePath pendingSavePath;   // the game save file of the last successful game load
-extern uint8_t saveErrorLogged;    // a live-file failure was logged; cleared by the next success
+extern WidePath pendingSavePath;  // the game save file of the last successful game load
+extern uint8_t saveErrorLogged;   // a live-file failure was logged; cleared by the next success
 
 enum CheckpointStatus : uint8_t {
-    CHECKPOINT_NONE = 0,         // neither the checkpoint nor its backup: an empty World
+    CHECKPOINT_NONE = 0,  // neither the checkpoint nor its backup: an empty World
     CHECKPOINT_LOADED = 1,
     CHECKPOINT_FROM_BACKUP = 2,  // the checkpoint failed, its backup was read
     CHECKPOINT_UNREADABLE = 3,   // both failed

@@ -187,7 +187,8 @@ void UnbindIdentityFromPed(int32_t poolIndex) {
     auto it = pedBindings.byPed.find(poolIndex);
     if (it == pedBindings.byPed.end()) return;
     auto identity = pedBindings.byIdentity.find(it->second.identityId);
-    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) pedBindings.byIdentity.erase(identity);
+    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex)
+        pedBindings.byIdentity.erase(identity);
     pedBindings.byPed.erase(it);
 }
 
@@ -198,7 +199,8 @@ void PruneStaleBindings(const host::HostPool& pool) {
             continue;
         }
         auto identity = pedBindings.byIdentity.find(it->second.identityId);
-        if (identity != pedBindings.byIdentity.end() && identity->second == it->first) pedBindings.byIdentity.erase(identity);
+        if (identity != pedBindings.byIdentity.end() && identity->second == it->first)
+            pedBindings.byIdentity.erase(identity);
         it = pedBindings.byPed.erase(it);
     }
 }
@@ -248,7 +250,8 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
         std::optional<PedRef> ref = RefOfLivePed(pool, PoolObjectAddress(pool, i, host::kPedObjectSize));
         if (!ref) continue;
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        if (!IsEligibleAmbientPed(ped, player) || PersonIdForPed(*ref) != 0 || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        if (!IsEligibleAmbientPed(ped, player) || PersonIdForPed(*ref) != 0 || !(host::HostPedHealth(ped) > 0.0f))
+            continue;
         candidates.push_back(CandidateOf(ped));
     }
 
@@ -286,8 +289,8 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     }
 
     if (added > 0) {
-        AppendLogLine("Registered " + std::to_string(added) + " ambient people; total=" +
-                      std::to_string(world.persons.size()));
+        AppendLogLine("Registered " + std::to_string(added) +
+                      " ambient people; total=" + std::to_string(world.persons.size()));
     }
 }
 

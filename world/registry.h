@@ -19,8 +19,8 @@ struct PedBinding {
 // The runtime index of bindings, never saved. An identity is bound to at most
 // one ped and a pool slot to at most one identity.
 struct PedBindings {
-    std::unordered_map<int32_t, PedBinding> byPed;         // pool index -> binding
-    std::unordered_map<uint32_t, int32_t> byIdentity;      // identity -> pool index
+    std::unordered_map<int32_t, PedBinding> byPed;     // pool index -> binding
+    std::unordered_map<uint32_t, int32_t> byIdentity;  // identity -> pool index
 };
 extern PedBindings pedBindings;
 
@@ -29,7 +29,7 @@ constexpr float kSpatialCellSize = 128.0f;
 // Present persons by the cell of their last known position.
 struct SpatialIndex {
     std::unordered_map<uint64_t, std::unordered_set<uint32_t>> cells;  // cell key -> identities
-    std::unordered_map<uint32_t, uint64_t> byIdentity;                  // identity -> cell key
+    std::unordered_map<uint32_t, uint64_t> byIdentity;                 // identity -> cell key
 };
 extern SpatialIndex spatialIndex;
 

@@ -37,9 +37,10 @@ struct PersonRecord {
     uint8_t present = 0;
     uint8_t alive = 1;
     // Relation to CJ
-    uint32_t knowledge = 0;  // bits: 0 name, 1 job, 2 age, 3 mother, 4 father, 5 spouse, 6 sibling, 7 child, 8 home town
-    int32_t affinity = 0;    // -100..100
-    uint32_t anger = 0;      // 0..100
+    uint32_t knowledge =
+        0;                 // bits: 0 name, 1 job, 2 age, 3 mother, 4 father, 5 spouse, 6 sibling, 7 child, 8 home town
+    int32_t affinity = 0;  // -100..100
+    uint32_t anger = 0;    // 0..100
     uint32_t streetTalks = 0;
     uint32_t lastReaction = 0;
     uint32_t familiarity = 0;

@@ -22,8 +22,7 @@ float HostPlayerStat(uint16_t statId);
 
 // Fills a screen rectangle: 0x727B60(&{left, bottom, right, top}, &{R, G, B, A}).
 // Pixels, y grows downwards, so bottom > top for a rectangle of positive height.
-void HostDrawRectangle(float left, float bottom, float right, float top, uint8_t r, uint8_t g, uint8_t b,
-                       uint8_t a);
+void HostDrawRectangle(float left, float bottom, float right, float top, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 // The game's text state (124 bytes at 0xC71A54): font, scale, colour,
 // alignment and wrap of the next printed texts.

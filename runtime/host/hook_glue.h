@@ -36,9 +36,9 @@ extern "C" uint32_t mirevaleHookPrevious[host::kHookSlotCount];
 
 // Bodies the glue calls; each catches every exception before it returns to
 // the game. Defined by the logic.
-void FrameTickHook();                   // after the game's frame step
-void RenderHook();                      // after the game's render step
-void PadUpdateHook(uint32_t pad);       // after the game's pad update
-void RestartHook();                     // before the game's restart
+void FrameTickHook();                     // after the game's frame step
+void RenderHook();                        // after the game's render step
+void PadUpdateHook(uint32_t pad);         // after the game's pad update
+void RestartHook();                       // before the game's restart
 uint8_t SaveGameHook(uint32_t argument);  // calls the game's save itself
 uint8_t LoadGameHook(uint32_t argument);  // calls the game's load itself

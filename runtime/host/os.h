@@ -63,8 +63,7 @@ bool OsIsRegularFile(const std::u16string& path);
 bool OsCreateDirectories(const std::u16string& path, std::string& error);
 enum class CopyResult : uint8_t { Copied, TargetExists, Failed };
 // Copies without overwriting an existing target.
-CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16string& to,
-                                 std::string& error);
+CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16string& to, std::string& error);
 // Creates or truncates a file and writes the bytes; false on any failure.
 bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size);
 // Reads a whole file; false when it cannot be opened or read.
@@ -74,16 +73,15 @@ bool OsReadWholeFile(const std::u16string& path, std::string& out);
 
 // GetPrivateProfileIntW: a missing key gives `fallback`; a signed number keeps
 // its sign.
-int32_t OsProfileGetInt(const std::u16string& section, const std::u16string& key,
-                        int32_t fallback, const std::u16string& path);
+int32_t OsProfileGetInt(const std::u16string& section, const std::u16string& key, int32_t fallback,
+                        const std::u16string& path);
 // GetPrivateProfileStringW into a buffer of `bufferUnits` units (the result is
 // cut to bufferUnits - 1 units).
 std::u16string OsProfileGetString(const std::u16string& section, const std::u16string& key,
-                                  const std::u16string& fallback, size_t bufferUnits,
-                                  const std::u16string& path);
+                                  const std::u16string& fallback, size_t bufferUnits, const std::u16string& path);
 // WritePrivateProfileStringW; false on failure.
-bool OsProfileWriteString(const std::u16string& section, const std::u16string& key,
-                          const std::u16string& value, const std::u16string& path);
+bool OsProfileWriteString(const std::u16string& section, const std::u16string& key, const std::u16string& value,
+                          const std::u16string& path);
 
 // --- code patching ---------------------------------------------------------
 

@@ -82,8 +82,8 @@ TEST_F(PedHoldsTest, AGuardedHoldGivesItsFightSettingsBack) {
         hold.guarded = true;
         hold.savedFlag = c.flagBefore;
         hold.savedDwords = {0x10, 0x20, 0x40, 0x80};
-        Ped(a_).fightFlagByte = 0x03;          // the guard set bit 0
-        Ped(a_).fightDwords = {0, 1, 0, 0};    // the game set a bit meanwhile
+        Ped(a_).fightFlagByte = 0x03;        // the guard set bit 0
+        Ped(a_).fightDwords = {0, 1, 0, 0};  // the game set a bit meanwhile
         ReleasePedHoldsOf(5);
         EXPECT_EQ(Ped(a_).fightFlagByte, c.flagAfter);
         EXPECT_EQ(Ped(a_).fightDwords, (std::array<uint32_t, 4>{0x10, 0x21, 0x40, 0x80}));
@@ -119,7 +119,7 @@ TEST_F(PedHoldsTest, DropIdentityPedTasksTakesBackOnlyItsOwnTasks) {
     host::HostAddress other = sim::GiveGameTask(b_, 3, 901);
     streetHoldList.push_back(StreetHoldEntry{1, RefOf(a_), mine, 0});
     streetHoldList.push_back(StreetHoldEntry{2, RefOf(b_), other, 0});
-    streetHoldList.push_back(StreetHoldEntry{1, RefOf(b_), mine, 0});  // not b's task
+    streetHoldList.push_back(StreetHoldEntry{1, RefOf(b_), mine, 0});           // not b's task
     streetHoldList.push_back(StreetHoldEntry{1, PedRef{77, 1, 7}, 0x1234, 0});  // a ped that is gone
     AddPedHold(RefOf(a_), 1);
     DropIdentityPedTasks(1);

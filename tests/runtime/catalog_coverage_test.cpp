@@ -39,8 +39,8 @@ const std::set<std::string> kNotTextKeys = {"FEL_ENG", "FEL_FRE", "FEL_GER", "FE
 
 // Functions whose argument (by index) is a text that goes through the catalog.
 const std::map<std::string, size_t> kTextArguments = {
-    {"ShowStatusMessage", 0}, {"SpeakLine", 1}, {"ShowGangSubtitle", 1},
-    {"TextForKey", 0},        {"TextForKeyInLanguage", 0}, {"TextWithArgument", 0},
+    {"ShowStatusMessage", 0},    {"SpeakLine", 1},        {"ShowGangSubtitle", 1}, {"TextForKey", 0},
+    {"TextForKeyInLanguage", 0}, {"TextWithArgument", 0},
 };
 
 const char* const kSourceFolders[] = {"runtime", "world", "street", "phone", "cleo"};
@@ -307,10 +307,23 @@ std::vector<Token> Lex(const std::string& source) {
             }
             char e = source[i++];
             switch (e) {
-                case 'n': value += '\n'; break;
-                case 't': value += '\t'; break;
-                case 'r': value += '\r'; break;
-                case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+                case 'n':
+                    value += '\n';
+                    break;
+                case 't':
+                    value += '\t';
+                    break;
+                case 'r':
+                    value += '\r';
+                    break;
+                case '0':
+                case '1':
+                case '2':
+                case '3':
+                case '4':
+                case '5':
+                case '6':
+                case '7': {
                     unsigned code = static_cast<unsigned>(e - '0');
                     for (int k = 0; k < 2 && i < source.size() && source[i] >= '0' && source[i] <= '7'; ++k) {
                         code = code * 8 + static_cast<unsigned>(source[i++] - '0');
@@ -326,14 +339,19 @@ std::vector<Token> Lex(const std::string& source) {
                     value += static_cast<char>(code);
                     break;
                 }
-                case 'u': case 'U': {
+                case 'u':
+                case 'U': {
                     size_t digits = e == 'u' ? 4 : 8;
                     value += CodePointToUtf8(std::stoul(source.substr(i, digits), nullptr, 16));
                     i += digits;
                     break;
                 }
-                case '\n': ++line; break;
-                default: value += e; break;
+                case '\n':
+                    ++line;
+                    break;
+                default:
+                    value += e;
+                    break;
             }
         }
         ++i;  // the closing quote
@@ -408,10 +426,11 @@ std::vector<Token> Lex(const std::string& source) {
             size_t start = i;
             while (i < source.size()) {
                 char d = source[i];
-                if (isIdentifierChar(d) || d == '.' || (d == '\'' && i + 1 < source.size() && isIdentifierChar(source[i + 1]))) {
+                if (isIdentifierChar(d) || d == '.' ||
+                    (d == '\'' && i + 1 < source.size() && isIdentifierChar(source[i + 1]))) {
                     ++i;
-                } else if ((d == '+' || d == '-') && (source[i - 1] == 'e' || source[i - 1] == 'E' || source[i - 1] == 'p' ||
-                                                      source[i - 1] == 'P')) {
+                } else if ((d == '+' || d == '-') && (source[i - 1] == 'e' || source[i - 1] == 'E' ||
+                                                      source[i - 1] == 'p' || source[i - 1] == 'P')) {
                     ++i;
                 } else {
                     break;
@@ -524,7 +543,8 @@ std::vector<Token> ValuesOf(const std::vector<SourceFile>& files, const SourceFi
 // The whole texts that a call argument stands for, when they can be known
 // without running the code: literals (also both sides of "?:"), a named
 // constant, or an element of a named constant table.
-std::vector<Token> ShownTexts(const std::vector<SourceFile>& files, const SourceFile& file, const std::vector<Token>& argument) {
+std::vector<Token> ShownTexts(const std::vector<SourceFile>& files, const SourceFile& file,
+                              const std::vector<Token>& argument) {
     std::vector<Token> texts;
     for (const Token& token : argument) {
         if (token.kind == TokenKind::Punct && (token.text == "+" || token.text == "(" || token.text == "+=")) return {};
@@ -585,7 +605,8 @@ TEST_F(CodeAgainstCatalog, EveryTextKeyTheCodeUsesHasARow) {
             }
         }
     }
-    EXPECT_TRUE(missing.empty()) << missing.size() << " text keys without a row:\n" << ::testing::PrintToString(missing);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " text keys without a row:\n"
+                                 << ::testing::PrintToString(missing);
 }
 
 TEST_F(CodeAgainstCatalog, EveryTextHandedToTheScreenHasARow) {
@@ -599,33 +620,37 @@ TEST_F(CodeAgainstCatalog, EveryTextHandedToTheScreenHasARow) {
             for (const Token& text : ShownTexts(files_, file, CallArgument(tokens, k + 1, call->second))) {
                 std::string key = call->first == "ShowStatusMessage" ? DropBannerPrefix(text.text) : text.text;
                 if (keys_.count(key) == 0) {
-                    missing.push_back(file.path + ":" + std::to_string(tokens[k].line) + " " + call->first + " \"" + key + "\"");
+                    missing.push_back(file.path + ":" + std::to_string(tokens[k].line) + " " + call->first + " \"" +
+                                      key + "\"");
                 }
             }
         }
     }
-    EXPECT_TRUE(missing.empty()) << missing.size() << " shown texts without a row:\n" << ::testing::PrintToString(missing);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " shown texts without a row:\n"
+                                 << ::testing::PrintToString(missing);
 }
 
 // The rules above on a made-up snippet of code, so that a rule that stopped
 // seeing anything would not go unnoticed.
 TEST(CatalogCoverageRules, SeeKeysAndShownTextsInCode) {
     const std::string code = R"cpp(
-#include "runtime/x.h"   // "NOT_A_KEY_IN_INCLUDE" is skipped with the line
-constexpr const char* kHint = "Built in line.";
-const char* const kLines[] = {"First line.", "Second " "line."};
-void F(int h) {
-    // ShowStatusMessage("COMMENTED_OUT")
-    ShowStatusMessage("PLAIN_KEY");
-    ShowStatusMessage(kHint);
-    SpeakLine(record, kLines[h & 1], 0);
-    SpeakLine(record, h ? "YES_KEY" : "No line.", 0);
-    ShowStatusMessage(TextWithArgument("ARG_KEY", name) + " +$" + std::to_string(1'000));
-    ShowStatusMessage("Mirevale: Ka\u00e7 \x41\101 \U0001F600");
-    std::string k = "PREFIX_KEY" + std::to_string(h);
-    char quote = '"';
-}
-)cpp";
+#include "runtime/x.h"  // "NOT_A_KEY_IN_INCLUDE" is skipped with the line
+        constexpr const char* kHint = "Built in line.";
+        const char* const kLines[] = {"First line.",
+                                      "Second "
+                                      "line."};
+        void F(int h) {
+            // ShowStatusMessage("COMMENTED_OUT")
+            ShowStatusMessage("PLAIN_KEY");
+            ShowStatusMessage(kHint);
+            SpeakLine(record, kLines[h & 1], 0);
+            SpeakLine(record, h ? "YES_KEY" : "No line.", 0);
+            ShowStatusMessage(TextWithArgument("ARG_KEY", name) + " +$" + std::to_string(1'000));
+            ShowStatusMessage("Mirevale: Ka\u00e7 \x41\101 \U0001F600");
+            std::string k = "PREFIX_KEY" + std::to_string(h);
+            char quote = '"';
+        }
+    )cpp";
     std::vector<SourceFile> files = {{"x.cpp", Lex(code)}};
     const SourceFile& file = files[0];
     std::vector<std::string> keyForms;
@@ -637,7 +662,8 @@ void F(int h) {
     std::vector<std::string> shown;
     for (size_t k = 0; k + 1 < file.tokens.size(); ++k) {
         auto call = kTextArguments.find(file.tokens[k].text);
-        if (file.tokens[k].kind != TokenKind::Identifier || call == kTextArguments.end() || !IsPunct(file.tokens, k + 1, "(")) {
+        if (file.tokens[k].kind != TokenKind::Identifier || call == kTextArguments.end() ||
+            !IsPunct(file.tokens, k + 1, "(")) {
             continue;
         }
         for (const Token& text : ShownTexts(files, file, CallArgument(file.tokens, k + 1, call->second))) {

@@ -12,7 +12,8 @@ TEST(CleoVersion, OnlyFiveIsAccepted) {
         bool accepted;
     };
     const Case cases[] = {
-        {0x04FFFFFF, false}, {0x05000000, true}, {0x05010203, true}, {0x05FFFFFF, true}, {0x06000000, false}, {0, false},
+        {0x04FFFFFF, false}, {0x05000000, true},  {0x05010203, true},
+        {0x05FFFFFF, true},  {0x06000000, false}, {0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

@@ -20,10 +20,10 @@ protected:
 
 TEST_F(ControlsTest, ParseKeyNameTable) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"F6", 0x75},   {"f24", 0x87},  {"F25", -1},   {"F0", -1},     {"num7", 0x67},  {"NUM10", -1},
-        {"0x1f", 0x1F}, {"0x100", 0},   {"0xZZ", 0},   {"0x0", 0},     {"NONE", 0},     {"none", 0},
-        {"-", 0},       {"", 0},        {"   ", 0},    {"  g ", 0x47}, {"5", 0x35},     {"LALT", 0xA4},
-        {"lalt", 0xA4}, {",", 0xBC},    {"+", 0xBB},   {"XYZ", -1},    {"BACKSPACE", 0x08}, {"mouse5", 0x06},
+        {"F6", 0x75},   {"f24", 0x87}, {"F25", -1}, {"F0", -1},     {"num7", 0x67},      {"NUM10", -1},
+        {"0x1f", 0x1F}, {"0x100", 0},  {"0xZZ", 0}, {"0x0", 0},     {"NONE", 0},         {"none", 0},
+        {"-", 0},       {"", 0},       {"   ", 0},  {"  g ", 0x47}, {"5", 0x35},         {"LALT", 0xA4},
+        {"lalt", 0xA4}, {",", 0xBC},   {"+", 0xBB}, {"XYZ", -1},    {"BACKSPACE", 0x08}, {"mouse5", 0x06},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -49,8 +49,14 @@ TEST_F(ControlsTest, BindingValuesFromTheFile) {
         int32_t secondary;
     };
     const Case cases[] = {
-        {"F6", 0x75, 0},      {",P", 0, 0x50},        {"F6,", 0x75, 0},    {"XYZ,P", 0x75, 0x50},
-        {"G,XYZ", 0x47, 0x50}, {"NONE,-", 0, 0},      {"", 0x75, 0x50},    {"F5 , num1", 0x74, 0x61},
+        {"F6", 0x75, 0},
+        {",P", 0, 0x50},
+        {"F6,", 0x75, 0},
+        {"XYZ,P", 0x75, 0x50},
+        {"G,XYZ", 0x47, 0x50},
+        {"NONE,-", 0, 0},
+        {"", 0x75, 0x50},
+        {"F5 , num1", 0x74, 0x61},
         {"\xC3\xA7,P", 0x75, 0x50},  // a non-ASCII letter reads as "?", unrecognised
     };
     for (const Case& c : cases) {
@@ -71,8 +77,9 @@ TEST_F(ControlsTest, WritesTheDefaultsAndEveryKeyReadsBack) {
     LoadControlBindings(settings_);
     WriteControlBindings(settings_);
     std::string file = ReadHostFile(settings_);
-    for (const char* line : {"Focus=LALT,-\r\n", "Phone=F6,P\r\n", "PhoneSelect=ENTER,E\r\n", "PhoneBack=BACKSPACE,Q\r\n",
-                             "PhoneClose=ESC,-\r\n", "Vitals=TAB,-\r\n", "Save=F10,-\r\n"}) {
+    for (const char* line :
+         {"Focus=LALT,-\r\n", "Phone=F6,P\r\n", "PhoneSelect=ENTER,E\r\n", "PhoneBack=BACKSPACE,Q\r\n",
+          "PhoneClose=ESC,-\r\n", "Vitals=TAB,-\r\n", "Save=F10,-\r\n"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(file.find(line), std::string::npos);
     }
@@ -172,16 +179,17 @@ TEST_F(ControlsTest, TypedHonorCode) {
     EXPECT_TRUE(type("xxquiquillbatonwisp", 100000, 100));  // restarts at the longest fitting suffix
     EXPECT_FALSE(type("quillbaton", 200000, 100));
     EXPECT_FALSE(type("wisp", 200000 + 1000 + 15001, 100));  // a pause over 15 s forgets the start
-    EXPECT_FALSE(type("quillbat1onwisp", 300000, 100));     // a digit clears the buffer
+    EXPECT_FALSE(type("quillbat1onwisp", 300000, 100));      // a digit clears the buffer
     EXPECT_FALSE(type("quillbat onwisp", 400000, 100));
-    EXPECT_TRUE(type("quillbatonwisp", 500000, 15000));      // exactly 15 s apart still counts
+    EXPECT_TRUE(type("quillbatonwisp", 500000, 15000));  // exactly 15 s apart still counts
 }
 
 TEST_F(ControlsTest, KeyWordsBecomePadLabels) {
     EXPECT_EQ(LocalizeKeyWordsForPad("ENTER: sec / ESC: kapat"), "ENTER: sec / ESC: kapat");
     gamepadInUse = 1;
     padGlyphStyle = 1;
-    EXPECT_EQ(LocalizeKeyWordsForPad("ENTER: sec / ESC: kapat / BACKSPACE"), "\xC3\x97: sec / \xE2\x96\xB3: kapat / \xE2\x97\x8B");
+    EXPECT_EQ(LocalizeKeyWordsForPad("ENTER: sec / ESC: kapat / BACKSPACE"),
+              "\xC3\x97: sec / \xE2\x96\xB3: kapat / \xE2\x97\x8B");
     padGlyphStyle = 0;
     EXPECT_EQ(LocalizeKeyWordsForPad("ENTERENTER ESC"), "AA Y");
 }

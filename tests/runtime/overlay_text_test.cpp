@@ -33,7 +33,8 @@ TEST_F(OverlayTextTest, CacheKeyIsLanguagePixelSizeAndText) {
 }
 
 TEST_F(OverlayTextTest, PixelSizesAreRoundedAndClampedTo8Through96) {
-    const std::pair<float, int32_t> cases[] = {{7.4f, 8}, {-3.0f, 8}, {18.4f, 18}, {18.5f, 19}, {95.6f, 96}, {120.0f, 96}};
+    const std::pair<float, int32_t> cases[] = {{7.4f, 8},   {-3.0f, 8},  {18.4f, 18},
+                                               {18.5f, 19}, {95.6f, 96}, {120.0f, 96}};
     for (const auto& [size, px] : cases) {
         SCOPED_TRACE(size);
         EXPECT_EQ(TextPixelSize(size), px);
@@ -160,7 +161,7 @@ TEST_F(OverlayTextTest, ShadowAndOutlinePassesComeBeforeTheText) {
     ASSERT_TRUE(Draw("Outline", 18, 400, ALIGN_LEFT, true, true, colour));  // the outline wins over the shadow
     quads = Quads();
     ASSERT_EQ(quads.size(), 9u);
-    const float offsets[8][2] = {{-1.6f, 0}, {1.6f, 0}, {0, -1.6f}, {0, 1.6f},
+    const float offsets[8][2] = {{-1.6f, 0},     {1.6f, 0},     {0, -1.6f},    {0, 1.6f},
                                  {-1.2f, -1.2f}, {1.2f, -1.2f}, {-1.2f, 1.2f}, {1.2f, 1.2f}};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -180,8 +181,10 @@ TEST_F(OverlayTextTest, TextIsAlignedInItsBoxAndSqueezedWhenWider) {
         float x, w;
     };
     // "Hello" at 18 px is 69 texels wide.
-    const Case cases[] = {{ALIGN_LEFT, 200, 100, 69},   {ALIGN_RIGHT, 200, 231, 69},
-                          {ALIGN_CENTRE, 200, 165.5f, 69}, {ALIGN_RIGHT, 50, 100, 50}};
+    const Case cases[] = {{ALIGN_LEFT, 200, 100, 69},
+                          {ALIGN_RIGHT, 200, 231, 69},
+                          {ALIGN_CENTRE, 200, 165.5f, 69},
+                          {ALIGN_RIGHT, 50, 100, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.align) + " in " + std::to_string(c.wrap));
         sim::ClearDrawStream();

@@ -72,11 +72,15 @@ TEST(Paths, ModLoaderTree) {
 
 TEST(TextEncoding, StrictUtf8OrByteWidening) {
     EXPECT_EQ(Utf8ToWide(""), u"");
-    EXPECT_EQ(Utf8ToWide("\xC3\xA7" "ars\xC4\xB1"), u"çarsı");
+    EXPECT_EQ(Utf8ToWide("\xC3\xA7"
+                         "ars\xC4\xB1"),
+              u"çarsı");
     EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), u"\U0001F600");
     // Invalid input (a lone continuation byte, an overlong form, a surrogate)
     // is widened byte by byte.
-    EXPECT_EQ(Utf8ToWide("a\x80" "b"), std::u16string({u'a', 0x80, u'b'}));
+    EXPECT_EQ(Utf8ToWide("a\x80"
+                         "b"),
+              std::u16string({u'a', 0x80, u'b'}));
     EXPECT_EQ(Utf8ToWide("\xC0\xAF"), std::u16string({0xC0, 0xAF}));
     EXPECT_EQ(Utf8ToWide("\xED\xA0\x80"), std::u16string({0xED, 0xA0, 0x80}));
     EXPECT_EQ(WideToUtf8(u"Дом \U0001F600"), "\xD0\x94\xD0\xBE\xD0\xBC \xF0\x9F\x98\x80");

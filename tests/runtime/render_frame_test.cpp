@@ -302,7 +302,9 @@ TEST_F(RenderFrameTest, PictureOfAFrameShowsTheBannerOverTheGame) {
     ASSERT_EQ(h, 1080);
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
     in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-    auto pixel = [&](int x, int y) { return std::array<int, 3>{rgb[(y * w + x) * 3], rgb[(y * w + x) * 3 + 1], rgb[(y * w + x) * 3 + 2]}; };
+    auto pixel = [&](int x, int y) {
+        return std::array<int, 3>{rgb[(y * w + x) * 3], rgb[(y * w + x) * 3 + 1], rgb[(y * w + x) * 3 + 2]};
+    };
     // The banner's dark box at (42, 39) against the game's picture beside it,
     // and its red accent bar at its left edge.
     std::array<int, 3> box = pixel(600, 45);
@@ -332,10 +334,12 @@ TEST(WrapTextLines, BreaksAtBlanksAndCutsLongWords) {
         {"ab cd", 0, {"a", "b", "c", "d"}},
         {"a b c d e f", 5, {"a b", "c d", "e f"}},
         // Two-byte letters take one column each.
-        {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7", 5,
+        {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7",
+         5,
          {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7", "\xC3\xA7"}},
         // CJK characters take two: two of them fill five columns.
-        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99", 5,
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99",
+         5,
          {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE8\xAA\x9E\xE3\x81\xA7", "\xE3\x81\x99"}},
         // A wide character wider than the whole line still takes its line.
         {"\xE6\x97\xA5\xE6\x9C\xAC", 1, {"\xE6\x97\xA5", "\xE6\x9C\xAC"}},

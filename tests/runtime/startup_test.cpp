@@ -58,7 +58,10 @@ TEST_F(StartupTest, RefusedHostsWriteStartupLineAndInstallNothing) {
         void (*arrange)();
     };
     const Case cases[] = {
-        {"wrong build bytes", [] { sim::SetCode(0x401000, {0x55, 0x8B, 0xEC, 0x54}); }},
+        {"wrong build bytes",
+         [] {
+             sim::SetCode(0x401000, {0x55, 0x8B, 0xEC, 0x54});
+         }},
         {"moved image", [] { sim::OsState().mainModuleBase = 0x500000; }},
         {"samp", [] { sim::OsState().loadedModules.insert(u"samp.dll"); }},
         {"open.mp", [] { sim::OsState().loadedModules.insert(u"omp-client.dll"); }},

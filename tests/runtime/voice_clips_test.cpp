@@ -53,27 +53,42 @@ TEST(VoiceClipTable, HoldsTheRowsInOrderWithTheirNamesAndDurations) {
     }
     std::map<uint32_t, size_t> perSet;
     for (const VoiceClip& clip : table) ++perSet[clip.voiceSet];
-    EXPECT_EQ(perSet, (std::map<uint32_t, size_t>{{0, 11}, {1, 10}, {2, 15}, {3, 10}, {4, 11}, {5, 8}, {6, 25}, {7, 28}}));
+    EXPECT_EQ(perSet,
+              (std::map<uint32_t, size_t>{{0, 11}, {1, 10}, {2, 15}, {3, 10}, {4, 11}, {5, 8}, {6, 25}, {7, 28}}));
     EXPECT_EQ(VoiceClipDurationMs(u"npc_m3_meetingstart_01.wav"), 5074u);
     EXPECT_EQ(VoiceClipDurationMs(u"cjOkay.wav"), 0u);
 }
 
 TEST(VoiceCategory, TextKeysMapToTheirCategories) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"AMBIENT_HELLO_2", VOICE_HELLO},          {"INSIDE_HELLO_0", VOICE_HELLO},
-        {"AMBIENT_KNOWN_1", VOICE_FRIENDHELLO},    {"RECOG_APPROACH_3", VOICE_FRIENDHELLO},
-        {"AMBIENT_GROVE_PROUD", VOICE_FRIENDHELLO}, {"AMBIENT_GROVE_WARY", VOICE_HONORLOW},
-        {"COMMUNITY_WARM", VOICE_HONORHIGH},       {"ACT_HONOR_WARY", VOICE_HONORLOW},
-        {"RECOG_AVOID", VOICE_REJECT},             {"LIFE_ASK_RIDE", VOICE_RIDEREQUEST},
-        {"LIFE_ASK_ADDICT", VOICE_HELP},           {"LIFE_THANK_CASH", VOICE_THANK},
-        {"LIFE_RIDE_THANK_KNOWN", VOICE_THANK},    {"ACT_POOL_START", VOICE_MEETINGSTART},
-        {"ACT_REPLY_BAD_JOKE", VOICE_ANGRY},       {"ACT_GOOD_END", VOICE_GOODBYE},
-        {"ACT_BAD_END", VOICE_ROMANCEHURT},        {"BOUND_DRIVE_WARN", VOICE_DRIVEWARN},
-        {"BOUND_DRIVE_END", VOICE_DRIVEEND},       {"LIFE_DROP_OFF", VOICE_DROPOFF},
-        {"ACT_WITNESS_KILL", VOICE_ANGRY},         {"ACT_WITNESS_HELP", VOICE_THANK},
-        {"ACT_CHAT_8", VOICE_GOSSIP},              {"FEUD_LINE", VOICE_FIGHT},
-        {"ambient_hello_2", VOICE_NONE},           {"Merhaba!", VOICE_NONE},
-        {"ACT_CHAT_7", VOICE_NONE},                {"", VOICE_NONE},
+        {"AMBIENT_HELLO_2", VOICE_HELLO},
+        {"INSIDE_HELLO_0", VOICE_HELLO},
+        {"AMBIENT_KNOWN_1", VOICE_FRIENDHELLO},
+        {"RECOG_APPROACH_3", VOICE_FRIENDHELLO},
+        {"AMBIENT_GROVE_PROUD", VOICE_FRIENDHELLO},
+        {"AMBIENT_GROVE_WARY", VOICE_HONORLOW},
+        {"COMMUNITY_WARM", VOICE_HONORHIGH},
+        {"ACT_HONOR_WARY", VOICE_HONORLOW},
+        {"RECOG_AVOID", VOICE_REJECT},
+        {"LIFE_ASK_RIDE", VOICE_RIDEREQUEST},
+        {"LIFE_ASK_ADDICT", VOICE_HELP},
+        {"LIFE_THANK_CASH", VOICE_THANK},
+        {"LIFE_RIDE_THANK_KNOWN", VOICE_THANK},
+        {"ACT_POOL_START", VOICE_MEETINGSTART},
+        {"ACT_REPLY_BAD_JOKE", VOICE_ANGRY},
+        {"ACT_GOOD_END", VOICE_GOODBYE},
+        {"ACT_BAD_END", VOICE_ROMANCEHURT},
+        {"BOUND_DRIVE_WARN", VOICE_DRIVEWARN},
+        {"BOUND_DRIVE_END", VOICE_DRIVEEND},
+        {"LIFE_DROP_OFF", VOICE_DROPOFF},
+        {"ACT_WITNESS_KILL", VOICE_ANGRY},
+        {"ACT_WITNESS_HELP", VOICE_THANK},
+        {"ACT_CHAT_8", VOICE_GOSSIP},
+        {"FEUD_LINE", VOICE_FIGHT},
+        {"ambient_hello_2", VOICE_NONE},
+        {"Merhaba!", VOICE_NONE},
+        {"ACT_CHAT_7", VOICE_NONE},
+        {"", VOICE_NONE},
     };
     for (const auto& [key, category] : cases) {
         SCOPED_TRACE(key);
@@ -131,7 +146,8 @@ TEST(NpcVoiceFile, RomanceAcquaintanceAndFallbacks) {
 TEST(NpcVoiceFile, ClipsOfASetCycleWithoutRepeating) {
     PersonRecord person = PersonInSet(0, true);
     std::vector<std::u16string> picks;
-    for (uint32_t seed = 0; seed < 12; ++seed) picks.push_back(PickNpcVoiceFile(person, false, VOICE_HELLO, seed * 977));
+    for (uint32_t seed = 0; seed < 12; ++seed)
+        picks.push_back(PickNpcVoiceFile(person, false, VOICE_HELLO, seed * 977));
     for (size_t cycle = 0; cycle < 3; ++cycle) {
         std::set<std::u16string> inCycle(picks.begin() + cycle * 4, picks.begin() + cycle * 4 + 4);
         EXPECT_EQ(inCycle.size(), 4u) << "cycle " << cycle;
@@ -140,7 +156,8 @@ TEST(NpcVoiceFile, ClipsOfASetCycleWithoutRepeating) {
 }
 
 TEST(PlayerVoice, ListsPerSituationKind) {
-    const size_t sizes[kPlayerVoiceKinds] = {4, 5, 3, 13, 2, 10, 3, 3, 4, 3, 2, 2, 2, 2, 1, 3, 3, 3, 3, 7, 3, 4, 3, 2, 3, 3};
+    const size_t sizes[kPlayerVoiceKinds] = {4, 5, 3, 13, 2, 10, 3, 3, 4, 3, 2, 2, 2,
+                                             2, 1, 3, 3,  3, 3,  7, 3, 4, 3, 2, 3, 3};
     for (uint32_t kind = 0; kind < kPlayerVoiceKinds; ++kind) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(PlayerVoiceFiles(kind).size(), sizes[kind]);

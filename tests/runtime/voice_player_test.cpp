@@ -121,7 +121,10 @@ TEST_F(VoicePlayerTest, MissingClipIsLoggedOncePerPath) {
     EXPECT_TRUE(sim::AudioState().graphs.empty());
     // Paths are written in UTF-8 like every other line of the log.
     EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, u"\u00E7a\u011Fr\u0131.wav", 100));
-    EXPECT_EQ(LogCount("AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\\xC3\xA7" "a\xC4\x9F" "r\xC4\xB1.wav"), 1u);
+    EXPECT_EQ(LogCount("AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\\xC3\xA7"
+                       "a\xC4\x9F"
+                       "r\xC4\xB1.wav"),
+              1u);
 }
 
 TEST_F(VoicePlayerTest, WavNamePlaysTheMp3OfTheSameNameWhenItExists) {

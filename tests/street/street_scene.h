@@ -22,115 +22,98 @@
 
 class StreetScene : public SimTest {
 protected:
-  static constexpr int16_t kModel = 7;
-  static constexpr int32_t kCivilian = 4;
-  static constexpr int32_t kPolice = 6;
-  static constexpr int32_t kGrove = 8;
-  static constexpr int32_t kBallas = 9;
-  // Long enough for every street cooldown and for the last line to finish.
-  static constexpr uint32_t kQuietMs = 4200;
+    static constexpr int16_t kModel = 7;
+    static constexpr int32_t kCivilian = 4;
+    static constexpr int32_t kPolice = 6;
+    static constexpr int32_t kGrove = 8;
+    static constexpr int32_t kBallas = 9;
+    // Long enough for every street cooldown and for the last line to finish.
+    static constexpr uint32_t kQuietMs = 4200;
 
-  void SetUp() override {
-    SimTest::SetUp();
-    sim::StartStockPlugin();
-    sim::RunFrames(1); // binds the new-game world
-    ASSERT_EQ(worldActive, 1);
-  }
-
-  // A new process of the game and plug-in, in a folder of its own.
-  void Restart() {
-    sim::StartProcess(root_ / ("restart" + std::to_string(restarts_++)));
-    sim::StartStockPlugin();
-    sim::RunFrames(1);
-    ASSERT_EQ(worldActive, 1);
-  }
-
-  static sim::Game &G() { return sim::GameState(); }
-  static sim::Ped &PedIn(int32_t slot) {
-    return sim::GameState().peds.at(static_cast<size_t>(slot));
-  }
-  static host::HostPool Pool() { return host::HostPedPool(); }
-  static host::HostAddress Player() { return host::HostGetPlayerPed(); }
-  static PedRef RefOf(int32_t slot) {
-    return PedRef{slot, PedIn(slot).generation, PedIn(slot).model};
-  }
-
-  // An ambient ped at a point, not yet known to the registry.
-  static int32_t Place(float x, float y, int32_t type = kCivilian,
-                       float z = 0.0f) {
-    int32_t slot = sim::SpawnAmbientPed(kModel, type, x, y, z);
-    EXPECT_GE(slot, 0);
-    return slot;
-  }
-  static void Register() { RegisterAmbientPedestrians(Pool(), Player()); }
-  static uint32_t IdOf(int32_t slot) { return PersonIdForPed(RefOf(slot)); }
-  // A ped placed and registered; its person's record.
-  static PersonRecord &Person(int32_t slot) {
-    return world.persons.at(IdOf(slot) - 1);
-  }
-  static int32_t PlaceRegistered(float x, float y, int32_t type = kCivilian) {
-    int32_t slot = Place(x, y, type);
-    Register();
-    EXPECT_NE(IdOf(slot), 0u);
-    return slot;
-  }
-
-  // A fresh focus scan.
-  static void Focus() {
-    focusTarget.nextScanTick = 0;
-    SelectFocusTarget(Pool(), Player());
-  }
-  // The game runs on until the street is quiet again, then the action on
-  // the person in focus.
-  static void Act(StreetAction action) {
-    Pass(kQuietMs);
-    Focus();
-    HandleStreetAction(Pool(), Player(), action);
-  }
-  static void Pass(uint32_t ms) {
-    sim::RunFrames(static_cast<int>((ms + 15) / 16));
-  }
-
-  // The control's primary key down for one frame, then up for one.
-  static void Press(int control) {
-    int key =
-        controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
-    sim::SetKeyDown(key, true);
-    sim::RunFrames(1);
-    sim::SetKeyDown(key, false);
-    sim::RunFrames(1);
-  }
-  static void HoldFocusKey(bool down) {
-    sim::SetKeyDown(controllerSettings.bindings[CTRL_FOCUS].primaryKey, down);
-  }
-
-  static std::string LastLogText() {
-    std::vector<std::string> texts = sim::MainLogTexts();
-    return texts.empty() ? std::string() : texts.back();
-  }
-  // The log's "WALK SOCIAL" lines, in order.
-  static std::vector<std::string> WalkSocialLines() {
-    std::vector<std::string> lines;
-    for (const std::string &text : sim::MainLogTexts()) {
-      if (text.rfind("WALK SOCIAL", 0) == 0)
-        lines.push_back(text);
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+        sim::RunFrames(1);  // binds the new-game world
+        ASSERT_EQ(worldActive, 1);
     }
-    return lines;
-  }
-  static std::string WalkSocial(uint32_t id, uint32_t journal, uint32_t action,
-                                uint32_t reaction, uint32_t anger) {
-    return "WALK SOCIAL identity=" + std::to_string(id) +
-           " journal=" + std::to_string(journal) +
-           " action=" + std::to_string(action) +
-           " reaction=" + std::to_string(reaction) +
-           " anger=" + std::to_string(anger);
-  }
 
-  // The reply hash of the person's next reply, from the values it enters with.
-  static uint32_t ReplyHash(const PersonRecord &p, uint32_t talkCount) {
-    return HashMix32(talkCount * 7 + p.encounters * 23 + p.id * 131 +
-                     p.streetTalks);
-  }
+    // A new process of the game and plug-in, in a folder of its own.
+    void Restart() {
+        sim::StartProcess(root_ / ("restart" + std::to_string(restarts_++)));
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(worldActive, 1);
+    }
 
-  int restarts_ = 0;
+    static sim::Game& G() { return sim::GameState(); }
+    static sim::Ped& PedIn(int32_t slot) { return sim::GameState().peds.at(static_cast<size_t>(slot)); }
+    static host::HostPool Pool() { return host::HostPedPool(); }
+    static host::HostAddress Player() { return host::HostGetPlayerPed(); }
+    static PedRef RefOf(int32_t slot) { return PedRef{slot, PedIn(slot).generation, PedIn(slot).model}; }
+
+    // An ambient ped at a point, not yet known to the registry.
+    static int32_t Place(float x, float y, int32_t type = kCivilian, float z = 0.0f) {
+        int32_t slot = sim::SpawnAmbientPed(kModel, type, x, y, z);
+        EXPECT_GE(slot, 0);
+        return slot;
+    }
+    static void Register() { RegisterAmbientPedestrians(Pool(), Player()); }
+    static uint32_t IdOf(int32_t slot) { return PersonIdForPed(RefOf(slot)); }
+    // A ped placed and registered; its person's record.
+    static PersonRecord& Person(int32_t slot) { return world.persons.at(IdOf(slot) - 1); }
+    static int32_t PlaceRegistered(float x, float y, int32_t type = kCivilian) {
+        int32_t slot = Place(x, y, type);
+        Register();
+        EXPECT_NE(IdOf(slot), 0u);
+        return slot;
+    }
+
+    // A fresh focus scan.
+    static void Focus() {
+        focusTarget.nextScanTick = 0;
+        SelectFocusTarget(Pool(), Player());
+    }
+    // The game runs on until the street is quiet again, then the action on
+    // the person in focus.
+    static void Act(StreetAction action) {
+        Pass(kQuietMs);
+        Focus();
+        HandleStreetAction(Pool(), Player(), action);
+    }
+    static void Pass(uint32_t ms) { sim::RunFrames(static_cast<int>((ms + 15) / 16)); }
+
+    // The control's primary key down for one frame, then up for one.
+    static void Press(int control) {
+        int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
+        sim::SetKeyDown(key, true);
+        sim::RunFrames(1);
+        sim::SetKeyDown(key, false);
+        sim::RunFrames(1);
+    }
+    static void HoldFocusKey(bool down) { sim::SetKeyDown(controllerSettings.bindings[CTRL_FOCUS].primaryKey, down); }
+
+    static std::string LastLogText() {
+        std::vector<std::string> texts = sim::MainLogTexts();
+        return texts.empty() ? std::string() : texts.back();
+    }
+    // The log's "WALK SOCIAL" lines, in order.
+    static std::vector<std::string> WalkSocialLines() {
+        std::vector<std::string> lines;
+        for (const std::string& text : sim::MainLogTexts()) {
+            if (text.rfind("WALK SOCIAL", 0) == 0) lines.push_back(text);
+        }
+        return lines;
+    }
+    static std::string WalkSocial(uint32_t id, uint32_t journal, uint32_t action, uint32_t reaction, uint32_t anger) {
+        return "WALK SOCIAL identity=" + std::to_string(id) + " journal=" + std::to_string(journal) +
+               " action=" + std::to_string(action) + " reaction=" + std::to_string(reaction) +
+               " anger=" + std::to_string(anger);
+    }
+
+    // The reply hash of the person's next reply, from the values it enters with.
+    static uint32_t ReplyHash(const PersonRecord& p, uint32_t talkCount) {
+        return HashMix32(talkCount * 7 + p.encounters * 23 + p.id * 131 + p.streetTalks);
+    }
+
+    int restarts_ = 0;
 };

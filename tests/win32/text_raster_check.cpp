@@ -65,8 +65,8 @@ int RunTextRasterChecks() {
     CheckText(u"SAN ANDREAS", u"Georgia", 32);
 
     uint32_t shortW = 0, longW = 0, h = 0;
-    Expect(host::OsMeasureText(u"ab", u"Tahoma", 18, shortW, h) && host::OsMeasureText(u"abab", u"Tahoma", 18, longW, h) &&
-               longW > shortW,
+    Expect(host::OsMeasureText(u"ab", u"Tahoma", 18, shortW, h) &&
+               host::OsMeasureText(u"abab", u"Tahoma", 18, longW, h) && longW > shortW,
            "a longer text measures wider", std::to_string(shortW) + " vs " + std::to_string(longW));
     std::vector<uint32_t> none;
     Expect(!host::OsRasterizeText(u"x", u"Tahoma", 18, 0, 10, none), "an empty bitmap is refused", "");

@@ -64,17 +64,23 @@ std::string Show(uint32_t value) { return std::to_string(value); }
 std::string Show(unsigned long value) { return std::to_string(value); }
 std::string Show(host::MutexResult r) {
     switch (r) {
-        case host::MutexResult::Created: return "Created";
-        case host::MutexResult::AlreadyExists: return "AlreadyExists";
-        case host::MutexResult::Failed: return "Failed";
+        case host::MutexResult::Created:
+            return "Created";
+        case host::MutexResult::AlreadyExists:
+            return "AlreadyExists";
+        case host::MutexResult::Failed:
+            return "Failed";
     }
     return "?";
 }
 std::string Show(host::CopyResult r) {
     switch (r) {
-        case host::CopyResult::Copied: return "Copied";
-        case host::CopyResult::TargetExists: return "TargetExists";
-        case host::CopyResult::Failed: return "Failed";
+        case host::CopyResult::Copied:
+            return "Copied";
+        case host::CopyResult::TargetExists:
+            return "TargetExists";
+        case host::CopyResult::Failed:
+            return "Failed";
     }
     return "?";
 }
@@ -245,7 +251,7 @@ void TestFolderAndFileServices(const std::u16string& work) {
     CHECK_EQ(error, "");
     CHECK(host::OsPathExists(nested));
     CHECK(!host::OsIsRegularFile(nested));
-    CHECK(host::OsCreateDirectories(nested, error));  // already there
+    CHECK(host::OsCreateDirectories(nested, error));                        // already there
     CHECK(host::OsCreateDirectories(PathJoin(work, u"a\\d\\e\\"), error));  // trailing separator
     CHECK(host::OsPathExists(PathJoin(work, u"a\\d\\e")));
 
@@ -467,7 +473,8 @@ constexpr char kSettingsFile[] =
 // UTF-8 with a byte-order mark, which Windows reads as UTF-8.
 constexpr char kUtf8SettingsFile[] =
     "\xEF\xBB\xBF[Text]\r\n"
-    "Name=Gr\xC3\xBC\xC3\x9F" "e\r\n"
+    "Name=Gr\xC3\xBC\xC3\x9F"
+    "e\r\n"
     "Cyrillic=\xD0\x96\r\n";
 
 struct ReadCase {
@@ -475,7 +482,7 @@ struct ReadCase {
     const char16_t* section;
     const char16_t* key;
     size_t bufferUnits;
-    int32_t expectInt;            // with the default 77
+    int32_t expectInt;           // with the default 77
     const char16_t* expectText;  // with the default "dflt  "
 };
 
@@ -583,7 +590,9 @@ void TestProfileWritesMatchSubstitute(const std::u16string& work) {
          "[Main]\r\nnoeq\r\n[main]\r\nk=2\r\n",
          {{u"MAIN", u"noeq", u"x"}, {u"main", u"k", u"1"}},
          "[Main]\r\nnoeq=x\r\nk=1\r\n[main]\r\nk=2\r\n"},
-        {"UTF-8 byte-order mark kept", "\xEF\xBB\xBF[Main]\r\nk=1\r\n", {{u"Main", u"k", u"2"}},
+        {"UTF-8 byte-order mark kept",
+         "\xEF\xBB\xBF[Main]\r\nk=1\r\n",
+         {{u"Main", u"k", u"2"}},
          "\xEF\xBB\xBF[Main]\r\nk=2\r\n"},
     };
     int number = 0;
@@ -605,8 +614,7 @@ void TestProfileWritesMatchSubstitute(const std::u16string& work) {
 // values read back are compared here rather than the bytes; the substitute's
 // bytes are checked to be the in-place edit.
 void TestProfileWritesOnFreeFormFile(const std::u16string& work) {
-    const std::string initial =
-        "; settings\r\n[Main]\r\n  Scale  =  5  \r\nother=1\r\n\r\n\r\n[Next]\nx=1\n";
+    const std::string initial = "; settings\r\n[Main]\r\n  Scale  =  5  \r\nother=1\r\n\r\n\r\n[Next]\nx=1\n";
     const Write writes[] = {
         {u"main", u"SCALE", u"77"}, {u"Main", u"newkey", u"nv"}, {u"NewSec", u"a", u"b"}, {u"next", u"x", u"2"}};
     std::u16string path = PathJoin(work, u"free-form.ini");
@@ -646,8 +654,7 @@ int wmain() {
 
     // A private folder, with letters outside ASCII to carry UTF-16 paths
     // through every call.
-    std::u16string work =
-        PathJoin(temp, u"Mirevale-wst-" + Decimal(host::OsCurrentProcessId()) + u"-\u00FC\u0416");
+    std::u16string work = PathJoin(temp, u"Mirevale-wst-" + Decimal(host::OsCurrentProcessId()) + u"-\u00FC\u0416");
     RemoveTree(work);
     std::string error;
     if (!CHECK_CTX(host::OsCreateDirectories(work, error), error)) return 1;

@@ -187,9 +187,9 @@ TEST_F(LiveFile, FailuresAreLoggedOncePerRunAndKeepTheOldFiles) {
         const char* message;
     };
     const Case cases[] = {
-        {sim::FileStep::Open, "Archive flush failed"},     {sim::FileStep::Write, "Archive flush failed"},
-        {sim::FileStep::Flush, "Archive flush failed"},    {sim::FileStep::Close, "Archive flush failed"},
-        {sim::FileStep::Copy, "Archive backup failed"},    {sim::FileStep::Replace, "Archive replacement failed"},
+        {sim::FileStep::Open, "Archive flush failed"},  {sim::FileStep::Write, "Archive flush failed"},
+        {sim::FileStep::Flush, "Archive flush failed"}, {sim::FileStep::Close, "Archive flush failed"},
+        {sim::FileStep::Copy, "Archive backup failed"}, {sim::FileStep::Replace, "Archive replacement failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -28,12 +28,12 @@ std::string Float9(float value) {
 }
 
 TEST(ArchiveFloats, MatchPrintfNineDigitsOnChosenValues) {
-    const float cases[] = {0.0f,       -0.0f,      100.0f,       0.1f,        -0.1f,       1.0f / 3.0f,
-                           2491.37f,   -1668.5f,   13.33f,       1.5707964f,  -3.14159274f, 2e-4f,
-                           1.99e-4f,   1e-4f,      9.99999e-5f,  1e-5f,       123456792.0f, 999999999.0f,
-                           1e9f,       1.5e9f,     8388607.5f,   8388608.0f,  16777215.0f, 9999999.5f,
-                           0.99999999f, 9.9999999f, 99999.9961f, 29999.998f,  1e-45f,      1.17549435e-38f,
-                           3.40282347e38f, 0.000123f, -5.5e-05f, 0.5f,        0.25f,       0.125f};
+    const float cases[] = {0.0f,           -0.0f,      100.0f,      0.1f,       -0.1f,        1.0f / 3.0f,
+                           2491.37f,       -1668.5f,   13.33f,      1.5707964f, -3.14159274f, 2e-4f,
+                           1.99e-4f,       1e-4f,      9.99999e-5f, 1e-5f,      123456792.0f, 999999999.0f,
+                           1e9f,           1.5e9f,     8388607.5f,  8388608.0f, 16777215.0f,  9999999.5f,
+                           0.99999999f,    9.9999999f, 99999.9961f, 29999.998f, 1e-45f,       1.17549435e-38f,
+                           3.40282347e38f, 0.000123f,  -5.5e-05f,   0.5f,       0.25f,        0.125f};
     for (float value : cases) {
         SCOPED_TRACE(Printf9(value));
         EXPECT_EQ(Float9(value), Printf9(value));
@@ -52,8 +52,8 @@ TEST(ArchiveFloats, MatchPrintfNineDigitsOnRandomFloats) {
         if (!std::isfinite(value)) continue;
         ++checked;
         if (Float9(value) != Printf9(value)) {
-            ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<uint32_t>(value) << ": " << Float9(value)
-                          << " vs " << Printf9(value);
+            ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<uint32_t>(value) << ": " << Float9(value) << " vs "
+                          << Printf9(value);
             break;
         }
     }
@@ -93,10 +93,10 @@ TEST(ArchivePositions, WorldPositionBounds) {
         bool valid;
     };
     const Case cases[] = {
-        {0, 0, 0, true},           {29999.998f, -29999.998f, 9999.999f, true},
-        {30000, 0, 0, false},      {0, -30000, 0, false},
-        {0, 0, 10000, false},      {0, 0, -10000, false},
-        {nan, 0, 0, false},        {0, inf, 0, false},
+        {0, 0, 0, true},      {29999.998f, -29999.998f, 9999.999f, true},
+        {30000, 0, 0, false}, {0, -30000, 0, false},
+        {0, 0, 10000, false}, {0, 0, -10000, false},
+        {nan, 0, 0, false},   {0, inf, 0, false},
         {0, 0, -inf, false},
     };
     for (const Case& c : cases) {
@@ -185,10 +185,12 @@ TEST(ArchiveBlocks, CommunityRule) {
                         {"an incident", [](PersonRecord&) {}, true},
                         {"victim above the count", [](PersonRecord& p) { p.incidentVictim = 4; }, false},
                         {"incident without a kind", [](PersonRecord& p) { p.incidentKind = 0; }, false},
-                        {"no incident yet a scope", [](PersonRecord& p) {
+                        {"no incident yet a scope",
+                         [](PersonRecord& p) {
                              p.incidentId = 0, p.incidentVictim = 0, p.incidentSource = 0, p.incidentKind = 0;
                              p.incidentScope = 1;
-                         }, false},
+                         },
+                         false},
                         {"opinion -100", [](PersonRecord& p) { p.communityOpinion = -100; }, true},
                         {"opinion 101", [](PersonRecord& p) { p.communityOpinion = 101; }, false},
                         {"12 recent contacts", [](PersonRecord& p) { p.recentContacts = 12; }, true},
@@ -205,19 +207,19 @@ TEST(ArchiveBlocks, StoryRule) {
     story.stance = 3;
     story.lifeState = 2;
     story.lifeUntil = 1000000000;
-    CheckBlockCases(story,
-                    {
-                        {"a story", [](PersonRecord&) {}, true},
-                        {"stance with a small grudge", [](PersonRecord& p) { p.grudge = 19; }, false},
-                        {"life state without an end", [](PersonRecord& p) { p.lifeUntil = 0; }, false},
-                        {"an end without a life state", [](PersonRecord& p) { p.lifeState = 0; }, false},
-                        {"story kind 12", [](PersonRecord& p) { p.lastStoryKind = 12; }, true},
-                        {"story kind 3", [](PersonRecord& p) { p.lastStoryKind = 3; }, false},
-                        {"next reaction past the clock cap", [](PersonRecord& p) { p.nextReaction = 1000000001; },
-                         false},
-                        {"life state 5", [](PersonRecord& p) { p.lifeState = 5; }, false},
-                    },
-                    ValidateStoryBlock);
+    CheckBlockCases(
+        story,
+        {
+            {"a story", [](PersonRecord&) {}, true},
+            {"stance with a small grudge", [](PersonRecord& p) { p.grudge = 19; }, false},
+            {"life state without an end", [](PersonRecord& p) { p.lifeUntil = 0; }, false},
+            {"an end without a life state", [](PersonRecord& p) { p.lifeState = 0; }, false},
+            {"story kind 12", [](PersonRecord& p) { p.lastStoryKind = 12; }, true},
+            {"story kind 3", [](PersonRecord& p) { p.lastStoryKind = 3; }, false},
+            {"next reaction past the clock cap", [](PersonRecord& p) { p.nextReaction = 1000000001; }, false},
+            {"life state 5", [](PersonRecord& p) { p.lifeState = 5; }, false},
+        },
+        ValidateStoryBlock);
 }
 
 TEST(ArchiveBlocks, BondsRule) {
@@ -239,8 +241,7 @@ TEST(ArchiveBlocks, BondsRule) {
          true},
         {"a talk with oneself", [](World& w) { w.activeRequest = {2, REQUEST_TALK, 2, REQUEST_ASKED, 0, 9}; }, false},
         {"a ride lent", [](World& w) { w.activeRequest = {2, REQUEST_RIDE, 0, REQUEST_LENT, 0, 9}; }, false},
-        {"a ride with a partner", [](World& w) { w.activeRequest = {2, REQUEST_RIDE, 3, REQUEST_ASKED, 0, 9}; },
-         false},
+        {"a ride with a partner", [](World& w) { w.activeRequest = {2, REQUEST_RIDE, 3, REQUEST_ASKED, 0, 9}; }, false},
         {"a requester above the count", [](World& w) { w.activeRequest.requester = 7; }, false},
     };
     for (const Case& c : cases) {

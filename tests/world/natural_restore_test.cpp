@@ -51,8 +51,8 @@ TEST_F(NaturalRestoreTest, OnlyFittingPersonsAreAskedBack) {
         bool fits;
     };
     const Case cases[] = {
-        {"35 m", 35.0f, 0.0f, 0, true},       {"85 m", 85.0f, 0.0f, 0, true},
-        {"34.9 m", 34.9f, 0.0f, 0, false},    {"85.1 m", 85.1f, 0.0f, 0, false},
+        {"35 m", 35.0f, 0.0f, 0, true},          {"85 m", 85.0f, 0.0f, 0, true},
+        {"34.9 m", 34.9f, 0.0f, 0, false},       {"85.1 m", 85.1f, 0.0f, 0, false},
         {"11.9 m above", 50.0f, 11.9f, 0, true}, {"12 m above", 50.0f, 12.0f, 0, false},
         {"indoors", 50.0f, 0.0f, 3, false},
     };

@@ -90,8 +90,11 @@ TEST_F(ProfileKeys, KeysNameTheirFoldersAndNothingElse) {
     EXPECT_EQ(LiveSavePath(state, key),
               u"C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\0123456789abcdef0123456789abcdef\\live.dat");
     EXPECT_EQ(LiveSavePath(state, ""), u"C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\new-game\\live.dat");
-    const std::string refused[] = {"", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcde",
-                                   "0123456789abcdef0123456789abcdef0", "..\\..\\..\\windows\\system32\\xx",
+    const std::string refused[] = {"",
+                                   "0123456789ABCDEF0123456789abcdef",
+                                   "0123456789abcdef0123456789abcde",
+                                   "0123456789abcdef0123456789abcdef0",
+                                   "..\\..\\..\\windows\\system32\\xx",
                                    "0123456789abcdef0123456789abcdeg"};
     for (const std::string& bad : refused) {
         SCOPED_TRACE(bad);

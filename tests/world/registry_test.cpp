@@ -298,7 +298,7 @@ TEST_F(RegistryTest, ASessionResetUnbindsAndKnownPersonsAreReattached) {
     sim::RunFrames(1);
     EXPECT_TRUE(LogHas("Reattached known contact id=1"));
     EXPECT_EQ(IdOf(known), 1u);
-    EXPECT_EQ(IdOf(stranger), 3u);  // a stranger is simply a new person
+    EXPECT_EQ(IdOf(stranger), 3u);                  // a stranger is simply a new person
     EXPECT_EQ(spatialIndex.byIdentity.size(), 3u);  // the session reset keeps the index
 }
 

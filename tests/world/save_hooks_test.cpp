@@ -44,7 +44,7 @@ TEST_F(SaveHooks, SavingANewGameMakesTheSlotItsProfile) {
     EXPECT_EQ(checkpoint.persons.size(), 3u);
     EXPECT_EQ(checkpoint.honor, 12);
     EXPECT_EQ(ReadHostFile(Checkpoint(key)).find('\r'), std::string::npos);  // binary
-    EXPECT_NE(ReadHostFile(livePath).find("\r\n"), std::string::npos);      // text mode
+    EXPECT_NE(ReadHostFile(livePath).find("\r\n"), std::string::npos);       // text mode
     EXPECT_EQ(worldDirty, 0);
     // From now on the live file is the slot's, not the new game's.
     world.honor = 13;

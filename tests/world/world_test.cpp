@@ -95,7 +95,8 @@ TEST(World, ClockArithmetic) {
         uint32_t minute;
         uint32_t part;
     };
-    const Case parts[] = {{7 * 60 + 59, 0}, {22 * 60, 0}, {8 * 60, 1}, {16 * 60 + 59, 1}, {17 * 60, 2}, {21 * 60 + 59, 2},
+    const Case parts[] = {{7 * 60 + 59, 0},       {22 * 60, 0},           {8 * 60, 1},
+                          {16 * 60 + 59, 1},      {17 * 60, 2},           {21 * 60 + 59, 2},
                           {3 * 1440 + 8 * 60, 1}, {5 * 1440 + 23 * 60, 0}};
     for (const Case& c : parts) {
         SCOPED_TRACE(c.minute);

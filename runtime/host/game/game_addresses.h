@@ -151,7 +151,7 @@ inline constexpr uint32_t kScreenHeight = 0xC17048;
 // pointer to the ped it talks with.
 inline constexpr uint32_t kNativeConversationActive = 0x969A20;
 inline constexpr uint32_t kNativeConversationPartner = 0x9691C0;
-inline constexpr uint32_t kNativeConversationStamp = 0x9691B4;      // dword, game ms
+inline constexpr uint32_t kNativeConversationStamp = 0x9691B4;        // dword, game ms
 inline constexpr uint32_t kEndNativeConversationFunction = 0x43AB10;  // cdecl ()
 inline constexpr uint32_t kResetNativeSpeechFunction = 0x588BE0;      // cdecl (0, 1, 0, 0)
 inline constexpr uint32_t kFindPlayerWantedFunction = 0x56E230;       // cdecl (0) -> wanted record
@@ -161,7 +161,7 @@ inline constexpr uint32_t kSetWantedLevelFunction = 0x562470;         // thiscal
 // bool 0), then keep looking for a time (int ms).
 inline constexpr uint32_t kPedLookAtFunction = 0x5DEE40;
 inline constexpr uint32_t kPedLookTimerFunction = 0x5DF8D0;
-inline constexpr uint32_t kVehicleMoveSpeedOffset = 0x44;             // 3 floats
+inline constexpr uint32_t kVehicleMoveSpeedOffset = 0x44;  // 3 floats
 // Pointer to 32 rows of 20 bytes, one per ped type; dword masks over ped
 // types at +12 and +16 of a row.
 inline constexpr uint32_t kPedTypeRelationTablePointer = 0xC0BBE8;
@@ -212,7 +212,7 @@ inline constexpr uint32_t kPedFightFlagOffset = 0x473;     // uint8, bit 0 touch
 inline constexpr uint32_t kPedFightDwordOffsets[4] = {0x4E0, 0x4E4, 0x4EC, 0x4F0};
 inline constexpr uint32_t kSetPedCreatorFunction = 0x5E47E0;  // thiscall on the ped (state)
 inline constexpr uint32_t kIsFemaleModelFunction = 0x611490;  // cdecl (model) -> bool in AL
-inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;   // 13 slots, weapon type first
+inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;      // 13 slots, weapon type first
 inline constexpr uint32_t kPedWeaponSlotSize = 28;
 inline constexpr int32_t kPedWeaponSlotCount = 13;
 inline constexpr uint32_t kPedCurrentWeaponSlotOffset = 0x718;  // uint8

@@ -124,7 +124,9 @@ bool HostIsFemaleModel(int32_t model) {
     return game_memory::LowByte(Function<IsFemaleFn>(ga::kIsFemaleModelFunction)(model)) != 0;
 }
 
-uint8_t HostPedFightFlagByte(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedFightFlagOffset); }
+uint8_t HostPedFightFlagByte(HostAddress ped) {
+    return ped == 0 ? uint8_t{0} : Read<uint8_t>(ped + ga::kPedFightFlagOffset);
+}
 
 void HostSetPedFightFlagByte(HostAddress ped, uint8_t value) {
     if (ped != 0) Write<uint8_t>(ped + ga::kPedFightFlagOffset, value);
@@ -136,7 +138,8 @@ uint32_t HostPedFightDword(HostAddress ped, int index) {
 }
 
 void HostSetPedFightDword(HostAddress ped, int index, uint32_t value) {
-    if (ped != 0 && index >= 0 && index < kPedFightDwordCount) Write<uint32_t>(ped + ga::kPedFightDwordOffsets[index], value);
+    if (ped != 0 && index >= 0 && index < kPedFightDwordCount)
+        Write<uint32_t>(ped + ga::kPedFightDwordOffsets[index], value);
 }
 
 HostAddress HostPedModelInstance(HostAddress ped) {

@@ -117,13 +117,20 @@ uint32_t AddressOf(uint8_t (*function)(uint32_t)) { return reinterpret_cast<uint
 
 uint32_t HostHookEntry(HookSlot slot) {
     switch (slot) {
-        case HookSlot::Save: return AddressOf(&mirevaleSaveEntry);
-        case HookSlot::Load: return AddressOf(&mirevaleLoadEntry);
-        case HookSlot::FrameStep: return AddressOf(&mirevaleFrameStepEntry);
-        case HookSlot::Render: return AddressOf(&mirevaleRenderEntry);
-        case HookSlot::PadUpdate: return AddressOf(&mirevalePadUpdateEntry);
-        case HookSlot::Restart: return AddressOf(&mirevaleRestartEntry);
-        case HookSlot::Count: break;
+        case HookSlot::Save:
+            return AddressOf(&mirevaleSaveEntry);
+        case HookSlot::Load:
+            return AddressOf(&mirevaleLoadEntry);
+        case HookSlot::FrameStep:
+            return AddressOf(&mirevaleFrameStepEntry);
+        case HookSlot::Render:
+            return AddressOf(&mirevaleRenderEntry);
+        case HookSlot::PadUpdate:
+            return AddressOf(&mirevalePadUpdateEntry);
+        case HookSlot::Restart:
+            return AddressOf(&mirevaleRestartEntry);
+        case HookSlot::Count:
+            break;
     }
     return 0;
 }

@@ -57,8 +57,8 @@ bool OsDeviceUsable(D3DDevice device) { return device != 0 && SUCCEEDED(Device(d
 D3DTexture OsCreateTexture(D3DDevice device, uint32_t width, uint32_t height, const uint32_t* texels) {
     if (device == 0) return 0;
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(Device(device)->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                             nullptr)) ||
+    if (FAILED(
+            Device(device)->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)) ||
         texture == nullptr) {
         return 0;
     }

@@ -34,8 +34,8 @@ constexpr size_t kMaxIoChunk = size_t{1} << 30;
 // "<system message> (<code>)", or "error <code>" when Windows has no text.
 std::string SystemMessage(DWORD code) {
     wchar_t buffer[512];
-    DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                                 static_cast<DWORD>(std::size(buffer)), nullptr);
     while (units > 0 && (buffer[units - 1] == L'\r' || buffer[units - 1] == L'\n' || buffer[units - 1] == L' ')) {
         --units;
     }
@@ -66,9 +66,7 @@ bool IsDirectory(const std::u16string& path) {
 
 bool OsIsModuleLoaded(const std::u16string& name) { return GetModuleHandleW(Wide(name)) != nullptr; }
 
-uint32_t OsMainModuleBase() {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
-}
+uint32_t OsMainModuleBase() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr))); }
 
 bool OsGetModuleFileName(ModuleHandle module, std::u16string& out) {
     // Looked up at run time, so a missing export gives a false result here
@@ -194,8 +192,8 @@ CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16strin
 }
 
 bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size) {
-    HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = WriteAll(file, data, size);
     if (!CloseHandle(file)) ok = false;
@@ -279,16 +277,15 @@ void OsFlushInstructionCache(uint32_t address, size_t size) {
 // --- files written whole and replaced, the save files ----------------------
 
 FileHandle OsOpenFileForReading(const std::u16string& path) {
-    HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
 bool OsReadFile(FileHandle file, void* buffer, size_t size, size_t& got) {
     DWORD read = 0;
     got = 0;
-    if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(std::min(size, kMaxIoChunk)), &read,
-                  nullptr)) {
+    if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(std::min(size, kMaxIoChunk)), &read, nullptr)) {
         return false;
     }
     got = read;
