@@ -1,5 +1,6 @@
 #include "phone/phone_state.h"
 #include "runtime/hooks.h"
+#include "sim/sim_input.h"
 #include "runtime/render_frame.h"
 #include "runtime/startup.h"
 #include "runtime/tick.h"
@@ -102,6 +103,19 @@ TEST_F(TickTest, PauseClosesThePhoneReleasesThePadAndCompensates) {
     OpenPhone();
     sim::RunFrames(1);
     EXPECT_EQ(phoneOpen, 0);
+}
+
+TEST_F(TickTest, PhoneCloseKeyClosesThePhoneExceptDuringKeyCapture) {
+    sim::RunFrames(2);
+    OpenPhone();
+    phoneState.keyCapture = true;  // the controls page waits for a new key: Esc is that key
+    sim::SetKeyDown(0x1B, true);
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneOpen, 1);
+    phoneState.keyCapture = false;
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(sim::GameState().padLockWord, 0);
 }
 
 TEST_F(TickTest, CompensatePausedTimeMovesTheLastFrameTick) {
