@@ -27,10 +27,23 @@
 
 namespace {
 const std::vector<std::string> kBuiltInSession = {
-    "# A short street session: start, free roam, a story mission, pause and a new game.",
+    "# A short street session: people around CJ get identities, he greets one,",
+    "# saves the game, a story mission suspends social play, he loads the save",
+    "# and starts a new game.",
     "expect log HOOK OK: GTA SA 1.0 US persistent population adapter installed.",
-    "frames 5",
+    "player 0 0 0",
+    "ped anna 9 5 0 3 0",
+    "ped bert 7 4 -12 5 0",
+    "ped cara 12 5 9 -6 0",
+    "frames 20",
     "expect log GAMEPLAY active; social/robbery/side events enabled.",
+    "hold Focus",
+    "frames 2",
+    "press Greet",
+    "expect log WALK SOCIAL identity=1",
+    "release Focus",
+    "save 1",
+    "expect log PROFILE checkpoint saved key=",
     "wait 2000",
     "story on",
     "frames 3",
@@ -38,9 +51,9 @@ const std::vector<std::string> kBuiltInSession = {
     "story off",
     "frames 3",
     "expect log STORY resumed free roam.",
-    "pause on",
-    "frames 10",
-    "pause off",
+    "load 1",
+    "frames 2",
+    "expect log PROFILE active key=",
     "newgame",
     "frames 3",
     "expect log PROFILE active key=new-game records=0",
@@ -124,7 +137,15 @@ int main(int argc, char** argv) {
 
     ScenarioResult result = RunScenario(lines, [](const std::string& line) { std::cout << line << "\n"; });
 
-    std::cout << "summary: persons=" << world.persons.size() << " honor=" << world.honor
+    uint64_t encounters = 0;
+    size_t known = 0;
+    for (const PersonRecord& person : world.persons) {
+        encounters += person.encounters;
+        known += (person.knowledge & 1u) != 0 ? 1 : 0;
+    }
+    bool archiveWritten = !livePath.empty() && std::filesystem::exists(sim::HostPathOnDisk(livePath));
+    std::cout << "summary: persons=" << world.persons.size() << " known=" << known << " encounters=" << encounters
+              << " honor=" << world.honor << " archive=" << (archiveWritten ? "written" : "none")
               << " world=" << (worldActive ? "active" : "inactive")
               << " plugin=" << (pluginDisabled ? "disabled" : "running") << std::endl;
     if (result.exitCode != 0) std::cerr << "mirevale-sim: " << result.message << "\n";
