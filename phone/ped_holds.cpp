@@ -37,7 +37,7 @@ void GiveBack(PedHold& hold) {
         hold.savedFlag = false;
         hold.savedDwords.fill(0);
     }
-    if (host::HostPedCreator(ped) == kCreatorMissionPed) host::HostSetPedCreator(ped, hold.savedCreator);
+    if (host::HostPedCreator(ped) == host::kPedCreatorMission) host::HostSetPedCreator(ped, hold.savedCreator);
 }
 
 // Takes the plug-in's task out of slot 3 when the slot still holds exactly it.
@@ -59,12 +59,12 @@ bool HasValidHoldAt(int32_t poolIndex) {
 void AddPedHold(const PedRef& ref, uint32_t owner) {
     host::HostAddress ped = PedRefAddress(host::HostPedPool(), ref);
     if (ped == 0) return;
-    if (HasValidHoldAt(ref.poolIndex) || host::HostPedCreator(ped) != kCreatorRandomPed) return;
+    if (HasValidHoldAt(ref.poolIndex) || host::HostPedCreator(ped) != host::kPedCreatorAmbient) return;
     PedHold hold;
     hold.ped = ref;
     hold.owner = owner;
     pedHolds[ref.poolIndex] = hold;
-    host::HostSetPedCreator(ped, kCreatorMissionPed);
+    host::HostSetPedCreator(ped, host::kPedCreatorMission);
 }
 
 void ReleasePedHoldsOf(uint32_t owner) {

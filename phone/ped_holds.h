@@ -9,13 +9,10 @@
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
 
-constexpr uint8_t kCreatorRandomPed = 1;
-constexpr uint8_t kCreatorMissionPed = 2;
-
 struct PedHold {
     PedRef ped;
     uint32_t owner = 0;  // the identity the ped is held for
-    uint8_t savedCreator = kCreatorRandomPed;
+    uint8_t savedCreator = host::kPedCreatorAmbient;
     bool guarded = false;    // the outing guard neutralised its fight settings
     bool savedFlag = false;  // bit 0 of the fight flag byte before the guard
     std::array<uint32_t, host::kPedFightDwordCount> savedDwords{};

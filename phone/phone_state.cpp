@@ -8,12 +8,6 @@ uint8_t phoneRedraw = 0;
 host::HostAddress phonePadLock = 0;
 uint32_t lastPhoneInputTick = 0;
 
-namespace {
-// The bit of the pad's control-lock word that holds the game's own controls
-// while the phone is open.
-constexpr uint16_t kPhonePadLockBit = 0x4000;
-}  // namespace
-
 void TogglePhone(uint32_t now) {
     if (phoneOpen) {
         ClosePhone();

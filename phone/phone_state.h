@@ -53,6 +53,10 @@ struct PhoneState {
 };
 extern PhoneState phoneState;
 
+// The bit of the game pad's control-lock word that holds the game's own
+// controls while the phone is open.
+constexpr uint16_t kPhonePadLockBit = 0x4000;
+
 extern uint8_t phoneOpen;
 extern uint8_t phoneRedraw;
 // The pad whose lock bit the open phone set (0 = none).

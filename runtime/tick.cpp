@@ -45,7 +45,6 @@
 TickState tickState;
 
 namespace {
-constexpr uint16_t kPhonePadLockBit = 0x4000;
 constexpr int32_t kMaxPoolSize = 9999;
 constexpr const char* kFreeRoamHint = "ALT: odaklan / G-H-J-R: etkilesim / F6: gunluk";
 

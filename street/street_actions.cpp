@@ -55,7 +55,6 @@ constexpr int32_t kPoliceType = 6;
 constexpr int32_t kFirstNeverBusyType = 7;  // gang members and dealers are never busy
 constexpr int32_t kLastNeverBusyType = 17;
 constexpr int32_t kStreetWorkerType = 22;
-constexpr uint8_t kCreatorAmbient = 1;
 constexpr int32_t kPedLookMs = 1800;
 constexpr int32_t kArrestWantedLevel = 2;
 constexpr int32_t kGestureCold = 144;
@@ -150,7 +149,7 @@ bool RunsOwnStreetHold(const host::HostPool& pool, uint32_t identity, host::Host
 bool IsInteriorCivilian(host::HostAddress ped, host::HostAddress player) {
     uint8_t area = host::HostPedArea(player);
     int32_t type = host::HostPedType(ped);
-    return area != 0 && host::HostPedArea(ped) == area && host::HostPedCreator(ped) == kCreatorAmbient &&
+    return area != 0 && host::HostPedArea(ped) == area && host::HostPedCreator(ped) == host::kPedCreatorAmbient &&
            (type == 4 || type == 5);
 }
 

@@ -18,7 +18,6 @@ SpatialIndex spatialIndex;
 namespace {
 constexpr int32_t kFirstAmbientPedType = 4;
 constexpr int32_t kLastAmbientPedType = 23;
-constexpr uint8_t kCreatorAmbient = 1;
 
 // A live, unbound, eligible ped of this pass, as reattachment compares it.
 struct Candidate {
@@ -63,7 +62,9 @@ Candidate CandidateOf(host::HostAddress ped) {
     return Candidate{host::HostPedModel(ped), host::HostPedType(ped), host::HostPedArea(ped), GetEntityPosition(ped)};
 }
 
-bool IsAmbientOrHeld(host::HostAddress ped) { return host::HostPedCreator(ped) == kCreatorAmbient || IsHeldPed(ped); }
+bool IsAmbientOrHeld(host::HostAddress ped) {
+    return host::HostPedCreator(ped) == host::kPedCreatorAmbient || IsHeldPed(ped);
+}
 
 bool HoldsNothingOfCj(const PersonRecord& r) {
     if (r.familyRoot || r.familyRole || r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks ||

@@ -96,6 +96,10 @@ uint8_t HostPedArea(HostAddress ped);  // 0 = outdoors
 float HostPedHealth(HostAddress ped);
 int32_t HostPedType(HostAddress ped);
 HostAddress HostPedLastDamager(HostAddress ped);
+// Creator states of a ped (+0x484): made by the game's ambient population, or
+// kept as a mission ped.
+constexpr uint8_t kPedCreatorAmbient = 1;
+constexpr uint8_t kPedCreatorMission = 2;
 uint8_t HostPedCreator(HostAddress ped);  // +0x484: 1 ambient, 2 mission
 bool HostPedInVehicle(HostAddress ped);   // +0x46D bit 0
 float HostPedHeading(HostAddress ped);    // +0x558, radians
