@@ -67,6 +67,7 @@ void ResetSessionState() {
 
 void ResetRuntimeAfterLoad() {
     ResetSpatialIndex();
+    RebuildHouseholds(world);
     spawnCooldowns.clear();
     restoredSet.clear();
     ResetTickAfterLoad();
