@@ -32,6 +32,7 @@ struct FamilyMember {
     uint32_t spouse = 0;
     std::vector<uint32_t> siblings;
     std::vector<uint32_t> children;
+    bool operator==(const FamilyMember&) const = default;
 };
 // Slot 0 the person, 1 mother, 2 father, 3 spouse, 4 sibling, 5 child.
 using FamilyView = std::array<FamilyMember, 6>;
