@@ -12,7 +12,7 @@
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/settings.h"
-#include "runtime/tick.h"
+#include "runtime/game_state.h"
 #include "runtime/world_queries.h"
 #include "street/side_events.h"
 #include "world/connections.h"
