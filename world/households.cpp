@@ -134,9 +134,17 @@ struct HouseholdIndex {
     std::vector<std::array<uint32_t, 8>> links;  // indices in the connection list, the first 8 by id
     std::unordered_map<uint32_t, std::array<uint32_t, 6>> relatives;  // root -> record by role, last wins
     // Independent, alive and present records by grid cell (offsets, then ids).
+    // A candidate's position, area and id sit in the grid itself, so the
+    // search touches no record.
+    struct Candidate {
+        float x = 0.0f;
+        float y = 0.0f;
+        uint32_t area = 0;
+        uint32_t id = 0;
+    };
     bool gridBuilt = false;
     std::vector<uint32_t> cellStart;
-    std::vector<uint32_t> cellIds;
+    std::vector<Candidate> cellItems;
 };
 
 void NoteConnection(HouseholdIndex& ix, const Connection& c, uint32_t index) {
@@ -171,10 +179,10 @@ void BuildBondGrid(const World& w, HouseholdIndex& ix) {
         if (IsBondCandidate(p)) ++ix.cellStart[cellOf(p) + 1];
     }
     for (size_t i = 1; i < ix.cellStart.size(); ++i) ix.cellStart[i] += ix.cellStart[i - 1];
-    ix.cellIds.assign(ix.cellStart.back(), 0);
+    ix.cellItems.assign(ix.cellStart.back(), {});
     std::vector<uint32_t> fill(ix.cellStart.begin(), ix.cellStart.end() - 1);
     for (const PersonRecord& p : w.persons) {
-        if (IsBondCandidate(p)) ix.cellIds[fill[cellOf(p)]++] = p.id;
+        if (IsBondCandidate(p)) ix.cellItems[fill[cellOf(p)]++] = {p.position[0], p.position[1], p.area, p.id};
     }
 }
 
@@ -228,11 +236,11 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
                 if (gx < 0 || gx >= kGridSide) continue;
                 const size_t cell = static_cast<size_t>(gy * kGridSide + gx);
                 for (uint32_t k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k) {
-                    const uint32_t o = ix.cellIds[k];
-                    const PersonRecord& other = w.persons[o - 1];
+                    const HouseholdIndex::Candidate& other = ix.cellItems[k];
+                    const uint32_t o = other.id;
                     if (o == p.id || other.area != p.area || ix.degree[o] >= kMaxConnectionsPerPerson) continue;
-                    const float dx = other.position[0] - p.position[0];
-                    const float dy = other.position[1] - p.position[1];
+                    const float dx = other.x - p.position[0];
+                    const float dy = other.y - p.position[1];
                     const float d = dx * dx + dy * dy;
                     if (d < best || (d == best && found != 0 && o < found)) {
                         best = d;
