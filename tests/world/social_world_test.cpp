@@ -9,7 +9,9 @@
 
 #include "world/community_memory.h"
 #include "world/connections.h"
+#include "world/archive.h"
 #include "world/districts.h"
+#include "world/households.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
@@ -487,6 +489,64 @@ TEST(Sightings, OnePerPairTheOldestGoesAndRivalsAreNotWatched) {
     EXPECT_EQ(w.sightings[0].personB, 1u);
     EXPECT_EQ(w.sightings[1].personA, 5u);
     EXPECT_EQ(w.sightings.back().personA, 131u);
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the social world writes into a World is read back as written.
+TEST(SocialWorldArchive, TheWriterAndReaderTakeWhatTheFeaturesMake) {
+    World w = ConstructWorld();
+    w.clock = 20000;
+    for (uint32_t i = 0; i < 6; ++i) {
+        PersonRecord& p = AddPersonRecord(w, static_cast<uint8_t>(i & 1));
+        p.present = 1;
+        p.knowledge = i < 4 ? 1 : 0;
+        p.journal = i < 3 ? 1 : 0;
+        p.householdKind = 1 + i % 3;
+        p.model = 7;
+        p.pedType = 4;
+        p.position = {2400.0f + 20.0f * static_cast<float>(i), -1700.0f, 13.0f};
+    }
+    RebuildHouseholds(w);
+    ASSERT_GT(w.persons.size(), 6u);
+    w.nextIncidentId = 3;
+    ASSERT_TRUE(ApplyCommunityMemory(w, 2, 1, INCIDENT_KILLED, 1, 0, 0));
+    ASSERT_TRUE(ApplyCommunityMemory(w, 1, 1, INCIDENT_ROBBERY, 2, 0, 0));
+    w.clock += 10;
+    SpreadCommunityNews(w, 1, FindConnection(w, 1, 7) ? 7 : 8);
+    ASSERT_TRUE(ApplyReplyMood(w, 3, REPLY_INSULTING));
+    w.persons[2].lastReplyEffect = 0;
+    ASSERT_TRUE(ApplyReplyMood(w, 3, REPLY_RUDE));
+    w.persons[2].lastReplyEffect = 0;
+    ASSERT_TRUE(ApplyReplyMood(w, 3, REPLY_RUDE));  // blocked now
+    EXPECT_EQ(CheckBoundaryById(w, 2), "");
+    ASSERT_TRUE(AddStoryNews(w, 1, NEWS_ROBBED, 2));
+    ASSERT_TRUE(AddStoryNews(w, 2, NEWS_DIED, 0));
+    CountWeeklyLifeEvent(w, WEEK_OUTINGS);
+    ASSERT_TRUE(AddDayMark(w, 1, kDayMarkKindA));
+    w.districtMood[1] = -6;
+    for (const Connection& c : w.connections) {
+        if (c.kind != CONN_RIVAL && IsNamedContact(w.persons[c.a - 1]) && IsNamedContact(w.persons[c.b - 1]) &&
+            w.persons[c.a - 1].alive && w.persons[c.b - 1].alive) {
+            ASSERT_TRUE(RecordSighting(w, c.a, c.b, 2401.5f, -1699.25f, 13.0f));
+        }
+    }
+
+    ASSERT_FALSE(w.sightings.empty());
+    ASSERT_GE(w.storyNews.size(), 2u);
+
+    std::string first;
+    WriteArchive(w, first);
+    World back = ReadArchive(first);
+    std::string second;
+    WriteArchive(back, second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(back.persons.size(), w.persons.size());
+    EXPECT_EQ(back.connections.size(), w.connections.size());
+    EXPECT_EQ(back.storyNews.size(), w.storyNews.size());
+    EXPECT_EQ(back.sightings.size(), w.sightings.size());
 }
 
 }  // namespace
