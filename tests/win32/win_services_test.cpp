@@ -680,6 +680,6 @@ int wmain() {
     failureCount += RunDirect3DChecks(requireD3D != nullptr && std::string(requireD3D) == "1");
 
     RemoveTree(work);
-    std::printf("win_services_test: %d checks, %d failed\n", checkCount, failureCount);
+    std::printf("win_services_test: files, logs, settings: %d checks; %d failed in all\n", checkCount, failureCount);
     return failureCount == 0 ? 0 : 1;
 }
