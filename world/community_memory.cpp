@@ -11,6 +11,7 @@
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
+#include "runtime/ped_types.h"
 #include "runtime/settings.h"
 #include "runtime/game_state.h"
 #include "runtime/world_queries.h"
@@ -35,13 +36,10 @@ constexpr size_t kMaxWitnesses = 6;
 constexpr float kWitnessDistanceSq = 35.0f * 35.0f;
 constexpr uint32_t kWitnessActDelayMs = 1200;
 constexpr uint32_t kWitnessExpiryMs = 12000;
-constexpr int32_t kPolicePedType = 6;
 constexpr uint32_t kWitnessSalt = 317;
 constexpr int32_t kFondWitnessAffinity = 30;
 constexpr int32_t kHelpDistrictMood = 3;
 constexpr int32_t kIncidentDistrictMood = -6;
-constexpr int32_t kFirstWeaponType = 2;
-constexpr int32_t kLastWeaponType = 39;
 // News spread only while fresh (two game days) and at most once an hour per teller.
 constexpr uint32_t kMaxRetellScope = 1;
 constexpr uint64_t kNewsFreshMinutes = 2880;
@@ -71,7 +69,7 @@ bool Valid(const World& w, uint32_t id) { return id != 0 && id <= w.persons.size
 
 bool PlayerArmed(host::HostAddress player) {
     const int32_t weapon = PedCurrentWeaponType(player);
-    return weapon >= kFirstWeaponType && weapon <= kLastWeaponType;
+    return weapon >= kFirstWeapon && weapon <= kLastArmingWeapon;
 }
 
 uint32_t StoryKindOfIncident(uint32_t kind) {
@@ -83,7 +81,7 @@ uint32_t StoryKindOfIncident(uint32_t kind) {
 uint32_t WitnessReactionCodeFor(const World& w, uint32_t witness, uint32_t victim, uint32_t kind, bool armed) {
     if (kind == INCIDENT_HELP) return WITNESS_HELP;
     const PersonRecord& record = w.persons[witness - 1];
-    if (record.pedType == kPolicePedType) return WITNESS_REPORT;
+    if (record.pedType == kPoliceType) return WITNESS_REPORT;
     const uint32_t g = HashMix32(witness + kWitnessSalt) % 100;
     const uint32_t bond = FindConnection(w, witness, victim);
     if (armed || bond == 0 || bond == CONN_RIVAL + 1 || record.affinity >= kFondWitnessAffinity || g < 70) {

@@ -10,6 +10,7 @@
 #include "phone/venues.h"
 #include "runtime/hash.h"
 #include "runtime/host/game.h"
+#include "runtime/ped_types.h"
 #include "runtime/placement.h"
 #include "runtime/world_queries.h"
 #include "world/connections.h"
@@ -415,7 +416,7 @@ FamilyView GenerateFamily(const PersonRecord& person) {
 
 FamilyView BuildFamilyView(const PersonRecord& person) {
     FamilyView v = GenerateFamily(person);
-    if (person.pedType == kParamedicPedType) v[0].job = kParamedicJob;
+    if (person.pedType == kMedicType) v[0].job = kParamedicJob;
     const uint32_t root = person.familyRoot;
     if (root == 0) return v;
     if (root >= person.id || person.familyRole < ROLE_MOTHER || person.familyRole > ROLE_CHILD)

@@ -42,7 +42,6 @@ enum FamilyRole : uint32_t { ROLE_MOTHER = 1, ROLE_FATHER = 2, ROLE_SPOUSE = 3, 
 // Household kinds: 1 single, 2 married with children, 3 CJ's partner.
 constexpr uint32_t kSingleHousehold = 1;
 constexpr uint32_t kPartnerHousehold = 3;
-constexpr int32_t kParamedicPedType = 18;
 
 // The family generated from the person's own id, sex and household kind.
 // Throws "Invalid family ID" for id 0 or above 32768.

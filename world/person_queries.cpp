@@ -2,6 +2,7 @@
 
 #include "runtime/ped_refs.h"
 #include "runtime/world_queries.h"
+#include "runtime/ped_types.h"
 #include "world/encounters.h"
 #include "world/registry.h"
 #include "world/world.h"
@@ -22,5 +23,5 @@ bool IsIdentityNearPlayer(uint32_t identityId) {
 
 bool IsAcquainted(const PersonRecord& person) {
     return (person.knowledge & kKnowsName) || person.journal || person.helped || person.outings ||
-           person.pedType == kGrovePedType;
+           person.pedType == kGroveType;
 }

@@ -13,5 +13,4 @@ constexpr float kNearPlayerDistanceSq = 900.0f;
 bool IsIdentityNearPlayer(uint32_t identityId);
 // The person and CJ know each other: its name learned, in the journal,
 // helped, out together, or one of CJ's own gang.
-constexpr int32_t kGrovePedType = 8;
 bool IsAcquainted(const PersonRecord& person);
