@@ -4,6 +4,7 @@
 // rude phone reply reaches the person's connections.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/hash.h"
@@ -37,10 +38,40 @@ World SocialWorld(uint32_t persons, uint32_t connections, uint32_t namedEvery) {
     return w;
 }
 
-// A full World: nothing can be created, every named person links and looks
-// for a friend or rival.
+// A full World: no record can be created; every named person links its
+// relatives and, while the connection list has room, finds a friend or rival.
+// Arguments: one in how many persons is named, the connections to start with.
 void BM_HouseholdRebuildFullWorld(benchmark::State& state) {
-    const World source = SocialWorld(32768, 65536, static_cast<uint32_t>(state.range(0)));
+    const World source =
+        SocialWorld(32768, static_cast<uint32_t>(state.range(1)), static_cast<uint32_t>(state.range(0)));
+    size_t bonds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World w = source;
+        state.ResumeTiming();
+        RebuildHouseholds(w);
+        bonds = w.connections.size() - source.connections.size();
+    }
+    state.counters["new_bonds"] = static_cast<double>(bonds);
+}
+BENCHMARK(BM_HouseholdRebuildFullWorld)
+    ->Args({1, 65536})
+    ->Args({1, 40000})
+    ->Args({8, 40000})
+    ->Unit(benchmark::kMillisecond);
+
+// Linear growth: every person named and indoors (so the work per person is
+// the same at every size: links and a friend or rival, no relatives), 1.25
+// connections per person, on a square whose area grows with the count.
+void BM_HouseholdRebuildScaling(benchmark::State& state) {
+    const uint32_t persons = static_cast<uint32_t>(state.range(0));
+    World source = SocialWorld(persons, persons + persons / 4, 1);
+    const float side = 3000.0f * std::sqrt(static_cast<float>(persons) / 32768.0f);
+    for (PersonRecord& p : source.persons) {
+        p.area = 1;
+        p.position[0] = std::fmod(p.position[0] + 500.0f, side);
+        p.position[1] = std::fmod(p.position[1] + 2500.0f, side);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         World w = source;
@@ -48,8 +79,15 @@ void BM_HouseholdRebuildFullWorld(benchmark::State& state) {
         RebuildHouseholds(w);
         benchmark::DoNotOptimize(w.connections.size());
     }
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HouseholdRebuildFullWorld)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseholdRebuildScaling)
+    ->Arg(4096)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Room for relatives: the named persons of 22000 records get households until
 // the World holds 32768.

@@ -102,6 +102,10 @@ bool SlotFemale(size_t slot, bool self, uint32_t h) {
     }
 }
 
+// Single persons have neither spouse nor child; CJ's partner keeps a child.
+bool KindKeepsSpouse(uint32_t kind) { return kind != kSingleHousehold && kind != kPartnerHousehold; }
+bool KindKeepsChildren(uint32_t kind) { return kind != kSingleHousehold; }
+
 bool HasMember(const FamilyView& view, uint32_t id, size_t& slot) {
     for (size_t i = 0; i < kFamilySlots; ++i) {
         if (view[i].id == id) {
@@ -129,8 +133,12 @@ int32_t GridCoord(float v) {
 
 // What GenerateHousehold asks of the World, answered without a scan of all
 // records or connections per question: built once per batch in linear time
-// and kept up to date with the records and connections the batch adds.
+// and kept up to date with the records and connections the batch adds. For
+// one person alone (a street action) only the connection counts are built:
+// its few questions about pairs and the nearest person are answered by one
+// scan each, cheaper than building the rest.
 struct HouseholdIndex {
+    bool batch = false;
     std::vector<uint32_t> degree;                // connections by id
     std::vector<std::array<uint32_t, 8>> links;  // indices in the connection list, the first 8 by id
     std::unordered_map<uint32_t, std::array<uint32_t, 6>> relatives;  // root -> record by role, last wins
@@ -151,18 +159,23 @@ struct HouseholdIndex {
 void NoteConnection(HouseholdIndex& ix, const Connection& c, uint32_t index) {
     for (uint32_t end : {c.a, c.b}) {
         if (end >= ix.degree.size()) continue;
-        if (ix.degree[end] < kMaxConnectionsPerPerson) ix.links[end][ix.degree[end]] = index;
+        if (ix.batch && ix.degree[end] < kMaxConnectionsPerPerson) ix.links[end][ix.degree[end]] = index;
         ++ix.degree[end];
     }
 }
 
-HouseholdIndex BuildHouseholdIndex(const World& w) {
+// root 0: the index of a batch over every person; else of that person alone
+// (whose relatives, younger records, all come after it).
+HouseholdIndex BuildHouseholdIndex(const World& w, uint32_t root) {
     HouseholdIndex ix;
+    ix.batch = root == 0;
     ix.degree.assign(w.persons.size() + 1, 0);
-    ix.links.assign(w.persons.size() + 1, {});
+    if (ix.batch) ix.links.assign(w.persons.size() + 1, {});
     for (size_t i = 0; i < w.connections.size(); ++i) NoteConnection(ix, w.connections[i], static_cast<uint32_t>(i));
-    for (const PersonRecord& p : w.persons) {
-        if (p.familyRoot != 0 && p.familyRole >= ROLE_MOTHER && p.familyRole <= ROLE_CHILD)
+    for (size_t i = root; i < w.persons.size(); ++i) {
+        const PersonRecord& p = w.persons[i];
+        if (p.familyRoot != 0 && (ix.batch || p.familyRoot == root) && p.familyRole >= ROLE_MOTHER &&
+            p.familyRole <= ROLE_CHILD)
             ix.relatives[p.familyRoot][p.familyRole] = p.id;
     }
     return ix;
@@ -188,7 +201,7 @@ void BuildBondGrid(const World& w, HouseholdIndex& ix) {
 }
 
 bool Connected(const World& w, const HouseholdIndex& ix, uint32_t x, uint32_t y) {
-    if (ix.degree[x] > kMaxConnectionsPerPerson) return FindConnection(w, x, y) != 0;
+    if (!ix.batch || ix.degree[x] > kMaxConnectionsPerPerson) return FindConnection(w, x, y) != 0;
     for (uint32_t i = 0; i < ix.degree[x]; ++i) {
         const Connection& c = w.connections[ix.links[x][i]];
         if ((c.a == x && c.b == y) || (c.a == y && c.b == x)) return true;
@@ -206,7 +219,7 @@ bool Connect(World& w, HouseholdIndex& ix, uint32_t a, uint32_t b, uint32_t kind
 }
 
 bool HasFriendOrRival(const World& w, const HouseholdIndex& ix, uint32_t id) {
-    if (ix.degree[id] > kMaxConnectionsPerPerson) {
+    if (!ix.batch || ix.degree[id] > kMaxConnectionsPerPerson) {
         for (const Connection& c : w.connections) {
             if ((c.a == id || c.b == id) && (c.kind == CONN_FRIEND || c.kind == CONN_RIVAL)) return true;
         }
@@ -222,11 +235,32 @@ bool HasFriendOrRival(const World& w, const HouseholdIndex& ix, uint32_t id) {
 // The nearest independent, alive, present person in the same area strictly
 // within 180 units in the plane with at most 7 connections; the lowest id
 // wins a tie. Rings of cells are searched outwards until no nearer cell is left.
+// A candidate nearer than the best so far (a tie goes to the lower id).
+void ConsiderBondCandidate(const HouseholdIndex& ix, const PersonRecord& p, const HouseholdIndex::Candidate& other,
+                           float& best, uint32_t& found) {
+    const uint32_t o = other.id;
+    if (o == p.id || other.area != p.area || ix.degree[o] >= kMaxConnectionsPerPerson) return;
+    const float dx = other.x - p.position[0];
+    const float dy = other.y - p.position[1];
+    const float d = dx * dx + dy * dy;
+    if (d < best || (d == best && found != 0 && o < found)) {
+        best = d;
+        found = o;
+    }
+}
+
 uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRecord& p) {
-    if (!ix.gridBuilt) BuildBondGrid(w, ix);
-    const int32_t cx = GridCoord(p.position[0]), cy = GridCoord(p.position[1]);
     float best = kBondRadiusSq;
     uint32_t found = 0;
+    if (!ix.batch) {
+        for (const PersonRecord& o : w.persons) {
+            if (IsBondCandidate(o))
+                ConsiderBondCandidate(ix, p, {o.position[0], o.position[1], o.area, o.id}, best, found);
+        }
+        return found;
+    }
+    if (!ix.gridBuilt) BuildBondGrid(w, ix);
+    const int32_t cx = GridCoord(p.position[0]), cy = GridCoord(p.position[1]);
     for (int32_t r = 0; r <= kBondRings; ++r) {
         const float gap = static_cast<float>(r - 1) * kGridCell;
         if (r > 1 && gap * gap > best) break;
@@ -236,31 +270,21 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
             for (int32_t gx = cx - r; gx <= cx + r; gx += edgeRow || r == 0 ? 1 : 2 * r) {
                 if (gx < 0 || gx >= kGridSide) continue;
                 const size_t cell = static_cast<size_t>(gy * kGridSide + gx);
-                for (uint32_t k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k) {
-                    const HouseholdIndex::Candidate& other = ix.cellItems[k];
-                    const uint32_t o = other.id;
-                    if (o == p.id || other.area != p.area || ix.degree[o] >= kMaxConnectionsPerPerson) continue;
-                    const float dx = other.x - p.position[0];
-                    const float dy = other.y - p.position[1];
-                    const float d = dx * dx + dy * dy;
-                    if (d < best || (d == best && found != 0 && o < found)) {
-                        best = d;
-                        found = o;
-                    }
-                }
+                for (uint32_t k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k)
+                    ConsiderBondCandidate(ix, p, ix.cellItems[k], best, found);
             }
         }
     }
     return found;
 }
 
+// For an independent person, whose family view is its generated family.
 void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
-    const FamilyMember self = BuildFamilyView(p)[0];
     const uint32_t a = p.id;
     for (uint32_t role = ROLE_MOTHER; role <= ROLE_CHILD; ++role) {
         if (w.persons.size() >= kMaxPersons) return;
-        if (role == ROLE_SPOUSE && self.spouse == 0) continue;
-        if (role == ROLE_CHILD && self.children.empty()) return;
+        if (role == ROLE_SPOUSE && !KindKeepsSpouse(p.householdKind)) continue;
+        if (role == ROLE_CHILD && !KindKeepsChildren(p.householdKind)) return;
         auto filed = ix.relatives.find(a);
         if (filed != ix.relatives.end() && filed->second[role] != 0) continue;
         const bool female = SlotFemale(role, p.female != 0, HashMix32(a));
@@ -282,7 +306,7 @@ void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
         r.position = {static_cast<float>(p.position[0] + kRelativeRadius * std::cos(angle)),
                       static_cast<float>(p.position[1] + kRelativeRadius * std::sin(angle)), p.position[2]};
         ix.degree.push_back(0);
-        ix.links.push_back({});
+        if (ix.batch) ix.links.push_back({});
         ix.relatives[a][role] = r.id;
         Connect(w, ix, a, r.id, kRoleConnection[role]);
     }
@@ -310,7 +334,10 @@ void GenerateHouseholdWith(World& w, HouseholdIndex& ix, uint32_t a) {
         if ((p.knowledge & kKnowsName) && p.present && p.area == 0) AddRelatives(w, ix, p);
         LinkRelatives(w, ix, a);
     }
-    if (HasFriendOrRival(w, ix, a)) return;
+    // A full list or a person with 8 connections could take no new bond.
+    if (w.connections.size() >= kMaxConnections || ix.degree[a] >= kMaxConnectionsPerPerson ||
+        HasFriendOrRival(w, ix, a))
+        return;
     const uint32_t other = NearestBondCandidate(w, ix, p);
     if (other == 0) return;
     const uint32_t kind = HashMix32(a ^ (other * kRivalSalt)) % kRivalRoll == 0 ? CONN_RIVAL : CONN_FRIEND;
@@ -401,10 +428,10 @@ FamilyView GenerateFamily(const PersonRecord& person) {
     // Members 3 and 5 keep their names and ages; only the links say whether
     // they exist.
     const uint32_t kind = person.householdKind;
-    if (kind == kSingleHousehold || kind == kPartnerHousehold) {
+    if (!KindKeepsSpouse(kind)) {
         self.spouse = 0;
         v[ROLE_SPOUSE].spouse = 0;
-        if (kind == kSingleHousehold) {
+        if (!KindKeepsChildren(kind)) {
             self.children.clear();
             v[ROLE_SPOUSE].children.clear();
             v[ROLE_CHILD].mother = 0;
@@ -457,7 +484,7 @@ std::string FallbackName(const PersonRecord& person) {
 
 void GenerateHousehold(World& w, uint32_t id) {
     if (id == 0 || id > w.persons.size()) return;
-    HouseholdIndex ix = BuildHouseholdIndex(w);
+    HouseholdIndex ix = BuildHouseholdIndex(w, id);
     GenerateHouseholdWith(w, ix, id);
 }
 
@@ -469,7 +496,7 @@ void EnsureHousehold(uint32_t id) {
 }
 
 void RebuildHouseholds(World& w) {
-    HouseholdIndex ix = BuildHouseholdIndex(w);
+    HouseholdIndex ix = BuildHouseholdIndex(w, 0);
     // The count grows while relatives are added; they are visited too (and
     // skipped, as they are not independent).
     for (uint32_t id = 1; id <= w.persons.size(); ++id) {
