@@ -38,21 +38,26 @@ World SocialWorld(uint32_t persons, uint32_t connections, uint32_t namedEvery) {
     return w;
 }
 
+// Times the rebuild of a fresh copy of source per iteration; the last copy's
+// result stays in `last`.
+void TimeRebuilds(benchmark::State& state, const World& source, World& last) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        last = source;
+        state.ResumeTiming();
+        RebuildHouseholds(last);
+    }
+}
+
 // A full World: no record can be created; every named person links its
 // relatives and, while the connection list has room, finds a friend or rival.
 // Arguments: one in how many persons is named, the connections to start with.
 void BM_HouseholdRebuildFullWorld(benchmark::State& state) {
     const World source =
         SocialWorld(32768, static_cast<uint32_t>(state.range(1)), static_cast<uint32_t>(state.range(0)));
-    size_t bonds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        World w = source;
-        state.ResumeTiming();
-        RebuildHouseholds(w);
-        bonds = w.connections.size() - source.connections.size();
-    }
-    state.counters["new_bonds"] = static_cast<double>(bonds);
+    World last;
+    TimeRebuilds(state, source, last);
+    state.counters["new_bonds"] = static_cast<double>(last.connections.size() - source.connections.size());
 }
 BENCHMARK(BM_HouseholdRebuildFullWorld)
     ->Args({1, 65536})
@@ -72,13 +77,8 @@ void BM_HouseholdRebuildScaling(benchmark::State& state) {
         p.position[0] = std::fmod(p.position[0] + 500.0f, side);
         p.position[1] = std::fmod(p.position[1] + 2500.0f, side);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        World w = source;
-        state.ResumeTiming();
-        RebuildHouseholds(w);
-        benchmark::DoNotOptimize(w.connections.size());
-    }
+    World last;
+    TimeRebuilds(state, source, last);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_HouseholdRebuildScaling)
@@ -93,15 +93,9 @@ BENCHMARK(BM_HouseholdRebuildScaling)
 // the World holds 32768.
 void BM_HouseholdRebuildCreatingRelatives(benchmark::State& state) {
     const World source = SocialWorld(22000, 44000, 4);
-    size_t created = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        World w = source;
-        state.ResumeTiming();
-        RebuildHouseholds(w);
-        created = w.persons.size() - source.persons.size();
-    }
-    state.counters["relatives"] = static_cast<double>(created);
+    World last;
+    TimeRebuilds(state, source, last);
+    state.counters["relatives"] = static_cast<double>(last.persons.size() - source.persons.size());
 }
 BENCHMARK(BM_HouseholdRebuildCreatingRelatives)->Unit(benchmark::kMillisecond);
 
