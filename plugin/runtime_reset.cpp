@@ -23,6 +23,7 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
+#include "world/consequences.h"
 #include "world/spawning.h"
 #include "world/world.h"
 
@@ -58,6 +59,7 @@ void ResetSessionState() {
     ResetPedBindings();
     restoredSet.clear();
     ClearSpawnRequest();
+    ResetConsequencePass();
     streetHoldList.clear();
     ResetStreetActionsForSession();  // the encounters, the reaction trend, the focus and the shared cooldown
     ResetTickForSession();

@@ -14,6 +14,7 @@
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
+#include "world/consequences.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
@@ -69,6 +70,7 @@ void ResetPluginProcessState() {
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
+    ResetConsequencePass();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();
