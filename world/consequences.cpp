@@ -20,6 +20,7 @@
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/profiles.h"
+#include "world/social_predicates.h"
 
 namespace {
 
@@ -56,8 +57,6 @@ uint32_t DelayMinutes(uint32_t kind, uint32_t h) {
 void Mail(World& w, uint32_t sender, const std::string& key, uint32_t subject) {
     AddMessage(w, sender, key, false, MSG_PLAIN, subject, false);
 }
-
-bool IsNamedJournal(const PersonRecord& p) { return p.journal != 0 && (p.knowledge & kKnowsName) != 0; }
 
 // The stranger a helped person introduces CJ to: the nearest fitting one
 // within 1000 units on the ground plane; 0 none.
@@ -248,7 +247,7 @@ bool ApplyPersonalStoryEvent(World& w, uint32_t id, uint32_t kind, bool armed) {
     if (kind == STORY_HELPED) {
         p.grudge = p.grudge < 5 ? 0 : p.grudge - 4;
         if (p.grudge < 20) p.stance = STANCE_NONE;
-        if (IsNamedJournal(p)) AddStoryNews(w, id, STORY_HELPED, 0);
+        if (IsNamedContact(p)) AddStoryNews(w, id, STORY_HELPED, 0);
         return true;
     }
     if (p.lastStoryEvent != 0 && p.lastStoryEvent - 1 <= w.clock &&
