@@ -52,6 +52,8 @@ bool SeedSettingsFile(const PluginPaths& paths);
 WidePath ActiveSettingsPath(const PluginPaths& paths);
 // Start-up configuration in its fixed order; throws on failure.
 void LoadSettingsAndPaths();
+// Makes `index` the display language and stores it in [Interface] Language.
+void SetLanguage(int32_t index);
 // Steps the display language forward (direction >= 0) or back and stores it.
 void CycleLanguage(int32_t direction);
 // Reads the free-roam keys from the active settings file.

@@ -7,6 +7,7 @@
 #include "runtime/startup.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
+#include "sim/sim_picture.h"
 #include "sim_fixture.h"
 
 namespace {
