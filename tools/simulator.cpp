@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_picture.h"
 #include "sim/sim_session.h"
