@@ -50,8 +50,13 @@ extern uint32_t backdropPickerState;
 PluginPaths ResolvePluginPaths(const WidePath& executable, const WidePath& module);
 bool SeedSettingsFile(const PluginPaths& paths);
 WidePath ActiveSettingsPath(const PluginPaths& paths);
-// Start-up configuration in its fixed order; throws on failure.
-void LoadSettingsAndPaths();
+// Start-up, first step: the folders from the executable's and this module's
+// paths, the state folder created, settings.ini seeded; throws on failure.
+PluginPaths SetUpPluginFolders(const WidePath& executable, const WidePath& module);
+// Start-up, second step: the active settings file (the minimal one written
+// when none exists) and what it sets: the start-up keys, the language catalog
+// and language, the control bindings, the backgrounds folder and the audio.
+void LoadActiveSettings(const PluginPaths& paths);
 // Makes `index` the display language and stores it in [Interface] Language.
 void SetLanguage(int32_t index);
 // Steps the display language forward (direction >= 0) or back and stores it.
