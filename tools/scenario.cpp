@@ -22,6 +22,7 @@ constexpr uint32_t kFrameMs = 16;
 // A failed expectation shows at most this many of the lines it searched.
 constexpr size_t kLinesShownOnFailure = 8;
 constexpr int32_t kPedTypeRows = 32;
+constexpr int64_t kLargestScreen = 4096;  // pixels, as pictures take them
 
 struct SpokenLine {
     std::string text;  // a text key or a line, as put on the subtitle
@@ -180,6 +181,18 @@ Outcome CameraCommand(Runner&, const Call& call) {
     return {};
 }
 
+Outcome ScreenCommand(Runner&, const Call& call) {
+    int64_t width = 0;
+    int64_t height = 0;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], width) || !ParseInt(call.words[1], height) || width < 1 ||
+        width > kLargestScreen || height < 1 || height > kLargestScreen) {
+        return Error("expects WIDTH HEIGHT, each 1..4096");
+    }
+    sim::GameState().screenWidth = static_cast<int32_t>(width);
+    sim::GameState().screenHeight = static_cast<int32_t>(height);
+    return {};
+}
+
 Outcome PedCommand(Runner& runner, const Call& call) {
     int64_t model = 0;
     int64_t type = 0;
@@ -329,11 +342,26 @@ struct CommandRow {
     CommandFunction run;
 };
 constexpr CommandRow kCommands[] = {
-    {"frames", RunFramesCommand}, {"wait", RunFramesCommand},    {"player", PlayerCommand}, {"camera", CameraCommand},
-    {"ped", PedCommand},          {"remove", RemoveCommand},     {"story", SwitchCommand},  {"pause", SwitchCommand},
-    {"menu", SwitchCommand},      {"front", SwitchCommand},      {"dead", SwitchCommand},   {"newgame", NewGameCommand},
-    {"save", SaveLoadCommand},    {"load", SaveLoadCommand},     {"press", ControlCommand}, {"hold", ControlCommand},
-    {"release", ControlCommand},  {"language", LanguageCommand}, {"expect", ExpectCommand},
+    {"frames", RunFramesCommand},   // frames N
+    {"wait", RunFramesCommand},     // wait MS
+    {"player", PlayerCommand},      // player X Y Z [HEADING]
+    {"camera", CameraCommand},      // camera X Y Z HEADING | follow
+    {"screen", ScreenCommand},      // screen WIDTH HEIGHT
+    {"ped", PedCommand},            // ped NAME MODEL TYPE X Y Z [HEADING]
+    {"remove", RemoveCommand},      // remove NAME
+    {"story", SwitchCommand},       // story on | off
+    {"pause", SwitchCommand},       // pause on | off
+    {"menu", SwitchCommand},        // menu on | off
+    {"front", SwitchCommand},       // front on | off
+    {"dead", SwitchCommand},        // dead on | off
+    {"newgame", NewGameCommand},    // newgame
+    {"save", SaveLoadCommand},      // save SLOT
+    {"load", SaveLoadCommand},      // load SLOT
+    {"press", ControlCommand},      // press CONTROL
+    {"hold", ControlCommand},       // hold CONTROL
+    {"release", ControlCommand},    // release CONTROL
+    {"language", LanguageCommand},  // language CODE
+    {"expect", ExpectCommand},      // expect log | nolog | said TEXT
 };
 
 Call ParseCall(const std::string& line) {

@@ -233,7 +233,8 @@ Picture ReadPng(const std::filesystem::path& file) {
 }
 
 TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
-    // The screen is 640 x 480 with a focal length of 320 pixels. The camera
+    // The screen is 640 x 480 with a focal length of 320 pixels (half its
+    // width). The camera
     // follows 4 m behind CJ and 1 m above him, facing his heading; a point at
     // depth d, r to the right and h above the camera lands at
     // (320 + 320 r / d, 240 - 320 h / d).
@@ -242,6 +243,8 @@ TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
         std::string setup;
         uint32_t x;
         uint32_t y;
+        uint32_t width = 640;
+        uint32_t height = 480;
     };
     const Case cases[] = {
         // Camera (0, -4, 1) facing +y; anna at depth 10, 2 m right, 1 m below.
@@ -252,6 +255,9 @@ TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
         {"CJ on Grove Street", "player 2495 -1691 13\nped anna 9 5 2495 -1685 14\n", 320, 240},
         // A camera placed by the scenario stays there: (0, -10, 1) facing +y.
         {"a placed camera", "player 0 0 0 180\ncamera 0 -10 1 0\nped anna 9 5 0 0 1\n", 320, 240},
+        // At 1280 x 720 the focal length is 640: anna at depth 10, 2 m right
+        // and 1 m below lands at (640 + 128, 360 + 64).
+        {"a wider screen", "screen 1280 720\nplayer 0 0 0\nped anna 9 5 2 6 0\n", 768, 424, 1280, 720},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +265,8 @@ TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
         SimRun run = Scenario(c.setup + "frames 3\n", {"--picture", "2:" + file.string()});
         ASSERT_EQ(run.status, 0) << run.err;
         Picture picture = ReadPng(file);
-        ASSERT_EQ(picture.width, 640u);
-        ASSERT_EQ(picture.height, 480u);
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
         EXPECT_TRUE(picture.IsMarker(c.x, c.y));
         EXPECT_TRUE(picture.IsMarker(c.x - 3, c.y + 3));
         EXPECT_FALSE(picture.IsMarker(c.x - 5, c.y));
