@@ -11,6 +11,7 @@
 #include "world/community_memory.h"
 #include "world/connections.h"
 #include "world/districts.h"
+#include "world/households.h"
 
 namespace {
 
@@ -163,6 +164,28 @@ TEST_F(CommunitySceneTest, ALikedDistrictGreetsAndAFearedOneFlees) {
         if (t != nullptr && t->kind == sim::TaskKind::Flee) fleeing = true;
     }
     EXPECT_TRUE(fleeing);
+}
+
+TEST_F(CommunitySceneTest, AJournalPersonNearCJLivesBehindTheNearestHouseDoor) {
+    // The stock game's Ganton door at (2495, -1691), z 14.8; the Grove venue
+    // (2495, -1688) is the nearest to it. Identity 1 guards for a living.
+    PedIn(0).position = {2480.0f, -1690.0f, 13.5f};
+    const int32_t slot = PlaceRegistered(2490.0f, -1690.0f);
+    PersonRecord& p = Person(slot);
+    p.journal = 1;
+    p.position = {2490.0f, -1690.0f, 13.5f};
+    AssignRoutinePlaces(p, Player());
+    EXPECT_EQ(p.routineAssigned, 1);
+    EXPECT_EQ(p.home, (Vec3f{2495.0f, -1691.0f, 14.8f}));
+    EXPECT_EQ(p.work, (Vec3f{2495.0f, -1688.0f, 13.5f}));
+    EXPECT_EQ(p.socialSpot, (Vec3f{2495.0f, -1688.0f, 13.5f}));
+
+    // CJ more than 350 units away: home is where the person stands.
+    PersonRecord far = p;
+    far.routineAssigned = 0;
+    PedIn(0).position = {2000.0f, -1690.0f, 13.5f};
+    AssignRoutinePlaces(far, Player());
+    EXPECT_EQ(far.home, p.position);
 }
 
 }  // namespace
