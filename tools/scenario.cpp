@@ -11,6 +11,7 @@
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
+#include "tools/scenario_phone.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;
@@ -160,11 +161,26 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
                 sim::SetKeyDown(key, false);
                 runner.Frames(1);
             }
+        } else if (command == "clock") {
+            std::string arg;
+            if (!(in >> arg) || !SetGameClock(arg)) return error("expects a time HH:MM");
         } else if (command == "expect") {
             std::string kind;
             in >> kind;
             std::string text = Rest(in);
             if (text.empty()) return error("expects a text");
+            if (kind == "shown") {
+                if (!FrameShowsText(text)) return ScenarioResult{1, where + ": the overlay does not show this text"};
+                continue;
+            }
+            if (kind == "setting") {
+                std::istringstream words(text);
+                std::string section, key, value;
+                if (!(words >> section >> key >> value)) return error("expects SECTION KEY VALUE");
+                std::string found = ActiveSettingValue(section, key);
+                if (found != value) return ScenarioResult{1, where + ": the setting is \"" + found + "\""};
+                continue;
+            }
             std::vector<std::string> texts = sim::MainLogTexts();
             bool found = false;
             for (size_t i = runner.expectMark; i < texts.size(); ++i) {
