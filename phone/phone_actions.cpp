@@ -463,7 +463,7 @@ void HandleProfileImport(const PhoneEdges& edges) {
     MoveCursor(2, edges);
     if (!edges.select) return;
     if (phoneState.cursor == 0) {
-        ImportLegacyWorld();
+        legacyImportRequested = 1;
     } else {
         GoTo(PAGE_SETTINGS);
     }

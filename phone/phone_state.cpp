@@ -16,9 +16,9 @@
 
 PhoneState phoneState;
 uint8_t phoneOpen = 0;
-uint8_t phoneRedraw = 0;
 host::HostAddress phonePadLock = 0;
 uint32_t lastPhoneInputTick = 0;
+uint8_t legacyImportRequested = 0;
 uint8_t captureArmed = 0;
 std::array<uint8_t, 256> captureKeyStates{};
 std::array<uint8_t, NAV_COUNT> phoneNavLatches{};
@@ -243,6 +243,7 @@ void ResetPhoneForNewProcess() {
     phoneRedraw = 0;
     phonePadLock = 0;
     lastPhoneInputTick = 0;
+    legacyImportRequested = 0;
     captureArmed = 0;
     captureKeyStates.fill(0);
     phoneNavLatches.fill(0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/draw_list.h"
 #include "runtime/host/game.h"
 
 enum PhonePage : uint32_t {
@@ -73,11 +74,13 @@ extern PhoneState phoneState;
 constexpr uint16_t kPhonePadLockBit = 0x4000;
 
 extern uint8_t phoneOpen;
-extern uint8_t phoneRedraw;
 // The pad whose lock bit the open phone set (0 = none).
 extern host::HostAddress phonePadLock;
 // Tick of the last navigation input or of the opening.
 extern uint32_t lastPhoneInputTick;
+// The player confirmed the legacy world's import on the phone; the frame
+// schedule carries it out right after the phone's input.
+extern uint8_t legacyImportRequested;
 // Key capture has just begun: the next frame only primes the key table.
 extern uint8_t captureArmed;
 // The key table of the key capture, one byte per virtual key.

@@ -6,15 +6,18 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
+#include "plugin/profile_switch.h"
+#include "plugin/render_frame.h"
+#include "plugin/tick.h"
 #include "runtime/controls.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/input.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "plugin/tick.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
@@ -281,6 +284,10 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
         return;
     }
     PhoneHandleInput(player);
+    if (legacyImportRequested) {
+        legacyImportRequested = 0;
+        ImportLegacyWorld();
+    }
     if (edges.meetings && phoneOpen) {
         phoneState.page = PAGE_MEETINGS;
         phoneState.cursor = 0;

@@ -12,6 +12,7 @@
 #include "plugin/tick.h"
 #include "runtime/controls.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "street/ambient_lines.h"

@@ -7,6 +7,7 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
@@ -56,9 +57,7 @@ void ResetPluginProcessState() {
     world = ConstructWorld();
     ResetProfilesForNewProcess();
     ResetPhoneForNewProcess();
-    statusMessage.clear();
-    statusStart = 0;
-    statusEnd = 0;
+    ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
     ResetSpawningForNewProcess();

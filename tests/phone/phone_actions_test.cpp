@@ -363,3 +363,15 @@ TEST_F(PhoneActionsTest, TheJournalOnlyCyclesAndGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhoneTest, ConfirmingTheImportHandsItToTheFrameSchedule) {
+    OpenOn(PAGE_PROFILE_IMPORT, 0);
+    Press(phone_keys::kSelect);
+    // No old world lies in the state folder: the import itself says so.
+    EXPECT_EQ(legacyImportRequested, 0);
+    EXPECT_EQ(phoneState.notice, "PROFILE_IMPORT_UNAVAILABLE");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "plugin/render_frame.h"
 #include "plugin/runtime_reset.h"
 #include "plugin/tick.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
 #include "street/side_events.h"
