@@ -8,6 +8,7 @@
 #include "phone/phone_rows.h"
 #include "runtime/controls.h"
 #include "runtime/host/game.h"
+#include "runtime/host/input.h"
 #include "runtime/host/os.h"
 #include "runtime/settings.h"
 #include "world/encounters.h"
@@ -20,6 +21,8 @@ host::HostAddress phonePadLock = 0;
 uint32_t lastPhoneInputTick = 0;
 uint8_t legacyImportRequested = 0;
 uint8_t captureArmed = 0;
+// The key that ended the last capture, until it is released; 0 none.
+int32_t captureEndKey = 0;
 std::array<uint8_t, 256> captureKeyStates{};
 std::array<uint8_t, NAV_COUNT> phoneNavLatches{};
 
@@ -102,6 +105,7 @@ void RunKeyCapture() {
     if (vk == 0) return;
     phoneState.keyCapture = false;
     phoneRedraw = 1;
+    captureEndKey = vk;
     if (vk != kEscapeKey && phoneState.cursor < CTRL_COUNT) {
         controllerSettings.bindings[phoneState.cursor].primaryKey = vk;
         WriteControlBindings(activeSettingsPath);
@@ -164,6 +168,15 @@ uint32_t StepTopPhonePage(uint32_t page, int32_t direction) {
     if (at == kTopPageCount) return page;
     uint32_t step = direction < 0 ? kTopPageCount - 1 : 1;
     return kTopPages[(at + step) % kTopPageCount];
+}
+
+bool PhoneCloseKeyAllowed() {
+    if (phoneState.keyCapture) return false;
+    if (captureEndKey != 0) {
+        if (host::OsKeyDown(captureEndKey)) return false;
+        captureEndKey = 0;
+    }
+    return true;
 }
 
 void TogglePhone(uint32_t now) {
@@ -245,6 +258,7 @@ void ResetPhoneForNewProcess() {
     lastPhoneInputTick = 0;
     legacyImportRequested = 0;
     captureArmed = 0;
+    captureEndKey = 0;
     captureKeyStates.fill(0);
     phoneNavLatches.fill(0);
     pendingTexts.clear();

@@ -110,6 +110,9 @@ bool IsTopPhonePage(uint32_t page);
 // The next top page forwards (+1) or backwards (-1).
 uint32_t StepTopPhonePage(uint32_t page, int32_t direction);
 
+// The close key may close the phone: not while a key is being captured, nor
+// while the key that ended the capture (Esc cancelling it) is still held.
+bool PhoneCloseKeyAllowed();
 // Opens the phone, or closes it when open.
 void TogglePhone(uint32_t now);
 // Closes the phone and gives the game its pad back.

@@ -193,7 +193,7 @@ void CompensatePausedTime(uint32_t now) {
 void UpdateFrame() {
     if (pluginDisabled) return;
 
-    if (phoneOpen && !phoneState.keyCapture && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
+    if (phoneOpen && PhoneCloseKeyAllowed() && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
 
     if (host::HostPausedOrInMenu()) {
         RunPausedBranch();

@@ -295,6 +295,21 @@ TEST_F(PhoneTest, EscapeCancelsTheCaptureAndACapturedArrowDoesNotNavigate) {
     EXPECT_EQ(phoneState.cursor, 2u);
 }
 
+TEST_F(PhoneTest, EscapeHeldAfterCancellingACaptureDoesNotCloseThePhone) {
+    OpenOn(PAGE_CONTROLS, 1);
+    Press(kSelect);
+    ASSERT_TRUE(phoneState.keyCapture);
+    sim::SetKeyDown(kEscape, true);  // held for a while, as a real press is
+    sim::RunFrames(6);
+    EXPECT_FALSE(phoneState.keyCapture);
+    EXPECT_EQ(phoneOpen, 1);
+    sim::SetKeyDown(kEscape, false);
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneOpen, 1);
+    Press(kEscape);  // a new press closes it
+    EXPECT_EQ(phoneOpen, 0);
+}
+
 TEST_F(PhoneTest, PadBackOrCloseEndsTheCaptureAndCloseAlsoClosesThePhone) {
     OpenOn(PAGE_CONTROLS, 1);
     Press(kSelect);
