@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "phone/messages.h"
 #include "phone/phone_rows.h"
 #include "phone/phone_state.h"
 #include "phone_fixture.h"
@@ -247,6 +248,54 @@ TEST_F(PhoneTest, ContactActionsGrowWithTheRunningActivityAndTheRelationship) {
     const std::vector<std::string> engaged = {"PHONE_MESSAGE", "PHONE_ACTIVITIES", "PHONE_INVITE", "PHONE_FAVOR",
                                               "REL_ACTION",    "ST_PERSONAL",      "ST_ASK"};
     EXPECT_EQ(BuildContactActions(world, state), engaged);
+}
+
+// A reply shows as being typed only while the person still wants to answer.
+TEST_F(PhoneTest, TheTypingLineFollowsThePersonsMood) {
+    struct Case {
+        const char* name;
+        uint32_t replier;
+        uint32_t choice;
+        uint8_t alive;
+        uint8_t journal;
+        uint32_t blocked;
+        uint32_t anger;
+        uint32_t grudge;
+        uint32_t flags;
+        uint32_t grievance;
+        bool typing;
+    };
+    const Case cases[] = {
+        {"warm", 1, 0, 1, 1, 0, 19, 29, 0, 40, true},
+        {"another person's reply", 2, 0, 1, 1, 0, 0, 0, 0, 0, false},
+        {"dead", 1, 3, 0, 1, 0, 0, 0, 0, 0, false},
+        {"out of the journal", 1, 3, 1, 0, 0, 0, 0, 0, 0, false},
+        {"blocked, even to the apology", 1, 3, 1, 1, 1, 0, 0, 0, 0, false},
+        {"angry, even to the apology", 1, 3, 1, 1, 0, 60, 0, 0, 0, false},
+        {"cross but apologised to", 1, 3, 1, 1, 0, 59, 0, 0, 0, true},
+        {"cross", 1, 0, 1, 1, 0, 20, 0, 0, 0, false},
+        {"holding a grudge", 1, 0, 1, 1, 0, 0, 30, 0, 0, false},
+        {"grudge, apologised to", 1, 3, 1, 1, 0, 0, 30, 0, 0, true},
+        {"argued and hurt", 1, 0, 1, 1, 0, 0, 0, 0x2, 15, false},
+        {"argued, hardly hurt", 1, 0, 1, 1, 0, 0, 0, 0x2, 14, true},
+    };
+    AddPersons(2, true);
+    OpenOn(PAGE_THREAD, 0);
+    phoneState.selectedId = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersonRecord& p = world.persons[0];
+        p.alive = c.alive;
+        p.journal = c.journal;
+        p.blocked = c.blocked;
+        p.anger = c.anger;
+        p.grudge = c.grudge;
+        p.flags = c.flags;
+        p.grievance = c.grievance;
+        pendingTexts.assign(1, PendingText{c.replier, "TXT_REPLY_OK", 0xFFFFFFF0u, c.choice});
+        sim::RunFrames(1);
+        EXPECT_EQ(phoneState.typing, c.typing);
+    }
 }
 
 TEST_F(PhoneTest, KeyCaptureBindsANewKeyAndWritesTheSettings) {
