@@ -128,7 +128,8 @@ bool RepliesAreTyped() {
 }
 
 void RefreshMirrors() {
-    phoneState.importAvailable = IsLegacyImportAvailable();
+    // A file check: made only where the mirror is read.
+    if (phoneState.page == PAGE_SETTINGS) phoneState.importAvailable = IsLegacyImportAvailable();
     phoneState.sideEventsOn = freeRoamSettings.sideEvents != 0;
     phoneState.scalePercent = static_cast<uint32_t>(static_cast<int32_t>(uiScale * 100.0f + 0.5f));
     uint32_t partner = ActivityPartnerIdentity();
