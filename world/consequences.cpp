@@ -293,4 +293,12 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
 }
 
-void ResetConsequencePass() { nextPassTick = 0; }
+void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
+    // Will offer peace to the selected contact standing by CJ, with or without money.
+}
+
+void AskContactAboutPerson(host::HostAddress) {
+    // Will ask the selected contact where the person chosen on the ask page was seen.
+}
+
+void ResetConsequencesAfterLoad() { nextPassTick = 0; }

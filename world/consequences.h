@@ -52,5 +52,9 @@ uint32_t GrudgeStance(const PersonRecord& person);
 const char* GrudgeStanceKey(const PersonRecord& person);
 // CJ offers peace to a person with a grudge; the text key of its answer.
 std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);
-// Resets the 5-second pass of the due consequences.
-void ResetConsequencePass();
+// The phone's peace page: CJ makes peace in person with the selected contact.
+void MakePeaceInPerson(host::HostAddress player, bool pay, uint32_t confirmed);
+// The phone's ask page: the selected contact is asked where the chosen person is.
+void AskContactAboutPerson(host::HostAddress player);
+// After a world switch: the due consequences run at the next chance.
+void ResetConsequencesAfterLoad();

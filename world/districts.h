@@ -9,6 +9,7 @@
 
 #include "runtime/host/game.h"
 #include "world/world.h"
+#include <vector>
 
 // Counters of WeekStats.
 enum WeekCounter : uint32_t {
