@@ -15,6 +15,7 @@
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/consequences.h"
+#include "world/routines.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
@@ -67,6 +68,7 @@ void ResetPluginProcessState() {
     ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
+    ResetRoutinesForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();

@@ -47,6 +47,10 @@ void HostSetPedHeadingNow(HostAddress ped, float heading) {
     if (sim::Ped* p = sim::PedAt(ped)) p->heading = heading;
 }
 
+void HostPlaceEntity(HostAddress entity, const HostVec3& point) {
+    if (sim::Ped* p = sim::PedAt(entity)) p->position = point;
+}
+
 HostAddress HostActingPlayerPed() {
     return sim::GameState().actingPlayerIsPlayer ? HostGetPlayerPed() : sim::PedAddress(sim::kPedPoolSize - 1);
 }

@@ -22,6 +22,8 @@ void HostSetPedHealth(HostAddress ped, float health);
 // Turns the ped at once: 0x43E0C0 on the ped (heading), then the current and
 // target heading (+0x558, +0x55C).
 void HostSetPedHeadingNow(HostAddress ped, float heading);
+// Moves the ped there at once: its virtual method at vtable +0x38 (point, 0).
+void HostPlaceEntity(HostAddress entity, const HostVec3& point);
 // The game's acting player ped (dword 0xB7CD98) and the player's money
 // (int32 at 0xB7CE50).
 HostAddress HostActingPlayerPed();

@@ -25,6 +25,8 @@ constexpr uint32_t kCreatePedFunction = 0x612710;
 // void __thiscall (Entity*, float heading).
 constexpr uint32_t kSetHeadingFunction = 0x43E0C0;
 constexpr uint32_t kPedTargetHeadingOffset = 0x55C;
+// void __thiscall (Entity*, GameVector point by value, bool).
+constexpr uint32_t kPlaceEntityVirtualOffset = 0x38;
 constexpr uint32_t kActingPlayerPed = 0xB7CD98;
 constexpr uint32_t kPlayerMoney = 0xB7CE50;
 
@@ -66,6 +68,13 @@ void HostSetPedHeadingNow(HostAddress ped, float heading) {
     Function<SetHeadingFn>(kSetHeadingFunction)(ped, heading);
     Write<float>(ped + ga::kPedHeadingOffset, heading);
     Write<float>(ped + kPedTargetHeadingOffset, heading);
+}
+
+void HostPlaceEntity(HostAddress entity, const HostVec3& point) {
+    using PlaceFn = void(__thiscall*)(uint32_t entity, ga::GameVector point, bool keep);
+    if (entity == 0) return;
+    const uint32_t table = Read<uint32_t>(entity);
+    Function<PlaceFn>(Read<uint32_t>(table + kPlaceEntityVirtualOffset))(entity, game_memory::ToGame(point), false);
 }
 
 HostAddress HostActingPlayerPed() { return Read<uint32_t>(kActingPlayerPed); }
