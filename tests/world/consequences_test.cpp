@@ -2,6 +2,7 @@
 // below are lowbias32 worked out by hand for the inputs named beside them.
 #include "bound_world_fixture.h"
 #include "runtime/status_banner.h"
+#include "sim/sim_draw.h"
 #include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/world.h"
@@ -361,6 +362,54 @@ TEST_F(ConsequencesTest, OnlyOneDueEntryIsHandledEveryFiveSeconds) {
     sim::RunFrames(320);
     EXPECT_TRUE(world.consequences.empty());
     EXPECT_FALSE(LogHas("LATER revenge for identity=2"));
+}
+
+}  // namespace
+
+namespace {
+
+class LaterDaysTest : public BoundWorldTest {
+protected:
+    // Steps the game's clock by ten minutes, then lets five seconds pass.
+    static void PlayTenMinutes() {
+        sim::Screen& screen = sim::ScreenState();
+        uint32_t minute = (screen.hour * 60u + screen.minute + 10u) % 1440u;
+        screen.hour = static_cast<uint8_t>(minute / 60);
+        screen.minute = static_cast<uint8_t>(minute % 60);
+        sim::AdvanceTicks(5000);
+        sim::RunFrames(1);
+    }
+};
+
+TEST_F(LaterDaysTest, HelpIsAnsweredLaterAndTheStoryClosesOverTheNextDays) {
+    sim::ScreenState().hour = 12;
+    sim::ScreenState().minute = 0;
+    sim::RunFrames(1);
+    world.clock = 720;
+    PersonRecord& helped = AddPersonRecord(world, 0);
+    helped.journal = 1;
+    helped.affinity = 12;
+    PersonRecord& robbed = AddPersonRecord(world, 0);
+    ASSERT_TRUE(ApplyPersonalStoryEvent(world, robbed.id, 1, false));
+    // Encounters 0: HashMix32(977) % 3 == 2, thanks; due 720 + 240 +
+    // HashMix32(858) % 480 == 1256, the story step at 2629.
+    ASSERT_EQ(RecordHelpDeed(world, helped.id), 1u);
+    while (world.clock < 1250) PlayTenMinutes();
+    EXPECT_FALSE(LogHas("LATER 1 identity=1"));
+    PlayTenMinutes();
+    EXPECT_EQ(world.clock, 1260u);
+    EXPECT_TRUE(LogHas("LATER 1 identity=1"));
+    EXPECT_EQ(helped.affinity, 16);
+    while (world.clock < 2620) PlayTenMinutes();
+    EXPECT_FALSE(LogHas("LATER 6 identity=1"));
+    PlayTenMinutes();
+    // Affinity 16 is below the 20 an introduction needs: the story closes.
+    EXPECT_TRUE(LogHas("LATER 6 identity=1"));
+    EXPECT_EQ(helped.flags & kFlagStoryClosed, kFlagStoryClosed);
+    EXPECT_EQ(helped.affinity, 20);
+    EXPECT_TRUE(world.consequences.empty());
+    EXPECT_EQ(robbed.grudge, 45u);  // a grudge, and no thanks from the robbed one
+    EXPECT_FALSE(LogHas("LATER 1 identity=2"));
 }
 
 }  // namespace
