@@ -206,8 +206,8 @@ bool AddStoryNews(World& w, uint32_t person, uint32_t kind, uint32_t other) {
     return true;
 }
 
-std::vector<const StoryNews*> CollectStoryNews(const World& w, uint32_t filter) {
-    std::vector<const StoryNews*> out;
+std::vector<StoryNews> CollectStoryNews(const World& w, uint32_t filter) {
+    std::vector<StoryNews> out;
     const size_t count = w.persons.size();
     auto named = [&](uint32_t id) { return id != 0 && id <= count && IsNamedContact(w.persons[id - 1]); };
     for (auto it = w.storyNews.rbegin(); it != w.storyNews.rend(); ++it) {
@@ -216,7 +216,7 @@ std::vector<const StoryNews*> CollectStoryNews(const World& w, uint32_t filter) 
             it->person != 0 && it->person <= count && (w.persons[it->person - 1].knowledge & 1u) != 0;
         if (named(it->person) || named(it->other) ||
             (nameKnown && it->kind >= kFirstPlainNewsKind && it->kind <= kLastPlainNewsKind))
-            out.push_back(&*it);
+            out.push_back(*it);
     }
     return out;
 }

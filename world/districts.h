@@ -9,7 +9,6 @@
 
 #include "runtime/host/game.h"
 #include "world/world.h"
-#include <vector>
 
 // Counters of WeekStats.
 enum WeekCounter : uint32_t {
@@ -68,7 +67,7 @@ void CountWeeklyLifeEvent(World& world, uint32_t kind);
 // the news merged into an entry of the last hour or was refused.
 bool AddStoryNews(World& world, uint32_t identityId, uint32_t kind, uint32_t other);
 // The headlines the phone may show, newest first; filter 0 keeps every person.
-std::vector<const StoryNews*> CollectStoryNews(const World& world, uint32_t personFilter);
+std::vector<StoryNews> CollectStoryNews(const World& world, uint32_t personFilter);
 
 // Where a known person last saw a connected one; true when the World changed.
 bool RecordSighting(World& world, uint32_t a, uint32_t b, float x, float y, float z);

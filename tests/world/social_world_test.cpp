@@ -441,10 +441,10 @@ TEST(StoryNews, TheNewsPagesShowNewsOfKnownPersonsNewestFirst) {
     ASSERT_TRUE(AddStoryNews(w, 3, NEWS_JOB, 1));     // the other is a named contact
     ASSERT_TRUE(AddStoryNews(w, 4, NEWS_ROBBED, 0));  // a stranger
     std::vector<uint32_t> ids;
-    for (const StoryNews* n : CollectStoryNews(w, 0)) ids.push_back(n->id);
+    for (const StoryNews& n : CollectStoryNews(w, 0)) ids.push_back(n.id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{4, 3, 1}));
     ids.clear();
-    for (const StoryNews* n : CollectStoryNews(w, 2)) ids.push_back(n->id);
+    for (const StoryNews& n : CollectStoryNews(w, 2)) ids.push_back(n.id);
     EXPECT_EQ(ids, std::vector<uint32_t>{3});
 }
 
