@@ -326,9 +326,9 @@ void HandlePeacePay(host::HostAddress player, const PhoneEdges& edges) {
 
 bool HandleNews(const PhoneEdges& edges) {
     uint32_t filter = phoneState.page == PAGE_HISTORY ? phoneState.selectedId : 0;
-    std::vector<const StoryNews*> news = CollectStoryNews(world, filter);
+    std::vector<StoryNews> news = CollectStoryNews(world, filter);
     if (!MoveCursor(static_cast<uint32_t>(news.size()), edges) || !edges.select) return false;
-    uint32_t person = news[phoneState.cursor]->person;
+    uint32_t person = news[phoneState.cursor].person;
     if (IsValidPersonId(world, person) && IsNamedContact(world.persons[person - 1])) {
         phoneState.selectedId = person;
         GoTo(PAGE_PERSONAL);
