@@ -53,13 +53,15 @@ TEST_F(RoutinesTest, TheDayPartDecidesWhereThePersonWalks) {
     sim::RunFrames(100);  // one routine pass or more
     const sim::Task* toWork = WalkTask();
     ASSERT_NE(toWork, nullptr);
+    // Task objects move as the simulated allocator grows: keep the address.
+    const host::HostAddress toWorkAddress = sim::GameState().peds[static_cast<size_t>(slot_)].primaryTasks[3];
     EXPECT_EQ(toWork->kind, sim::TaskKind::GoToPoint);
     EXPECT_FLOAT_EQ(toWork->point.x, 25.0f);
     EXPECT_FLOAT_EQ(toWork->point.y, 0.0f);
     EXPECT_TRUE(IsRoutineWalker(id));
     SetClock(17, 0);
     sim::RunFrames(100);
-    EXPECT_TRUE(toWork->disposed);  // the walk of the past day part ended
+    EXPECT_TRUE(sim::TaskAt(toWorkAddress)->disposed);  // the walk of the past day part ended
     const sim::Task* toEvening = WalkTask();
     ASSERT_NE(toEvening, nullptr);
     EXPECT_EQ(toEvening->kind, sim::TaskKind::GoToPoint);
