@@ -37,3 +37,11 @@ void AskContactAboutPerson(host::HostAddress) {
 void ResetConsequencesAfterLoad() {
     // Will zero the next-run tick of the due consequences.
 }
+
+uint32_t GrudgeStance(const PersonRecord& person) {
+    if (person.grudge < 30 || person.alive == 0) return 0;
+    uint32_t variant = PersonVariant4(person);
+    if (variant == 0 || person.severity > 64) return 1;
+    if (person.grudge > 54 && variant == 3) return 3;
+    return 2;
+}

@@ -14,6 +14,8 @@ std::string MemoryKindKey(const PersonRecord& person);
 // A story event of the person (1 robbed, 2 hurt, 3 helped, 12 insulted);
 // armed: CJ held a weapon.
 bool ApplyPersonalStoryEvent(World& world, uint32_t identityId, uint32_t kind, bool armed);
+// How a person with a grudge acts on it: 0 none, 1 avoid, 2 confront, 3 demand.
+uint32_t GrudgeStance(const PersonRecord& person);
 // CJ offers peace to a person with a grudge; the text key of its answer.
 std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);
 // The phone's peace page: CJ makes peace in person with the selected contact.

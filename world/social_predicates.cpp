@@ -9,3 +9,13 @@ bool HasActiveAppointment(const World& w, uint32_t identityId) {
     }
     return false;
 }
+
+bool HasSpouse(const PersonRecord&) {
+    // Will tell whether the person's household holds a spouse.
+    return false;
+}
+
+bool HasChildren(const PersonRecord&) {
+    // Will tell whether the person's household holds children.
+    return false;
+}

@@ -7,3 +7,6 @@
 
 // The person has an appointment that is scheduled or due.
 bool HasActiveAppointment(const World& world, uint32_t identityId);
+// The person's generated family has a spouse / children.
+bool HasSpouse(const PersonRecord& person);
+bool HasChildren(const PersonRecord& person);

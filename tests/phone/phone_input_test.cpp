@@ -292,7 +292,8 @@ TEST_F(PhoneTest, TheTypingLineFollowsThePersonsMood) {
         p.grudge = c.grudge;
         p.flags = c.flags;
         p.grievance = c.grievance;
-        pendingTexts.assign(1, PendingText{c.replier, "TXT_REPLY_OK", 0xFFFFFFF0u, c.choice});
+        // Still being typed: due well after this frame.
+        pendingTexts.assign(1, PendingText{c.replier, "TXT_REPLY_OK", host::OsTickCount() + 600000u, c.choice});
         sim::RunFrames(1);
         EXPECT_EQ(phoneState.typing, c.typing);
     }
