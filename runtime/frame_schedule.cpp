@@ -264,8 +264,9 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
+    ServiceAutosave();
     if (worldDirty && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
-        SaveArchive();  // a failure keeps the World dirty and is tried again next time
+        StartAutosave();  // written off this thread; a failure makes the World dirty again
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }
     if (IsTickReached(now, frameSchedule.nextWorldLogTick)) {

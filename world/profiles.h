@@ -58,8 +58,19 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 
 // Binds the pending profile (the tick calls it while one is pending).
 void ApplyPendingProfile();
-// Writes the World to the active profile's live archive now; never throws.
+// Writes the World to the active profile's live archive now, after the
+// autosave in flight; never throws.
 bool SaveArchive();
+// The 15-second autosave: copies the World for the writer thread and clears
+// `worldDirty`; a failed write sets it again and is logged as SaveArchive
+// logs. While a write is in flight the request waits for it and starts as
+// soon as it is collected.
+void StartAutosave();
+// Each frame: collects a finished autosave write and starts a waiting one.
+void ServiceAutosave();
+// Waits (bounded) for the autosave in flight and collects it, so that the
+// next file lands after it; false, with a log line, when it is still running.
+bool FinishAutosave();
 // The restart hook's work before the game's own restart or new game.
 void RunRestartSteps();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
