@@ -7,25 +7,26 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
-#include "runtime/frame_schedule.h"
+#include "plugin/frame_schedule.h"
 #include "sim/sim_audio.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/overlay_text.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
-#include "runtime/tick.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "runtime/text_encoding.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
@@ -62,9 +63,7 @@ void ResetPluginProcessState() {
     ResetPhoneState();
     lastPhoneInputTick = 0;
     phonePadLock = 0;
-    statusMessage.clear();
-    statusStart = 0;
-    statusEnd = 0;
+    ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
     ResetSpawningForNewProcess();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/render_frame.h"
+#include "runtime/status_banner.h"
 #include "world/profiles.h"
 
 namespace {

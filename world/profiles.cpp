@@ -6,13 +6,11 @@
 
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "runtime/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "world/archive_files.h"
 #include "world/autosave_writer.h"
 #include "world/registry.h"
-#include "world/runtime_reset.h"
 
 uint8_t worldActive = 0;
 uint8_t worldDirty = 0;
@@ -36,8 +34,6 @@ constexpr uint64_t kNameEndB = 0x71;
 constexpr size_t kFingerprintBlock = 8192;
 constexpr uint64_t kLargestSaveFile = 0x2000000;  // 32 MiB
 constexpr uint64_t kSmallestSaveFile = 16;
-
-constexpr const char* kNewGameKeyName = "new-game";
 
 // An autosave came due while the last one was still being written: the next
 // write starts as soon as that one is collected.
@@ -111,17 +107,6 @@ WidePath JoinToBase(const WidePath& base, const WidePath& name) {
         return PathJoin(base, name.substr(2));
     }
     return name;
-}
-
-const char* NoticeFor(CheckpointStatus status) {
-    switch (status) {
-        case CHECKPOINT_LOADED:
-            return "PROFILE_LOADED";
-        case CHECKPOINT_FROM_BACKUP:
-            return "SAVE_RECOVERED";
-        default:
-            return "PROFILE_FRESH";
-    }
 }
 
 }  // namespace
@@ -244,54 +229,6 @@ void ResetProfilesForNewProcess() {
     saveErrorLogged = 0;
 }
 
-void ApplyPendingProfile() {
-    WidePath savePath = std::move(pendingSavePath);
-    pendingSavePath.clear();
-    PendingProfile request = pendingProfile;
-    pendingProfile = PENDING_NONE;
-    if (request == PENDING_NONE) return;
-
-    FinishAutosave();
-    worldActive = 0;
-    ResetSessionState();
-    // The World is replaced whatever happens below: its memory goes before the
-    // next one is read, so a load never holds two Worlds.
-    {
-        World previous = ConstructWorld();
-        MoveAssignWorld(world, previous);
-    }
-    try {
-        const char* notice = "PROFILE_NEW_GAME";
-        if (request == PENDING_LOADED_SAVE) {
-            CheckpointLoadResult result = LoadCheckpointForSave(stateDirectory, savePath);
-            if (result.status == CHECKPOINT_UNREADABLE) Fail("Matched checkpoint and backup are unreadable");
-            activeProfileKey = result.key;
-            MoveAssignWorld(world, result.world);
-            notice = NoticeFor(result.status);
-        } else {
-            activeProfileKey.clear();
-            World fresh = ConstructWorld();
-            MoveAssignWorld(world, fresh);
-        }
-        livePath = LiveSavePath(stateDirectory, activeProfileKey);
-        ResetRuntimeAfterLoad();
-        worldActive = 1;
-        ShowStatusMessage(notice);
-        const std::string shownKey = activeProfileKey.empty() ? std::string(kNewGameKeyName) : activeProfileKey;
-        AppendLogLine("PROFILE active key=" + shownKey + " records=" + std::to_string(world.persons.size()));
-    } catch (const std::exception& error) {
-        // Play goes on without social features until the next load or new game.
-        worldActive = 0;
-        World fresh = ConstructWorld();
-        MoveAssignWorld(world, fresh);
-        ResetSpatialIndex();
-        livePath.clear();
-        activeProfileKey.clear();
-        ShowStatusMessage("PROFILE_READ_FAILED");
-        AppendLogLine(std::string("PROFILE load refused: ") + error.what());
-    }
-}
-
 bool FinishAutosave() {
     if (!AutosaveWriteInFlight()) {
         autosaveMerged = false;
@@ -344,18 +281,4 @@ bool SaveArchive() {
         NoteLiveFileFailure(error.what());
         return false;
     }
-}
-
-void RunRestartSteps() {
-    try {
-        FinishAutosave();
-        if (worldDirty) SaveArchive();
-        ResetSessionState();
-    } catch (const std::exception& error) {
-        AppendLogLine(error.what());
-    }
-    // Whatever failed above, the next tick binds the new-game world.
-    pendingSavePath.clear();
-    worldActive = 0;
-    pendingProfile = PENDING_NEW_GAME;
 }

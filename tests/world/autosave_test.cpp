@@ -12,7 +12,7 @@
 
 #include "bound_world_fixture.h"
 #include "live_file_faults.h"
-#include "runtime/frame_schedule.h"
+#include "plugin/frame_schedule.h"
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"

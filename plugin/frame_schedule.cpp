@@ -1,4 +1,4 @@
-#include "runtime/frame_schedule.h"
+#include "plugin/frame_schedule.h"
 
 #include <algorithm>
 
@@ -6,15 +6,17 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
+#include "plugin/render_frame.h"
+#include "plugin/tick.h"
 #include "runtime/controls.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/input.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
-#include "runtime/render_frame.h"
 #include "runtime/settings.h"
-#include "runtime/tick.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
