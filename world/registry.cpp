@@ -143,7 +143,19 @@ void ReferenceSet::Build(const World& w) {
         add(consequence.person);
         add(consequence.other);
     }
-    for (const PersonRecord& r : w.persons) {
+    // The records' own references: three cache lines of every record, the
+    // pass's largest read, so the next records are asked for ahead of use.
+    constexpr size_t kAhead = 8;
+    const PersonRecord* records = w.persons.data();
+    const size_t count = w.persons.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const PersonRecord& next = records[i + kAhead];
+            __builtin_prefetch(&next.newsSource);
+            __builtin_prefetch(&next.familyRoot);
+            __builtin_prefetch(&next.incidentVictim);
+        }
+        const PersonRecord& r = records[i];
         add(r.familyRoot);
         add(r.incidentVictim);
         add(r.incidentSource);
