@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ double TimedFrame() {
 
 void Report(benchmark::State& state, std::vector<double>& samples) {
     if (samples.empty()) return;
+    // The first frame of a class may touch memory for the first time (the
+    // autosave's copy after a load).
+    state.counters["first_us"] = samples.front();
     std::sort(samples.begin(), samples.end());
     state.counters["median_us"] = samples[samples.size() / 2];
     state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
@@ -206,8 +210,10 @@ void AllFramesOfPlay(benchmark::State& state) {
     Report(state, samples);
 }
 
-// Resident memory of the process in MB (VmRSS) and its peak (VmHWM).
+// Resident memory of the process in MB (VmRSS) and its peak (VmHWM), after
+// the allocator gave back what it holds free.
 double StatusMb(const char* field) {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -222,6 +228,10 @@ void ResetPeak() {
 }
 
 void MemoryAtFullWorld(benchmark::State& state) {
+    // Large blocks straight from the system and back to it when freed, as the
+    // Windows heap does with blocks of this size; glibc would otherwise keep
+    // freed Worlds in its heap and count them as resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     for (auto _ : state) {
         sim::StartProcess(std::filesystem::temp_directory_path() / "mirevale-memory-bench");
         sim::StartStockPlugin();
@@ -237,10 +247,12 @@ void MemoryAtFullWorld(benchmark::State& state) {
                                  static_cast<float>(i / 12) * 9.0f, 10.0f);
         }
         sim::RunFrames(40);
+        const double filled = StatusMb("VmRSS:");
         worldDirty = 1;
         frameSchedule.nextWorldFlushTick = sim::OsState().tick;
         sim::RunFrames(1);  // the autosave's copy
         FinishAutosave();
+        const double afterAutosave = StatusMb("VmRSS:");
         sim::SaveToSlot(1);
         const double afterSave = StatusMb("VmRSS:");
         ResetPeak();
@@ -254,6 +266,8 @@ void MemoryAtFullWorld(benchmark::State& state) {
         FinishAutosave();
         const double afterNextAutosave = StatusMb("VmRSS:");
         state.counters["records"] = static_cast<double>(world.persons.size());
+        state.counters["filled_mb"] = filled - base;
+        state.counters["after_autosave_mb"] = afterAutosave - base;
         state.counters["after_save_mb"] = afterSave - base;
         state.counters["after_load_mb"] = afterLoad - base;
         state.counters["after_next_autosave_mb"] = afterNextAutosave - base;

@@ -35,7 +35,7 @@ void ApplyPendingProfile() {
     pendingProfile = PENDING_NONE;
     if (request == PENDING_NONE) return;
 
-    FinishAutosave();
+    DropAutosaveCopy();
     worldActive = 0;
     ResetSessionState();
     // The World is replaced whatever happens below: its memory goes before the

@@ -136,12 +136,17 @@ struct OpenFile {
     bool writing = false;
 };
 
+// The whole file in one piece of memory of its size, as the Windows half
+// reads it (a large archive is never held twice).
 static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    out = std::move(bytes);
     return true;
 }
 

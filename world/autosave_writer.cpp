@@ -104,3 +104,9 @@ bool WaitForAutosaveWrite(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> guard(w.lock);
     return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.finished; });
 }
+
+void ReleaseAutosaveSnapshot() {
+    Writer& w = State();
+    if (w.inFlight) return;
+    w.snapshot = World();
+}

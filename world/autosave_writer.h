@@ -31,6 +31,9 @@ bool AutosaveWriteInFlight();
 // Game thread. The outcome of a finished write, once; false while none is
 // finished or none was started.
 bool TakeAutosaveOutcome(AutosaveOutcome& outcome);
+// Game thread. Lets go of the snapshot's memory; nothing while a write is in
+// flight.
+void ReleaseAutosaveSnapshot();
 // Game thread. Waits up to `timeoutMs` for the write in flight to finish;
 // false when it is still running.
 bool WaitForAutosaveWrite(uint32_t timeoutMs);

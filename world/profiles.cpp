@@ -245,6 +245,10 @@ bool FinishAutosave() {
     return true;
 }
 
+void DropAutosaveCopy() {
+    if (FinishAutosave()) ReleaseAutosaveSnapshot();
+}
+
 void StartAutosave() {
     CollectAutosaveOutcome();
     if (!worldActive || livePath.empty()) return;

@@ -72,6 +72,10 @@ void ServiceAutosave();
 // Waits (bounded) for the autosave in flight and collects it, so that the
 // next file lands after it; false, with a log line, when it is still running.
 bool FinishAutosave();
+// Before another World is bound: waits for the autosave in flight and lets
+// go of its copy of the World, so a load does not hold it beside the text
+// and the new World.
+void DropAutosaveCopy();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();
 // Every value of this module back to what a newly loaded plug-in has.
