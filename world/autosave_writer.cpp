@@ -75,6 +75,7 @@ bool StartAutosaveWrite(const World& source, const WidePath& path) {
     w.snapshot = source;
     w.path = path;
     if (!w.started) {
+        // Throws when the system gives no thread; then nothing is in flight.
         std::thread(RunWriter, &w).detach();
         w.started = true;
     }

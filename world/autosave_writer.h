@@ -24,7 +24,8 @@ struct AutosaveOutcome {
 
 // Game thread. Copies `w` into the writer's snapshot and starts its write to
 // `path`; false (nothing copied) while a write is still in flight. Starts the
-// thread on first use.
+// thread on first use. Throws when the copy or the thread cannot be had;
+// nothing is in flight then.
 bool StartAutosaveWrite(const World& w, const WidePath& path);
 // Game thread. True while a write is in flight (its outcome not collected).
 bool AutosaveWriteInFlight();

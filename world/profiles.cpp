@@ -256,11 +256,17 @@ void StartAutosave() {
         autosaveMerged = true;
         return;
     }
-    world.savedAt = host::OsUnixTimeSeconds();
-    StartAutosaveWrite(world, livePath);
-    // The copy holds every change so far; a failed write sets this again.
-    worldDirty = 0;
     autosaveMerged = false;
+    try {
+        world.savedAt = host::OsUnixTimeSeconds();
+        StartAutosaveWrite(world, livePath);
+        // The copy holds every change so far; a failed write sets this again.
+        worldDirty = 0;
+    } catch (const std::exception& error) {
+        // No memory for the copy or no thread: the World stays dirty and the
+        // next autosave tries again, as after a failed write.
+        NoteLiveFileFailure(error.what());
+    }
 }
 
 void ServiceAutosave() {
