@@ -81,10 +81,12 @@ bool IsAmbientOrHeld(host::HostAddress ped) {
 }
 
 bool HoldsNothingOfCj(const PersonRecord& r) {
-    if (r.familyRoot || r.familyRole || r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks ||
-        r.lastReaction || r.familiarity || r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed ||
-        r.helpBits || r.grievance || r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates ||
-        r.nightsTogether || r.pregnancy || r.feud || r.romanceLevel) {
+    // The fields at the record's start first: most records that hold
+    // something show it there, so a search reads one cache line of them.
+    if (r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks || r.lastReaction || r.familiarity ||
+        r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed || r.helpBits || r.grievance ||
+        r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates || r.nightsTogether || r.pregnancy ||
+        r.feud || r.romanceLevel || r.familyRoot || r.familyRole) {
         return false;
     }
     // Community memory, commitment and personal story blocks.
@@ -198,14 +200,21 @@ RecyclingShape ShapeOf(const World& w) {
 }
 
 // The first recyclable record from the cursor on, wrapping; 0 when none.
-uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), const ReferenceSet& refs) {
+// The references are collected (into `refs`, once: `built`) only when a
+// record that holds nothing and is unbound turns up.
+uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& refs, bool& built) {
     const size_t count = w.persons.size();
     if (count == 0) return 0;
     size_t start = w.recycleCursor % count;
     for (size_t step = 0; step < count; ++step) {
         size_t index = (start + step) % count;
         const PersonRecord& record = w.persons[index];
-        if (refs.Has(record.id) || isBound(record.id) || !HoldsNothingOfCj(record)) continue;
+        if (!HoldsNothingOfCj(record) || isBound(record.id)) continue;
+        if (!built) {
+            refs.Build(w);
+            built = true;
+        }
+        if (refs.Has(record.id)) continue;
         w.recycleCursor = static_cast<uint32_t>(index + 1);
         return record.id;
     }
@@ -318,8 +327,8 @@ void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& 
 uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
     if (w.persons.empty()) return 0;
     ReferenceSet refs;
-    refs.Build(w);
-    return SearchRecyclable(w, isBound, refs);
+    bool built = false;
+    return SearchRecyclable(w, isBound, refs, built);
 }
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
@@ -356,11 +365,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
         } else {
             uint8_t female = FemaleForModel(ref->modelId);
             if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
-                if (!referencesBuilt) {
-                    referenced.Build(world);
-                    referencesBuilt = true;
-                }
-                id = SearchRecyclable(world, &IsIdentityBound, referenced);
+                id = SearchRecyclable(world, &IsIdentityBound, referenced, referencesBuilt);
                 nothingRecyclable = id == 0;
                 if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
