@@ -60,6 +60,7 @@ void ApplyPendingProfile() {
         }
         livePath = LiveSavePath(stateDirectory, activeProfileKey);
         ResetRuntimeAfterLoad();
+        PrepareAutosaveCopy();
         worldActive = 1;
         ShowStatusMessage(notice);
         const std::string shownKey = activeProfileKey.empty() ? std::string(kNewGameKeyName) : activeProfileKey;

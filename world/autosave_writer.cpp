@@ -35,6 +35,15 @@ Writer& State() {
     return *writer;
 }
 
+// No write runs, so the snapshot is the game thread's: a copy of plain
+// records into memory kept from the last write. Room for every record is
+// reserved once (pages the copy never touches cost nothing), so a World that
+// grew since the last write is not copied into fresh memory.
+void CopyIntoSnapshot(Writer& w, const World& source) {
+    if (w.snapshot.persons.capacity() < kMaxPersons) w.snapshot.persons.reserve(kMaxPersons);
+    w.snapshot = source;
+}
+
 void WriteSnapshot(Writer& w) {
     AutosaveOutcome outcome;
     try {
@@ -67,12 +76,7 @@ void RunWriter(Writer* w) {
 bool StartAutosaveWrite(const World& source, const WidePath& path) {
     Writer& w = State();
     if (w.inFlight) return false;
-    // No write runs, so the snapshot is the game thread's: a copy of plain
-    // records into memory kept from the last write. Room for every record is
-    // reserved once (pages the copy never touches cost nothing), so a World
-    // that grew since the last write is not copied into fresh memory.
-    if (w.snapshot.persons.capacity() < kMaxPersons) w.snapshot.persons.reserve(kMaxPersons);
-    w.snapshot = source;
+    CopyIntoSnapshot(w, source);
     w.path = path;
     if (!w.started) {
         // Throws when the system gives no thread; then nothing is in flight.
@@ -110,4 +114,9 @@ void ReleaseAutosaveSnapshot() {
     Writer& w = State();
     if (w.inFlight) return;
     w.snapshot = World();
+}
+
+void PrimeAutosaveSnapshot(const World& source) {
+    Writer& w = State();
+    if (!w.inFlight) CopyIntoSnapshot(w, source);
 }

@@ -35,6 +35,10 @@ bool TakeAutosaveOutcome(AutosaveOutcome& outcome);
 // Game thread. Lets go of the snapshot's memory; nothing while a write is in
 // flight.
 void ReleaseAutosaveSnapshot();
+// Game thread. Copies `w` into the snapshot without writing it, so the memory
+// of the copy is taken now (after a load, whose frame is long anyway) and not
+// by the first autosave; nothing while a write is in flight.
+void PrimeAutosaveSnapshot(const World& w);
 // Game thread. Waits up to `timeoutMs` for the write in flight to finish;
 // false when it is still running.
 bool WaitForAutosaveWrite(uint32_t timeoutMs);

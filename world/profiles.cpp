@@ -249,6 +249,15 @@ void DropAutosaveCopy() {
     if (FinishAutosave()) ReleaseAutosaveSnapshot();
 }
 
+void PrepareAutosaveCopy() {
+    try {
+        PrimeAutosaveSnapshot(world);
+    } catch (const std::exception&) {
+        // No memory for the copy now: the first autosave asks again and
+        // reports it as a failed save if it still cannot have it.
+    }
+}
+
 void StartAutosave() {
     CollectAutosaveOutcome();
     if (!worldActive || livePath.empty()) return;

@@ -76,6 +76,9 @@ bool FinishAutosave();
 // go of its copy of the World, so a load does not hold it beside the text
 // and the new World.
 void DropAutosaveCopy();
+// After another World is bound: takes the memory of the autosave's copy now,
+// in the load's frame, instead of in the first autosave's.
+void PrepareAutosaveCopy();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();
 // Every value of this module back to what a newly loaded plug-in has.
