@@ -268,9 +268,10 @@ void StartAutosave() {
     autosaveMerged = false;
     try {
         world.savedAt = host::OsUnixTimeSeconds();
+        // The World stays marked dirty: its changes are on disk only once the
+        // write is done, and by then the game has changed it again. A failed
+        // write is retried by the next autosave.
         StartAutosaveWrite(world, livePath);
-        // The copy holds every change so far; a failed write sets this again.
-        worldDirty = 0;
     } catch (const std::exception& error) {
         // No memory for the copy or no thread: the World stays dirty and the
         // next autosave tries again, as after a failed write.

@@ -62,9 +62,9 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 // Writes the World to the active profile's live archive now, after the
 // autosave in flight; never throws.
 bool SaveArchive();
-// The 15-second autosave: copies the World for the writer thread and clears
-// `worldDirty`; a failed write sets it again and is logged as SaveArchive
-// logs. While a write is in flight the request waits for it and starts as
+// The 15-second autosave: copies the World for the writer thread; `worldDirty`
+// stays set (the copy is not on disk yet); a failed write is logged as
+// SaveArchive logs. While a write is in flight the request waits for it and starts as
 // soon as it is collected.
 void StartAutosave();
 // Each frame: collects a finished autosave write and starts a waiting one.

@@ -86,7 +86,7 @@ TEST_F(Autosave, WritesTheWorldAsItWasInItsFrameOffTheGameThread) {
     sim::RunFrames(1);
     // The writer stands before its first step while the game's frame is over.
     ASSERT_TRUE(sim::WaitForHeldStep());
-    EXPECT_EQ(worldDirty, 0);
+    EXPECT_EQ(worldDirty, 1);  // dirty until the copy is on disk
     EXPECT_EQ(HonorIn(live_), 20);
     World copied = world;
     copied.honor = 30;
@@ -111,7 +111,7 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
         for (int attempt = 0; attempt < 2; ++attempt) {
             DueWorld(30);
             sim::RunFrames(1);  // copied and handed to the writer
-            EXPECT_EQ(worldDirty, 0);
+            EXPECT_EQ(worldDirty, 1);
             ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
             sim::RunFrames(1);  // the outcome is collected in a later frame
             EXPECT_EQ(worldDirty, 1);
@@ -125,7 +125,7 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
         sim::RunFrames(1);
         ASSERT_TRUE(FinishAutosave());
         EXPECT_EQ(HonorIn(live_), 30);
-        EXPECT_EQ(worldDirty, 0);
+        EXPECT_EQ(worldDirty, 1);  // the game goes on changing it
     }
 }
 
@@ -160,14 +160,14 @@ TEST_F(Autosave, ASaveDueWhileAWriteRunsIsMergedIntoTheNextInOrder) {
         worldDirty = 1;
         frameSchedule.nextWorldFlushTick = sim::OsState().tick;
         sim::RunFrames(1);
-        EXPECT_EQ(worldDirty, 1);  // nothing copied while the write runs
+        EXPECT_TRUE(AutosaveWriteInFlight());  // still the first write: nothing new starts
     }
     EXPECT_EQ(HonorIn(live_), 20);
     sim::ReleaseHeldStep();
     ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
     EXPECT_EQ(HonorIn(live_), 30);
     sim::RunFrames(1);  // collects the first write and copies the World for the merged one
-    EXPECT_EQ(worldDirty, 0);
+    EXPECT_EQ(worldDirty, 1);
     ASSERT_TRUE(FinishAutosave());
     EXPECT_EQ(HonorIn(live_), 32);
     EXPECT_EQ(HonorIn(live_ + u".bak"), 30);
