@@ -231,6 +231,22 @@ struct Game {
     bool padPresent = true;
     uint16_t padLockWord = 0;
 
+    // Model streaming: models resident, models loading (tick they are in),
+    // how long a requested model takes, and what the plug-in asked for.
+    std::set<int32_t> loadedModels;
+    std::map<int32_t, uint64_t> modelsLoading;
+    uint32_t modelLoadMs = 0;
+    std::vector<int32_t> modelRequests;
+    std::vector<int32_t> modelReleases;
+    // Ped creation: a fault knob replacing the created ped's address (0 keeps
+    // the real one; spawnFails makes the game create nothing).
+    host::HostAddress spawnResultOverride = 0;
+    bool spawnFails = false;
+    std::vector<int32_t> createdPeds;  // slots of peds the plug-in created
+    // The player's money, and whether the acting player ped is the player.
+    int32_t money = 0;
+    bool actingPlayerIsPlayer = true;
+
     ReadFault playerReadFault = ReadFault::None;
     std::string faultMessage = "simulated fault";
 
@@ -282,6 +298,10 @@ void RemoveVehicle(int32_t index);
 // Seats a ped: seat -1 is the driver's, 0..7 passengers.
 void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat);
 int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area);
+// House doors of the stock game in the pool's last slots (so tests that add
+// their own entrances keep the first ones): three in Ganton, two in East Los
+// Santos and one in San Fierro, each linked to its interior (areas 1..18).
+void AddStockHouseEntrances();
 // The game gives a ped a task of its own, in a primary or secondary slot.
 host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type);
 host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type);

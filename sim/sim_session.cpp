@@ -7,11 +7,15 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/requests.h"
 #include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
+#include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
+#include "world/consequences.h"
+#include "world/routines.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
@@ -62,7 +66,11 @@ void ResetPluginProcessState() {
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
+    ResetDistrictsForNewProcess();
+    ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
+    ResetConsequencesAfterLoad();
+    ResetRoutinesForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();
@@ -118,7 +126,16 @@ void LoadAsiModule() { AsiProcessAttach(reinterpret_cast<host::ModuleHandle>(sta
 
 void CallInitializeAsi() { StartPlugin(); }
 
+void InstallStockGame() {
+    std::filesystem::path data = HostPathOnDisk(PathJoin(GameFolder(), u"data"));
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(std::filesystem::path(MIREVALE_SIM_DATA_DIR) / "peds.ide", data / "peds.ide",
+                               std::filesystem::copy_options::overwrite_existing);
+    AddStockHouseEntrances();
+}
+
 void StartStockPlugin(const std::filesystem::path& resources) {
+    InstallStockGame();
     InstallResources(StateFolder(), resources);
     LoadAsiModule();
     CallInitializeAsi();
