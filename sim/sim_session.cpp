@@ -36,6 +36,8 @@
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
 #include "street/side_events.h"
+#include "sim/sim_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -91,6 +93,9 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }  // namespace
 
 void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    ReleaseHeldStep();
+    WaitForAutosaveWrite(kAutosaveWaitMs);
     ResetOs(root);
     ResetGame();
     ResetScreen();

@@ -114,6 +114,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
 }
 
 void PrintSummary(std::ostream& out) {
+    FinishAutosave();  // the autosave in flight lands before the files are looked at
     uint64_t encounters = 0;
     size_t known = 0;
     for (const PersonRecord& person : world.persons) {
