@@ -14,7 +14,9 @@
 #include "runtime/controls.h"
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
+#include "runtime/game_state.h"
 #include "runtime/log.h"
+#include "runtime/pad_input.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_player.h"
 #include "street/ambient_lines.h"
@@ -275,6 +277,18 @@ void RenderHook() {
     }
 }
 
+void PadUpdateHook() {
+    try {
+        const bool active = host::OsForegroundWindowProcessId() == host::OsCurrentProcessId() && worldActive != 0 &&
+                            pluginDisabled == 0 && !host::HostPausedOrInMenu() && !IsStoryActive();
+        UpdateGamepad(active, phoneOpen != 0);
+    } catch (...) {
+        // Whatever failed, the game reads its pad as its own update left it;
+        // the controls fall back to the keyboard for this frame.
+        RunReleaseStep([] { ClearControlStates(); });
+    }
+}
+
 void RestartHook() {
     try {
         RunRestartSteps();
@@ -287,6 +301,7 @@ void ResetHookStateForNewProcess() {
     std::memset(mirevaleHookPrevious, 0, sizeof(mirevaleHookPrevious));
     saveLoadHooksInstalled = 0;
     padHookInstalled = 0;
+    ResetPadInputForNewProcess();
     solicitationGuard = SolicitationGuard{};
 }
 

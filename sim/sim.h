@@ -226,6 +226,11 @@ struct Game {
     bool scriptBusy = false;
     bool padPresent = true;
     uint16_t padLockWord = 0;
+    // The buttons the player holds; the game's pad update copies them into the
+    // pad's current words, which the plug-in's pad hook may then change before
+    // the game reads them.
+    host::PadWords padHeld{};
+    host::PadWords padWords{};
 
     ReadFault playerReadFault = ReadFault::None;
     std::string faultMessage = "simulated fault";
@@ -302,6 +307,25 @@ void NoteWritable(uint32_t address, size_t size, bool writable);
 
 // --- the platform -------------------------------------------------------------
 
+// A module of the simulated process with its exports (addresses).
+struct Module {
+    std::u16string name;
+    uintptr_t handle = 0;
+    std::map<std::string, uintptr_t> exports;
+    std::map<uint16_t, uintptr_t> ordinals;
+};
+// The simulated pad plug-in: its interface export lies at kPadExportAddress
+// and hands out kPadInterfaceAddress.
+constexpr uintptr_t kPadExportAddress = 0x30001000;
+constexpr uintptr_t kPadInterfaceAddress = 0x30002000;
+struct PadPlugin {
+    uint32_t version = 0x10000;
+    bool allowed = true;       // slot 1
+    bool inUse = true;         // slot 2
+    bool playStation = false;  // bit 0x40 of query 6
+    bool pinFails = false;
+    uint32_t exportCalls = 0;
+};
 struct Os {
     std::filesystem::path root;  // drive C: is root/C
     uint64_t tick = 1000000;     // GetTickCount64; GetTickCount is its low half
@@ -322,6 +346,10 @@ struct Os {
     bool failFileWrites = false;
     std::set<std::u16string> readOnlyFiles;  // Windows paths, lower case and normal form
     bool failMutex = false;
+    std::vector<Module> modules;  // what GetModuleHandleW and the module walk find
+    PadPlugin padPlugin;
+    uint32_t foreignExportCalls = 0;  // calls of exports that are not the pad interface's
+    bool moduleWalkFails = false;
 };
 
 Os& OsState();
@@ -330,6 +358,9 @@ void ResetOs(const std::filesystem::path& root);
 // Where a Windows path lands on disk.
 std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath);
 void AdvanceTicks(uint32_t ms);
+// Loads a simulated pad plug-in module under `name`, with the interface
+// export under its name, by ordinal 1, or both.
+void LoadPadPluginModule(const std::u16string& name, bool namedExport, bool ordinalExport);
 // Makes writes to one file fail (a read-only file).
 void MakeReadOnly(const std::u16string& windowsPath);
 

@@ -85,6 +85,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     }
     if (target == kStockPadUpdate) {
         ++game.padUpdates;
+        game.padWords = game.padHeld;
         return 0;
     }
     if (target == kStockRestart) {
@@ -114,7 +115,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     }
     if (target == EntryAddress(HookSlot::PadUpdate)) {
         CallAddress(Previous(HookSlot::PadUpdate), argument);
-        PadUpdateHook(argument);
+        PadUpdateHook();
         return 0;
     }
     if (target == EntryAddress(HookSlot::Restart)) {
@@ -128,7 +129,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
 }
 
 void RunGameFrameSites() {
-    CallThroughSite(hook_sites::kPadUpdateCall, kPadAddress);
+    CallThroughSite(hook_sites::kPadUpdateCall, 0);
     CallThroughSite(hook_sites::kFrameStepCall, 0);
     CallThroughSite(hook_sites::kRenderCall, 0);
 }

@@ -245,6 +245,8 @@ inline constexpr uint32_t kScriptBusyDwordB = 0x96AB4C;
 
 // uint16 lock word of the pad, read and set as a whole.
 inline constexpr uint32_t kPadLockWordOffset = 0x10E;
+// The current state: 24 int16 words from the pad's start (48 bytes).
+inline constexpr uint32_t kPadCurrentWordsOffset = 0x00;
 
 // --- entrance fields (offsets from the entrance) ----------------------------
 
