@@ -244,6 +244,9 @@ struct Game {
     uint32_t restarts = 0;
     uint32_t lastSaveArgument = 0;
     uint8_t saveResult = 1;
+    // Called by the game's loop right after its frame step (the simulated
+    // CLEO's per-frame callback), null when nothing is.
+    void (*afterFrameStep)() = nullptr;
     uint8_t loadResult = 1;
     // Reads the game would make outside its arrays: a flag byte outside the
     // pool's reported size, a path node past its area's nodes.
@@ -326,6 +329,22 @@ struct PadPlugin {
     bool pinFails = false;
     uint32_t exportCalls = 0;
 };
+// The simulated CLEO library: which of its exports exist, the version it
+// reports and the callbacks registered with it (id to entry address).
+struct Cleo {
+    bool loaded = false;
+    bool decoratedExports = true;  // "_CLEO_GetVersion@0", "_CLEO_RegisterCallback@8"
+    bool plainExports = true;      // "CLEO_GetVersion", "CLEO_RegisterCallback"
+    bool getVersionExport = true;
+    bool registerExport = true;
+    uint32_t version = 0x05000000;
+    std::set<uint32_t> refusedCallbackIds;  // registrations that fail
+    std::map<uint32_t, uintptr_t> callbacks;
+    uint32_t versionQueries = 0;
+};
+// Where the CLEO build's callback entries lie in the simulated module.
+constexpr uintptr_t kCleoInitEntry = 0x10002000;
+constexpr uintptr_t kCleoTickEntry = 0x10002010;
 struct Os {
     std::filesystem::path root;  // drive C: is root/C
     uint64_t tick = 1000000;     // GetTickCount64; GetTickCount is its low half
@@ -350,6 +369,8 @@ struct Os {
     PadPlugin padPlugin;
     uint32_t foreignExportCalls = 0;  // calls of exports that are not the pad interface's
     bool moduleWalkFails = false;
+    Cleo cleo;
+    bool pinSelfFails = false;  // pinning the plug-in's own module fails
 };
 
 Os& OsState();

@@ -131,6 +131,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
 void RunGameFrameSites() {
     CallThroughSite(hook_sites::kPadUpdateCall, 0);
     CallThroughSite(hook_sites::kFrameStepCall, 0);
+    if (G().afterFrameStep != nullptr) G().afterFrameStep();
     CallThroughSite(hook_sites::kRenderCall, 0);
 }
 

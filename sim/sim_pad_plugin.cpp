@@ -1,4 +1,5 @@
-// The simulated process's modules and the pad plug-in's interface.
+// The simulated process's modules, the pad plug-in's interface and CLEO.
+#include "runtime/host/cleo.h"
 #include "runtime/host/pad_plugin.h"
 #include "sim/sim.h"
 
@@ -74,7 +75,9 @@ PadInterface OsCallInterfaceExport(ExportAddress function) {
 }
 
 bool OsPinModuleAt(uintptr_t address) {
-    return address == sim::kPadExportAddress && !sim::OsState().padPlugin.pinFails;
+    if (address == sim::kPadExportAddress) return !sim::OsState().padPlugin.pinFails;
+    if (address == sim::kCleoInitEntry) return !sim::OsState().pinSelfFails;
+    return false;
 }
 
 bool OsPadAllowed(PadInterface pad) { return pad == sim::kPadInterfaceAddress && sim::OsState().padPlugin.allowed; }
@@ -87,6 +90,26 @@ uint32_t OsPadApiVersion(PadInterface pad) {
 
 bool OsPadIsPlayStationStyle(PadInterface pad) {
     return pad == sim::kPadInterfaceAddress && sim::OsState().padPlugin.playStation;
+}
+
+CleoBinding OsBindCleoLibrary() {
+    const sim::Cleo& cleo = sim::OsState().cleo;
+    if (!cleo.loaded) return CleoBinding::NoLibrary;
+    const bool named = cleo.decoratedExports || cleo.plainExports;
+    if (!named || !cleo.getVersionExport || !cleo.registerExport) return CleoBinding::ExportsMissing;
+    return CleoBinding::Bound;
+}
+
+uint32_t OsCleoVersion() {
+    ++sim::OsState().cleo.versionQueries;
+    return sim::OsState().cleo.version;
+}
+
+bool OsCleoRegisterCallback(uint32_t id, uintptr_t callback) {
+    sim::Cleo& cleo = sim::OsState().cleo;
+    if (cleo.refusedCallbackIds.count(id) != 0) return false;
+    cleo.callbacks[id] = callback;
+    return true;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cleo/cleo_front.h"
 #include "phone/activities.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
@@ -45,6 +46,7 @@ namespace {
 // Every process-wide value of the plug-in, back to what a newly loaded DLL has.
 void ResetPluginProcessState() {
     ResetStartupForNewProcess();
+    ResetCleoFrontForNewProcess();
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
@@ -110,6 +112,28 @@ std::u16string StateFolder() { return PathJoin(GameFolder(), u"Mirevale"); }
 void LoadAsiModule() { AsiProcessAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000))); }
 
 void CallInitializeAsi() { StartPlugin(); }
+
+bool LoadCleoModule() {
+    OsState().cleo.loaded = true;
+    OsState().modulePath = PathJoin(GameFolder(), u"cleo\\cleo_plugins\\Mirevale.cleo");
+    const bool accepted = CleoLibraryAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000)),
+                                            kCleoInitEntry, kCleoTickEntry);
+    if (accepted) GameState().afterFrameStep = [] { CallCleoCallback(kCleoCallbackTick); };
+    return accepted;
+}
+
+void CallCleoCallback(uint32_t id) {
+    auto it = OsState().cleo.callbacks.find(id);
+    if (it == OsState().cleo.callbacks.end()) return;
+    if (it->second == kCleoInitEntry) CleoInitCallback();
+    if (it->second == kCleoTickEntry) CleoTickCallback();
+}
+
+void StartStockCleoPlugin() {
+    InstallResources(StateFolder());
+    LoadCleoModule();
+    CallCleoCallback(kCleoCallbackAfterInit);
+}
 
 void StartStockPlugin() {
     InstallResources(StateFolder());

@@ -22,6 +22,16 @@ std::u16string StateFolder();
 // The ASI loader's steps: the DLL's process attach, then InitializeASI.
 void LoadAsiModule();
 void CallInitializeAsi();
+// The CLEO build's steps: CLEO's library is loaded (with the state the
+// test set in OsState().cleo), then this module's DllMain runs; true when it
+// accepted the load. From then on the game's loop calls callback 14 after
+// each frame step.
+bool LoadCleoModule();
+// CLEO calls the callback registered under an id (nothing when none is).
+void CallCleoCallback(uint32_t id);
+// A stock start of the CLEO build: resources in the state folder, CLEO 5.0
+// loaded, the module attached and callback 11 called.
+void StartStockCleoPlugin();
 // A stock start: resources beside the module in the game folder, the module
 // attached and InitializeASI called.
 void StartStockPlugin();

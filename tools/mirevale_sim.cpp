@@ -1,9 +1,11 @@
 // mirevale-sim: the plug-in at work in the simulated game.
 //
-//   mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [SCENARIO]
+//   mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [--cleo] [SCENARIO]
 //   mirevale-sim archive check FILE | archive convert IN OUT
 //
-// Starts the plug-in the way the ASI loader does and runs a scenario (or a
+// Starts the plug-in the way the ASI loader does (with --cleo: the CLEO
+// build, loaded by a simulated CLEO 5 whose callbacks start it and run its
+// frames) and runs a scenario (or a
 // short built-in street session), printing the plug-in's log as it goes and a
 // summary at the end. --picture writes what the overlay drew in frame FRAME
 // (counted from 1) as a PNG picture, or PPM when FILE ends in ".ppm". Exit
@@ -60,7 +62,7 @@ const std::vector<std::string> kBuiltInSession = {
 };
 
 int Usage() {
-    std::cerr << "usage: mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [SCENARIO]\n";
+    std::cerr << "usage: mirevale-sim [--root DIR] [--picture FRAME:FILE.png] [--cleo] [SCENARIO]\n";
     return 2;
 }
 
@@ -95,12 +97,15 @@ int main(int argc, char** argv) {
     std::string scenarioPath;
     uint32_t pictureFrame = 0;
     std::filesystem::path pictureFile;
+    bool asCleo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc) {
             root = argv[++i];
         } else if (arg == "--picture" && i + 1 < argc) {
             if (!ParsePicture(argv[++i], pictureFrame, pictureFile)) return Usage();
+        } else if (arg == "--cleo") {
+            asCleo = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else if (scenarioPath.empty()) {
@@ -133,7 +138,11 @@ int main(int argc, char** argv) {
     sim::StartProcess(root);
     if (pictureFrame != 0) sim::KeepFrame(pictureFrame);
     std::cout << "state " << sim::HostPathOnDisk(sim::StateFolder()).string() << std::endl;
-    sim::StartStockPlugin();
+    if (asCleo) {
+        sim::StartStockCleoPlugin();
+    } else {
+        sim::StartStockPlugin();
+    }
 
     ScenarioResult result = RunScenario(lines, [](const std::string& line) { std::cout << line << "\n"; });
 
