@@ -215,6 +215,23 @@ bool RedirectCallIfTarget(uint32_t site, uint32_t newTarget, uint32_t expectedCu
     return WriteCallDisplacement(site, newTarget);
 }
 
+bool VerifyCallGroup(const CallRedirect* sites, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (CallTarget(sites[i].site) != sites[i].expected) return false;
+    }
+    return true;
+}
+
+bool InstallCallGroup(const CallRedirect* sites, size_t count) {
+    if (!VerifyCallGroup(sites, count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (RedirectCallIfTarget(sites[i].site, sites[i].replacement, sites[i].expected)) continue;
+        while (i-- > 0) RedirectCallIfTarget(sites[i].site, sites[i].expected, sites[i].replacement);
+        return false;
+    }
+    return true;
+}
+
 bool InstallHooks() { return InstallHookSet(true); }
 
 bool InstallCleoHooks() { return InstallHookSet(false); }

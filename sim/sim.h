@@ -170,6 +170,13 @@ struct SightQuery {
 // feature's call into the game.
 enum class ReadFault : uint8_t { None, StandardException, OtherException };
 
+// The game's menu text state as the menu's own code leaves it before a print.
+struct MenuTextState {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float scale = 1.0f;
+    bool centre = false;
+    bool rightAlign = false;
+};
 struct Game {
     std::map<uint32_t, uint8_t> code;  // the executable's bytes the plug-in looks at
     std::vector<Ped> peds = std::vector<Ped>(kPedPoolSize);
@@ -244,6 +251,22 @@ struct Game {
     uint32_t restarts = 0;
     uint32_t lastSaveArgument = 0;
     uint8_t saveResult = 1;
+    // The pause menu: its manager's page and selected row, what the game's
+    // own page draw, input routine, sprites and blips did, and the player-stats
+    // display's own answer and byte.
+    uint8_t menuPage = 0;
+    int32_t menuRow = 0;
+    MenuTextState menuText;
+    uint32_t menuPagesDrawn = 0;
+    uint8_t languageKeyByteAtPageDraw = 0;  // first key byte of the language row when the game drew
+    uint32_t menuInputs = 0;
+    uint32_t gameSprites = 0;
+    std::vector<int32_t> gameBlipsDrawn;                   // indices the game's own blip routine drew
+    float blipRect[4] = {100.0f, 120.0f, 110.0f, 110.0f};  // left, bottom, right, top
+    uint8_t blipColour[4] = {255, 255, 255, 200};
+    uint8_t hudStatsOwnAnswer = 0;
+    uint8_t hudStatsByte = 0;
+    uint32_t hudStatsOwnCalls = 0;
     // Called by the game's loop right after its frame step (the simulated
     // CLEO's per-frame callback), null when nothing is.
     void (*afterFrameStep)() = nullptr;
@@ -303,6 +326,24 @@ void RunGameFrameSites();
 uint8_t CallSaveSite(uint32_t argument);
 uint8_t CallLoadSite(uint32_t argument);
 void CallRestartSite();
+// The pause menu's manager object and the radar's sprite.
+constexpr uint32_t kMenuManagerAddress = 0x0BA67000;
+constexpr uint32_t kRadarSpriteAddress = 0x0BAA0000;
+// Where the interface entries lie in the simulated plug-in module.
+constexpr uint32_t kInterfaceEntryBase = 0x10003000;
+// A row of the game's menu table: its action byte and text key.
+void SetMenuRow(uint8_t page, int32_t row, uint8_t action, const std::string& key);
+// The game's menu frame: the backdrop rectangle, the sprite over it and the
+// page draw, each through its call site.
+void GameDrawMenuFrame();
+// The game's menu input through one of its two input sites; the result byte.
+uint8_t GameMenuInput(uint32_t site, int8_t direction, uint8_t accept);
+// A menu text printed through one of the print sites.
+void GamePrintMenuText(uint32_t site, float x, float y, const std::string& text);
+// A radar blip drawn through one of the two blip sites.
+void GameDrawRadarBlip(uint32_t site, int32_t index);
+// The HUD asks whether to show the player's stats (through its site).
+uint8_t GameQueryHudStats();
 // Calls the routine at a code address as the game would.
 uint8_t CallAddress(uint32_t target, uint32_t argument);
 // Protection changes, kept by the OS half so code writes can be checked.
@@ -371,6 +412,7 @@ struct Os {
     bool moduleWalkFails = false;
     Cleo cleo;
     bool pinSelfFails = false;  // pinning the plug-in's own module fails
+    uint32_t imageDecodes = 0;  // image files opened for their size or pixels
 };
 
 Os& OsState();

@@ -11,6 +11,8 @@
 
 namespace sim {
 
+void SetStockInterfaceCode();  // sim_menu.cpp
+
 namespace {
 Game& G() { return GameState(); }
 
@@ -63,6 +65,7 @@ void ResetGame() {
     SetCall(kPadUpdateCall, kStockPadUpdate);
     SetCall(kRestartCall, kStockRestart);
     SetCode(kSolicitationEntry, {0x8B, 0x44, 0x24, 0x04});
+    SetStockInterfaceCode();
     Ped& player = game.peds[0];
     player.used = true;
     player.generation = 1;

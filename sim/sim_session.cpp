@@ -5,6 +5,9 @@
 
 #include "cleo/cleo_front.h"
 #include "phone/activities.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/radar_hooks.h"
+#include "runtime/overlay_images.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -78,6 +81,9 @@ void ResetPluginProcessState() {
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();
     ResetRenderFrameForNewProcess();
+    ResetMenuHooksForNewProcess();
+    ResetRadarHooksForNewProcess();
+    ResetOverlayImagesForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -102,6 +108,12 @@ void InstallResources(const std::u16string& folder) {
     for (const char* name : {"settings.example.ini", "languages.tsv"}) {
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+    // The shipped icons, so the overlay's pictures show them.
+    std::filesystem::create_directories(target / "assets");
+    for (const char* name : {"meeting.png", "heart.png", "heartandqmark.png"}) {
+        std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / "assets" / name,
+                                   target / "assets" / name, std::filesystem::copy_options::overwrite_existing);
     }
 }
 

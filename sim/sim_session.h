@@ -14,7 +14,7 @@ namespace sim {
 // A fresh process image: the stock game, a platform over `root`, every
 // process-wide value of the plug-in back to load time.
 void StartProcess(const std::filesystem::path& root);
-// Copies the shipped settings.example.ini and languages.tsv into a folder.
+// Copies the shipped settings.example.ini, languages.tsv and icons into a folder.
 void InstallResources(const std::u16string& folder);
 // The game folder (the executable's) and the default state folder.
 std::u16string GameFolder();
