@@ -130,13 +130,6 @@ bool InstallInterfaceHooks() {
     return InstallLanguageRow();
 }
 
-const char* LanguageDisplayName(int32_t index) {
-    static constexpr const char* kNames[6] = {"Türkçe", "Русский", "Español", "English", "简体中文", "日本語"};
-    int32_t i = index % 6;
-    if (i < 0) i += 6;
-    return kNames[i];
-}
-
 bool GuardMenuLanguage(host::HostAddress manager) {
     const uint8_t page = host::HostMenuPage(manager);
     const int32_t row = host::HostMenuSelectedRow(manager);

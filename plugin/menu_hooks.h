@@ -59,8 +59,6 @@ bool InstallInterfaceHooks();
 bool InstallModernMenuHooks();
 // True when the selected row is a game language whose text file is missing.
 bool GuardMenuLanguage(host::HostAddress manager);
-// Display name of a language index (taken modulo 6).
-const char* LanguageDisplayName(int32_t index);
 // The themed menu's drawn backdrops, in screen pixels.
 DrawList BuildPlainMenuBackdrop(float w, float h);
 DrawList BuildImageMenuBackdrop(float w, float h);

@@ -43,9 +43,6 @@ void RenderFrame();
 
 // A list's rectangles, then its texts, placed at origin (x, y) with factor k.
 void DrawListAt(const DrawList& list, float x, float y, float k, bool shadows);
-// Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
-// characters count two), at the last blank where there is one.
-std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns);
 
 // Everything back to load time (a fresh process image of the simulated game).
 void ResetRenderFrameForNewProcess();

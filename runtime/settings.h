@@ -57,6 +57,8 @@ PluginPaths SetUpPluginFolders(const WidePath& executable, const WidePath& modul
 // when none exists) and what it sets: the start-up keys, the language catalog
 // and language, the control bindings, the backgrounds folder and the audio.
 void LoadActiveSettings(const PluginPaths& paths);
+// Makes `index` the display language and stores it in [Interface] Language.
+void SetLanguage(int32_t index);
 // Steps the display language forward (direction >= 0) or back and stores it.
 void CycleLanguage(int32_t direction);
 // Reads the free-roam keys from the active settings file.
@@ -64,6 +66,8 @@ void ReadFreeRoamSettings();
 
 // Language code of an index ("tr", "ru", "es", "en", "zh", "ja").
 const char16_t* LanguageCode(int32_t index);
+// The language's own name (UTF-8), index taken modulo 6.
+const char* LanguageDisplayName(int32_t index);
 // [Interface] Language value to an index; anything unknown gives 0.
 int32_t LanguageIndexForCode(const std::u16string& code);
 

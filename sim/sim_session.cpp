@@ -61,11 +61,7 @@ void ResetPluginProcessState() {
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
     ResetProfilesForNewProcess();
-    phoneOpen = 0;
-    phoneRedraw = 0;
-    ResetPhoneState();
-    lastPhoneInputTick = 0;
-    phonePadLock = 0;
+    ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
@@ -102,9 +98,15 @@ void StartProcess(const std::filesystem::path& root) {
     ResetPluginProcessState();
 }
 
-void InstallResources(const std::u16string& folder) {
+void InstallResources(const std::u16string& folder, const std::filesystem::path& source) {
     std::filesystem::path target = HostPathOnDisk(folder);
     std::filesystem::create_directories(target);
+    if (!source.empty()) {
+        std::filesystem::copy(
+            source, target,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
     for (const char* name : {"settings.example.ini", "languages.tsv"}) {
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
@@ -141,14 +143,14 @@ void CallCleoCallback(uint32_t id) {
     if (it->second == kCleoTickEntry) CleoTickCallback();
 }
 
-void StartStockCleoPlugin() {
-    InstallResources(StateFolder());
+void StartStockCleoPlugin(const std::filesystem::path& resources) {
+    InstallResources(StateFolder(), resources);
     LoadCleoModule();
     CallCleoCallback(kCleoCallbackAfterInit);
 }
 
-void StartStockPlugin() {
-    InstallResources(StateFolder());
+void StartStockPlugin(const std::filesystem::path& resources) {
+    InstallResources(StateFolder(), resources);
     LoadAsiModule();
     CallInitializeAsi();
 }

@@ -14,8 +14,9 @@ namespace sim {
 // A fresh process image: the stock game, a platform over `root`, every
 // process-wide value of the plug-in back to load time.
 void StartProcess(const std::filesystem::path& root);
-// Copies the shipped settings.example.ini, languages.tsv and icons into a folder.
-void InstallResources(const std::u16string& folder);
+// Copies the shipped settings.example.ini, languages.tsv and icons into a
+// folder, or with `source` everything that folder holds, sub-folders included.
+void InstallResources(const std::u16string& folder, const std::filesystem::path& source = {});
 // The game folder (the executable's) and the default state folder.
 std::u16string GameFolder();
 std::u16string StateFolder();
@@ -31,10 +32,10 @@ bool LoadCleoModule();
 void CallCleoCallback(uint32_t id);
 // A stock start of the CLEO build: resources in the state folder, CLEO 5.0
 // loaded, the module attached and callback 11 called.
-void StartStockCleoPlugin();
-// A stock start: resources beside the module in the game folder, the module
-// attached and InitializeASI called.
-void StartStockPlugin();
+void StartStockCleoPlugin(const std::filesystem::path& resources = {});
+// A stock start: resources beside the module in the game folder (the shipped
+// ones, or a copy of `resources`), the module attached and InitializeASI called.
+void StartStockPlugin(const std::filesystem::path& resources = {});
 // One frame: 16 ms of tick time and the game's pad, frame and render calls.
 void RunFrames(int count);
 // The main log's lines (CR LF removed), the start-up log decoded from UTF-16.
