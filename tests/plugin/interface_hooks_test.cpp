@@ -234,3 +234,70 @@ TEST(MenuBackdropTest, PlainBackdropRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterfaceHooksTest, ModernMenuTextsThroughTheOverlayOrTheGamesPrinter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        sim::MenuTextState state;
+        bool byGame;
+        std::string shown;
+        uint8_t r, g, b, a;
+    };
+    const Case cases[] = {
+        {"bright text", "Options", {255, 255, 255, 255, 1.0f, true, false}, false, "Options", 245, 238, 220, 255},
+        {"brightest channel at 200",
+         "Options",
+         {120, 200, 90, 128, 1.0f, false, false},
+         false,
+         "Options",
+         245,
+         238,
+         220,
+         128},
+        {"grey text", "Options", {199, 150, 150, 255, 1.0f, false, true}, false, "Options", 158, 151, 135, 255},
+        {"large text upper-cased",
+         "Options",
+         {255, 255, 255, 255, 1.5f, false, false},
+         false,
+         "OPTIONS",
+         245,
+         238,
+         220,
+         255},
+        {"formatting marks", "~r~Hi", {255, 255, 255, 255, 1.0f, false, false}, true, "~r~Hi", 0, 0, 0, 0},
+        {"a control byte", "A\tB", {255, 255, 255, 255, 1.0f, false, false}, true, "A\tB", 0, 0, 0, 0},
+    };
+    Start(true, false);
+    sim::GameState().screenWidth = 640;
+    sim::GameState().screenHeight = 448;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::GameState().menuText = c.state;
+        sim::ClearDrawStream();
+        sim::GamePrintMenuText(menu_sites::kTextCalls[0], 320, 100, c.text);
+        std::vector<sim::DrawCommand> prints = sim::DrawStream(sim::DrawKind::GamePrint);
+        std::vector<sim::DrawCommand> quads = sim::DrawStream(sim::DrawKind::Quad);
+        if (c.byGame) {
+            ASSERT_EQ(prints.size(), 1u);
+            EXPECT_EQ(prints[0].text, c.shown);
+            EXPECT_TRUE(quads.empty());
+        } else {
+            EXPECT_TRUE(prints.empty());
+            ASSERT_FALSE(quads.empty());
+            EXPECT_EQ(quads.back().text, c.shown);
+            EXPECT_EQ(quads.back().r, c.r);
+            EXPECT_EQ(quads.back().g, c.g);
+            EXPECT_EQ(quads.back().b, c.b);
+            EXPECT_EQ(quads.back().a, c.a);
+        }
+    }
+    sim::ClearDrawStream();
+    sim::GamePrintMenuText(menu_sites::kTextCalls[0], 320, 100, "");
+    EXPECT_TRUE(sim::DrawStream(sim::DrawKind::GamePrint).empty());
+    EXPECT_TRUE(sim::DrawStream(sim::DrawKind::Quad).empty());
+}
+
+}  // namespace
