@@ -23,6 +23,10 @@ std::u16string StateFolder();
 // The ASI loader's steps: the DLL's process attach, then InitializeASI.
 void LoadAsiModule();
 void CallInitializeAsi();
+// The game's own files and places the stock game has: data\peds.ide with a
+// few ped models, and house entrances in Ganton, East Los Santos and San
+// Fierro.
+void InstallStockGame();
 // The CLEO build's steps: CLEO's library is loaded (with the state the
 // test set in OsState().cleo), then this module's DllMain runs; true when it
 // accepted the load. From then on the game's loop calls callback 14 after
