@@ -377,6 +377,20 @@ bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     return !ec;
 }
 
+bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(sim::HostPathOnDisk(folder), ec);
+    if (ec) return false;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        std::error_code statusError;
+        const bool regular = it->is_regular_file(statusError);
+        const std::u16string name = it->path().filename().u16string();
+        out.push_back(DirectoryEntry{name, regular && !statusError});
+    }
+    return !ec;
+}
+
 bool OsGetCurrentDirectory(std::u16string& out) {
     if (files.currentDirectoryUnavailable) return false;
     out = files.currentDirectory;
