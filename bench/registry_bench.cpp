@@ -12,6 +12,7 @@
 #include "runtime/ped_refs.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
+#include "tests/world/world_builders.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -92,3 +93,14 @@ void WorldFootprint(benchmark::State& state) {
 BENCHMARK(SteadyPass)->Arg(0)->Arg(12000)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChurnPass)->Arg(0)->Arg(12000)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldFootprint)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// The recycling's search over a World at the caps where nothing can be
+// recycled: every reference of the World is collected, then every record
+// visited.
+void RecyclingSearchAtCaps(benchmark::State& state) {
+    static World w = world_builders::FullWorld(32768);
+    for (auto _ : state) benchmark::DoNotOptimize(FindRecyclablePerson(w, [](uint32_t) { return false; }));
+}
+}  // namespace
+BENCHMARK(RecyclingSearchAtCaps)->Unit(benchmark::kMicrosecond);

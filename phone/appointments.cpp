@@ -22,3 +22,8 @@ bool IsMeetingActive(const Appointment&) {
 void ClearInviteCooldowns() {
     // Will empty the per-person invitation cooldowns.
 }
+
+std::string InviteReplyKey(const World&, uint32_t) {
+    // Will give the first reason the person cannot meet now (busy, sick, too many contacts...).
+    return {};
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/host/game.h"
+#include "world/world.h"
 #include "world/world_lists.h"
 
 // Some appointment of the World is scheduled or due.
@@ -15,5 +16,7 @@ void InviteToMeeting(host::HostAddress player);
 std::string VenueKeyNear(float x, float y);
 // The appointment is scheduled or due.
 bool IsMeetingActive(const Appointment& appointment);
+// Why the person cannot be invited now ("" when free); changes nothing.
+std::string InviteReplyKey(const World& world, uint32_t identityId);
 // Forgets every person's invitation cooldown.
 void ClearInviteCooldowns();

@@ -433,6 +433,12 @@ void HostSetPadLockWord(HostAddress pad, uint16_t value) {
     if (pad == sim::kPadAddress) game.padLockWord = value;
 }
 
+PadWords HostReadPadWords(HostAddress pad) { return pad == sim::kPadAddress ? game.padWords : PadWords{}; }
+
+void HostWritePadWords(HostAddress pad, const PadWords& words) {
+    if (pad == sim::kPadAddress) game.padWords = words;
+}
+
 // --- entrances -------------------------------------------------------------------
 
 uint16_t HostEntranceFlags(HostAddress entrance) {

@@ -3,7 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "cleo/cleo_front.h"
 #include "phone/activities.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/radar_hooks.h"
+#include "runtime/overlay_images.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -36,6 +40,8 @@
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
 #include "street/side_events.h"
+#include "sim/sim_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -49,6 +55,7 @@ namespace {
 // Every process-wide value of the plug-in, back to what a newly loaded DLL has.
 void ResetPluginProcessState() {
     ResetStartupForNewProcess();
+    ResetCleoFrontForNewProcess();
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
@@ -80,6 +87,9 @@ void ResetPluginProcessState() {
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();
     ResetRenderFrameForNewProcess();
+    ResetMenuHooksForNewProcess();
+    ResetRadarHooksForNewProcess();
+    ResetOverlayImagesForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -91,6 +101,9 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }  // namespace
 
 void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    ReleaseHeldStep();
+    WaitForAutosaveWrite(kAutosaveWaitMs);
     ResetOs(root);
     ResetGame();
     ResetScreen();
@@ -111,6 +124,12 @@ void InstallResources(const std::u16string& folder, const std::filesystem::path&
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The shipped icons, so the overlay's pictures show them.
+    std::filesystem::create_directories(target / "assets");
+    for (const char* name : {"meeting.png", "heart.png", "heartandqmark.png"}) {
+        std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / "assets" / name,
+                                   target / "assets" / name, std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 std::u16string GameFolder() { return PathParent(OsState().executablePath); }
@@ -127,6 +146,29 @@ void InstallStockGame() {
     std::filesystem::copy_file(std::filesystem::path(MIREVALE_SIM_DATA_DIR) / "peds.ide", data / "peds.ide",
                                std::filesystem::copy_options::overwrite_existing);
     AddStockHouseEntrances();
+}
+
+bool LoadCleoModule() {
+    OsState().cleo.loaded = true;
+    OsState().modulePath = PathJoin(GameFolder(), u"cleo\\cleo_plugins\\Mirevale.cleo");
+    const bool accepted = CleoLibraryAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000)),
+                                            kCleoInitEntry, kCleoTickEntry);
+    if (accepted) GameState().afterFrameStep = [] { CallCleoCallback(kCleoCallbackTick); };
+    return accepted;
+}
+
+void CallCleoCallback(uint32_t id) {
+    auto it = OsState().cleo.callbacks.find(id);
+    if (it == OsState().cleo.callbacks.end()) return;
+    if (it->second == kCleoInitEntry) CleoInitCallback();
+    if (it->second == kCleoTickEntry) CleoTickCallback();
+}
+
+void StartStockCleoPlugin(const std::filesystem::path& resources) {
+    InstallStockGame();
+    InstallResources(StateFolder(), resources);
+    LoadCleoModule();
+    CallCleoCallback(kCleoCallbackAfterInit);
 }
 
 void StartStockPlugin(const std::filesystem::path& resources) {

@@ -254,6 +254,12 @@ bool HostScriptStateBusy();      // dword 0x96AB64 or dword 0x96AB4C not 0
 HostAddress HostPad0();  // 0x53FB70(0)
 uint16_t HostPadLockWord(HostAddress pad);
 void HostSetPadLockWord(HostAddress pad, uint16_t value);
+// The pad's current state: its first 48 bytes, 24 int16 words (a word above
+// 30 counts as pressed). Reads as zeros without a pad; writing needs one.
+constexpr size_t kPadWordCount = 24;
+using PadWords = std::array<int16_t, kPadWordCount>;
+PadWords HostReadPadWords(HostAddress pad);
+void HostWritePadWords(HostAddress pad, const PadWords& words);
 
 // --- entrances -------------------------------------------------------------
 

@@ -245,6 +245,8 @@ inline constexpr uint32_t kScriptBusyDwordB = 0x96AB4C;
 
 // uint16 lock word of the pad, read and set as a whole.
 inline constexpr uint32_t kPadLockWordOffset = 0x10E;
+// The current state: 24 int16 words from the pad's start (48 bytes).
+inline constexpr uint32_t kPadCurrentWordsOffset = 0x00;
 
 // --- entrance fields (offsets from the entrance) ----------------------------
 
@@ -301,5 +303,34 @@ inline constexpr uint32_t kTextWidthFunction = 0x71A0E0;
 inline constexpr uint32_t kSetTextColourFunction = 0x719430;
 // void (float x, float y, const char* text): queues a text at a screen point.
 inline constexpr uint32_t kPrintTextFunction = 0x71A700;
+
+// --- the pause menu ------------------------------------------------------------
+
+// Fields of the menu manager (the object the page draw and input run on).
+inline constexpr uint32_t kMenuPageOffset = 0x15D;        // uint8 current page
+inline constexpr uint32_t kMenuSelectedRowOffset = 0x54;  // int32 selected row
+// void (int argument), this-call on the menu manager: draws the current page.
+inline constexpr uint32_t kMenuPageDrawFunction = 0x5794A0;
+// void (int8 direction, uint8* result, uint8 accept), this-call on the menu
+// manager: the menu's input.
+inline constexpr uint32_t kMenuInputFunction = 0x576FE0;
+// The text state of the next print, as the menu's code set it.
+inline constexpr uint32_t kTextColourBytes = 0xC71A60;  // R, G, B, A
+inline constexpr uint32_t kTextScaleFloat = 0xC71A68;
+inline constexpr uint32_t kTextCentreByte = 0xC71A79;
+inline constexpr uint32_t kTextRightAlignByte = 0xC71A7A;
+
+// --- radar and HUD ---------------------------------------------------------------
+
+// void (int blip index, int argument): draws one radar blip.
+inline constexpr uint32_t kDrawRadarBlipFunction = 0x586D60;
+// int (int handle): a blip handle's index, -1 when none.
+inline constexpr uint32_t kBlipIndexFunction = 0x582870;
+// void (float* {left, bottom, right, top}, uint8* {R, G, B, A}), this-call on
+// the sprite, popping its two arguments: draws the sprite.
+inline constexpr uint32_t kDrawSpriteFunction = 0x728350;
+// uint8 (): whether the HUD shows the player's stats; its answer byte.
+inline constexpr uint32_t kHudStatsFunction = 0x589650;
+inline constexpr uint32_t kHudStatsAnswerByte = 0xBAB1DE;
 
 }  // namespace game_addresses

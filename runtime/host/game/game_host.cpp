@@ -258,6 +258,22 @@ void HostSetPadLockWord(HostAddress pad, uint16_t value) {
     if (pad != 0) Write<uint16_t>(pad + ga::kPadLockWordOffset, value);
 }
 
+PadWords HostReadPadWords(HostAddress pad) {
+    PadWords words{};
+    if (pad == 0) return words;
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = Read<int16_t>(pad + ga::kPadCurrentWordsOffset + static_cast<uint32_t>(2 * i));
+    }
+    return words;
+}
+
+void HostWritePadWords(HostAddress pad, const PadWords& words) {
+    if (pad == 0) return;
+    for (size_t i = 0; i < words.size(); ++i) {
+        Write<int16_t>(pad + ga::kPadCurrentWordsOffset + static_cast<uint32_t>(2 * i), words[i]);
+    }
+}
+
 // --- entrances -------------------------------------------------------------------
 
 uint16_t HostEntranceFlags(HostAddress entrance) {
