@@ -27,6 +27,14 @@ protected:
         }
         return 0;
     }
+    // The keys of the mails the person sent, oldest first.
+    static std::string Mails(uint32_t person) {
+        std::string keys;
+        for (const Message& m : world.mailbox) {
+            if (m.personId == person && !m.outgoing) keys += (keys.empty() ? "" : " ") + m.text;
+        }
+        return keys;
+    }
 };
 
 TEST_F(LifePeriodsTest, StartedPeriodsAndRefusals) {
@@ -35,6 +43,7 @@ TEST_F(LifePeriodsTest, StartedPeriodsAndRefusals) {
     world.persons[5].pedType = 7;    // no life of its own
     world.persons[6].affinity = 14;  // not close enough
     world.persons[7].grudge = 30;    // holds a grudge
+    world.persons[2].affinity = 34;
     struct Case {
         uint32_t id;
         uint32_t kind;
@@ -43,11 +52,18 @@ TEST_F(LifePeriodsTest, StartedPeriodsAndRefusals) {
         uint64_t until;
         uint64_t next;  // 1000 + 5760 + HashMix32(id + 1000) % 5760
         uint32_t news;
+        const char* mails;
     };
     const Case cases[] = {
-        {1, 1, true, 1, 2440, 8769, 7},   {2, 2, true, 2, 3880, 9933, 8},   {3, 3, true, 3, 2440, 7307, 9},
-        {4, 4, true, 4, 1360, 10459, 10}, {5, 2, true, 4, 1360, 11108, 10}, {6, 1, false, 0, 0, 0, 0},
-        {7, 1, false, 0, 0, 0, 0},        {8, 1, false, 0, 0, 0, 0},        {1, 5, false, 1, 2440, 8769, 7},
+        {1, 1, true, 1, 2440, 8769, 7, "ST_MAIL_SICK"},
+        {2, 2, true, 2, 3880, 9933, 8, "ST_MAIL_JOB"},
+        {3, 3, true, 3, 2440, 7307, 9, ""},  // affinity 34: no mail
+        {4, 4, true, 4, 1360, 10459, 10, "ST_MAIL_FAMILY"},
+        {5, 2, true, 4, 1360, 11108, 10, "ST_MAIL_FAMILY"},
+        {6, 1, false, 0, 0, 0, 0, ""},
+        {7, 1, false, 0, 0, 0, 0, ""},
+        {8, 1, false, 0, 0, 0, 0, ""},
+        {1, 5, false, 1, 2440, 8769, 7, "ST_MAIL_SICK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + "/" + std::to_string(c.kind));
@@ -57,6 +73,7 @@ TEST_F(LifePeriodsTest, StartedPeriodsAndRefusals) {
         EXPECT_EQ(p.lifeUntil, c.until);
         EXPECT_EQ(p.nextLifeEvent, c.next);
         EXPECT_EQ(LastNewsKind(c.id), c.news);
+        EXPECT_EQ(Mails(c.id), c.mails);
     }
     EXPECT_FALSE(StartLifePeriod(world, 0, 1));
     EXPECT_FALSE(StartLifePeriod(world, 9, 1));
@@ -93,6 +110,7 @@ TEST_F(LifePeriodsTest, LifeMovesOnThroughItsPeriods) {
     EXPECT_EQ(world.persons[3].lifeState, 0u);
     EXPECT_EQ(world.persons[3].lifeUntil, 0u);
     EXPECT_EQ(LastNewsKind(4), 11u);
+    EXPECT_EQ(Mails(4), "ST_MAIL_SICK ST_MAIL_RECOVERED");
 
     world.clock = 3880;  // the job search turns into work
     EXPECT_TRUE(UpdatePersonLifeState(world, 3, false));
@@ -100,6 +118,8 @@ TEST_F(LifePeriodsTest, LifeMovesOnThroughItsPeriods) {
     EXPECT_EQ(world.persons[2].lifeUntil, 5320u);
     EXPECT_EQ(world.persons[2].nextLifeEvent, 11868u);  // 3880 + 5760 + HashMix32(3 + 3880) % 5760
     EXPECT_EQ(LastNewsKind(3), 9u);
+    EXPECT_EQ(Mails(3), "ST_MAIL_JOB ST_MAIL_WORK");
+    EXPECT_EQ(Mails(2), "");  // refused periods send nothing
     EXPECT_STREQ(LifeStatusKey(world, world.persons[2]), "ST_LIFE_WORK");
 }
 
