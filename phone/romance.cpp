@@ -8,3 +8,8 @@ bool OfferRomanceHome(const host::HostPool&, host::HostAddress, host::HostAddres
     // Will let a partner greeted in the street invite CJ home.
     return false;
 }
+
+std::string RelationshipStatusLabel(const PersonRecord&) {
+    // Will name the person's place in CJ's love life or family.
+    return {};
+}

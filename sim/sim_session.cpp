@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "phone/activities.h"
+#include "phone/appointments.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -30,6 +31,7 @@
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
+#include "street/battery_event.h"
 #include "street/side_events.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -64,6 +66,8 @@ void ResetPluginProcessState() {
     statusStart = 0;
     statusEnd = 0;
     sideEventClock = SideEventClock{};
+    ResetBatteryEventForNewProcess();
+    inviteCooldowns.clear();
     ResetHouseholdsForNewProcess();
     ResetSpawningForNewProcess();
     ResetPedBindings();

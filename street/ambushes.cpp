@@ -12,3 +12,13 @@ bool IsHotheadAmbusher(const PedRef&) {
 void ResetAmbushState() {
     // Will end the running ambush and remove its blip.
 }
+
+bool StartAmbush(const host::HostPool&, host::HostAddress, uint32_t) {
+    // Will pick the ambush's actors and give them their tasks.
+    return false;
+}
+
+bool AmbushActive() {
+    // Will report a running ambush.
+    return false;
+}

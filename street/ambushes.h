@@ -9,3 +9,7 @@ void UpdateAmbushOutcome(const host::HostPool& pool, host::HostAddress player);
 bool IsHotheadAmbusher(const PedRef& ped);
 // Ends the running ambush and removes its blip.
 void ResetAmbushState();
+// Starts an ambush of a kind (1..4) now; false, with nothing changed, when it cannot.
+bool StartAmbush(const host::HostPool& pool, host::HostAddress player, uint32_t kind);
+// An ambush runs.
+bool AmbushActive();

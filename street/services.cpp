@@ -4,3 +4,12 @@ bool ServiceVisitRunning() {
     // Will report a service visit in progress.
     return false;
 }
+
+void CancelServiceVisit() {
+    // Will end the service visit and release its provider.
+}
+
+uint32_t ServiceProviderIdentity() {
+    // Will give the provider of the running service visit.
+    return 0;
+}

@@ -48,3 +48,18 @@ PedTaskRef* LifeOfferCompanionTask() {
 void RelockEntrances() {
     // Will clear the unlock flag of every entrance on the relock list and empty it.
 }
+
+uint32_t LifeOfferKind() {
+    // Will give the kind of the running life offer.
+    return 0;
+}
+
+uint32_t LifeOfferVisitVariant() {
+    // Will tell a night call and a romance home visit from a plain visit.
+    return 0;
+}
+
+bool LifeOfferPersonPed(PedRef&) {
+    // Will give the ped of the life offer's person.
+    return false;
+}

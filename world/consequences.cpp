@@ -25,3 +25,8 @@ std::string OfferPeace(World&, uint32_t, int32_t&, bool, bool) {
     // Will settle or refuse the peace CJ offers and give the person's answer.
     return {};
 }
+
+std::string LifeStatusKey(const World&, const PersonRecord&) {
+    // Will name the person's life state while it lasts, else the normal one.
+    return "ST_LIFE_NORMAL";
+}

@@ -16,3 +16,5 @@ std::string MemoryKindKey(const PersonRecord& person);
 bool ApplyPersonalStoryEvent(World& world, uint32_t identityId, uint32_t kind, bool armed);
 // CJ offers peace to a person with a grudge; the text key of its answer.
 std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);
+// The ST_LIFE_* key of the person's life state now.
+std::string LifeStatusKey(const World& world, const PersonRecord& person);

@@ -31,3 +31,23 @@ void RecordEncounter(PersonRecord& p, uint32_t weight, uint32_t kind) {
     p.lastInteraction = kind;
     ApplyJournalRule(p);
 }
+
+std::string CheckContactBoundary(PersonRecord&, uint64_t, uint32_t) {
+    // Will count the contact and answer when the person wants space, is busy or at work.
+    return {};
+}
+
+std::string CheckBoundaryById(World&, uint32_t) {
+    // Will run the contact boundary on the World's record of the person.
+    return {};
+}
+
+uint32_t RecordHelpDeed(World&, uint32_t) {
+    // Will count the help in the week and schedule the person's thanks or gift.
+    return 0;
+}
+
+bool IsRescueAllowedToday(const World&, uint32_t) {
+    // Will compare the person's last rescue day with today.
+    return false;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "world/world.h"
+#include <string>
 
 // What CJ knows of a person (`knowledge` bits).
 constexpr uint32_t kKnowsName = 1u << 0;
@@ -44,3 +45,13 @@ void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
 void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
+// Counts a contact with the person and gives the boundary it draws now
+// (a BOUND_* key) or "" when none; changes the record.
+std::string CheckContactBoundary(PersonRecord& person, uint64_t clock, uint32_t identityId);
+// The same on the World's record; "FAVOR_NO" for an unknown id.
+std::string CheckBoundaryById(World& world, uint32_t identityId);
+// CJ helped the person: the weekly count and the thanks to come; the kind of
+// consequence scheduled, 0 none.
+uint32_t RecordHelpDeed(World& world, uint32_t identityId);
+// A rescue of the person may still be offered today.
+bool IsRescueAllowedToday(const World& world, uint32_t identityId);

@@ -1,6 +1,7 @@
 #include "world/runtime_reset.h"
 
 #include "phone/activities.h"
+#include "phone/appointments.h"
 #include "phone/meal_scene.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -46,6 +47,7 @@ void ResetSessionState() {
     ResetFrameSchedule();  // the clock step's last minute of day back to unknown
     ReleasePhonePadHold();
     ReleaseMeetingPeds();
+    inviteCooldowns.clear();
     for (const DropOffEntry& entry : dropOffList) ReleasePedHoldsOf(entry.identity);
     dropOffList.clear();
     ReleaseAllPedHolds();
@@ -69,6 +71,7 @@ void ResetRuntimeAfterLoad() {
     ResetSpatialIndex();
     spawnCooldowns.clear();
     restoredSet.clear();
+    inviteCooldowns.clear();
     ResetTickAfterLoad();
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);

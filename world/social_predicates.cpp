@@ -9,3 +9,8 @@ bool HasActiveAppointment(const World& w, uint32_t identityId) {
     }
     return false;
 }
+
+bool IsLifeStateBlocking(const World&, const PersonRecord&) {
+    // Will test the person's life state (sick or with family) against its end.
+    return false;
+}

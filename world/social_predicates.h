@@ -7,3 +7,5 @@
 
 // The person has an appointment that is scheduled or due.
 bool HasActiveAppointment(const World& world, uint32_t identityId);
+// The person is sick or with family for now.
+bool IsLifeStateBlocking(const World& world, const PersonRecord& person);
