@@ -9,7 +9,7 @@
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
 #include "street/honor.h"
