@@ -191,9 +191,10 @@ bool WatchRoute(Appointment& a, MeetingRuntime& runtime, host::HostAddress playe
         return false;
     }
     // A ceremony keeps its point on its venue.
+    const PersonRecord& person = world.persons[a.personId - 1];
+    const bool ceremony = a.activity == kCeremonyActivity && person.commitment == kCommitmentBooked;
     host::HostVec3 found;
-    if (a.activity != kCeremonyActivity &&
-        FindSidewalkPoint(target.x, target.y, target.z, player, found, kMeetingSidewalkRadius)) {
+    if (!ceremony && FindSidewalkPoint(target.x, target.y, target.z, player, found, kMeetingSidewalkRadius)) {
         SetPoint(a, found);
         worldDirty = 1;
     }

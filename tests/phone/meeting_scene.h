@@ -39,6 +39,7 @@ protected:
         Register();
         PersonRecord& p = Person(slot);
         p.journal = 1;
+        p.knowledge |= 1;  // a contact's name is known
         p.affinity = 40;
         p.present = 1;
         return slot;
