@@ -8,6 +8,7 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
@@ -62,9 +63,7 @@ void ResetPluginProcessState() {
     ResetPhoneState();
     lastPhoneInputTick = 0;
     phonePadLock = 0;
-    statusMessage.clear();
-    statusStart = 0;
-    statusEnd = 0;
+    ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetBatteryEventForNewProcess();
     inviteCooldowns.clear();

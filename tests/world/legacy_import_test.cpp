@@ -5,6 +5,7 @@
 #include <string>
 
 #include "phone/phone_state.h"
+#include "plugin/profile_switch.h"
 #include "runtime/settings.h"
 #include "sim/sim_saves.h"
 #include "bound_world_fixture.h"
