@@ -12,7 +12,7 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
 #include "runtime/placement.h"
-#include "plugin/tick.h"
+#include "runtime/game_state.h"
 #include "runtime/world_queries.h"
 #include "world/consequences.h"
 #include "world/encounters.h"

@@ -5,7 +5,7 @@
 
 #include "meeting_scene.h"
 #include "phone/meetings.h"
-#include "plugin/render_frame.h"
+#include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
 #include "world/person_queries.h"
 
