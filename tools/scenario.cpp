@@ -1,16 +1,22 @@
 #include "tools/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <map>
 #include <sstream>
 
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
 #include "runtime/controls.h"
+#include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
+#include "world/registry.h"
+#include "world/world.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;
@@ -76,10 +82,80 @@ std::string Rest(std::istringstream& in) {
     size_t start = rest.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : rest.substr(start);
 }
+// The identity bound to a placed ped, 0 when none.
+uint32_t IdentityOfPed(int32_t slot) {
+    const sim::Ped& ped = sim::GameState().peds[static_cast<size_t>(slot)];
+    return PersonIdForPed(PedRef{slot, ped.generation, ped.model});
+}
+
+// Commands of the street's furniture, the meetings and the phone's
+// invitation; "" when the command was done, else why it failed. `handled`
+// tells whether the command is one of these.
+std::string RunMeetingCommand(const std::string& command, std::istringstream& in, std::map<std::string, int32_t>& peds,
+                              std::map<std::string, int32_t>& cars, bool& handled) {
+    handled = true;
+    sim::Game& game = sim::GameState();
+    if (command == "car") {
+        std::string name;
+        int model = 0;
+        float x = 0, y = 0, z = 0, heading = 0;
+        if (!(in >> name >> model >> x >> y >> z)) return "expects NAME MODEL X Y Z [HEADING]";
+        in >> heading;
+        if (cars.count(name) != 0) return "the name " + name + " is taken";
+        int32_t index = sim::SpawnVehicle(static_cast<int16_t>(model), x, y, z, 3);
+        if (index < 0) return "the vehicle pool is full";
+        game.vehicles[static_cast<size_t>(index)].heading = heading;
+        cars[name] = index;
+    } else if (command == "drive") {
+        std::string name;
+        if (!(in >> name) || cars.count(name) == 0) return "expects the name of a placed car";
+        sim::PutPedInVehicle(game.playerIndex < 0 ? 0 : game.playerIndex, cars[name], -1);
+    } else if (command == "street") {
+        float x = 0, y = 0, z = 0, half = 0;
+        if (!(in >> x >> y >> z >> half) || half <= 0) return "expects X Y Z HALF-SIDE";
+        sim::AddStreet(x, y, z, half);
+    } else if (command == "camera") {
+        float x = 0, y = 0, z = 0, heading = 0;
+        if (!(in >> x >> y >> z >> heading)) return "expects X Y Z HEADING";
+        game.cameraPosition = host::HostVec3{x, y, z};
+        game.cameraHeading = heading;
+    } else if (command == "contact" || command == "invite") {
+        std::string name;
+        if (!(in >> name) || peds.count(name) == 0) return "expects the name of a placed ped";
+        uint32_t id = IdentityOfPed(peds[name]);
+        if (id == 0 || id > world.persons.size()) return name + " has no identity yet";
+        if (command == "contact") {
+            PersonRecord& person = world.persons[id - 1];
+            person.journal = 1;
+            person.knowledge |= 1;
+            person.affinity = std::max(person.affinity, 40);
+            return {};
+        }
+        static const std::map<std::string, uint32_t> kActivities = {
+            {"meal", kActivityMeal}, {"pool", kActivityPool}, {"drive", kActivityDrive}, {"walk", kActivityWalk}};
+        std::string activity;
+        if (!(in >> activity) || kActivities.count(activity) == 0) return "expects meal, pool, drive or walk";
+        phoneState.selectedId = id;
+        phoneState.activityChoice = kActivities.at(activity);
+        InviteToMeeting(host::HostGetPlayerPed());
+    } else {
+        handled = false;
+    }
+    return {};
+}
+
+// "expect banner TEXT" and "expect notice TEXT": the status banner or the
+// phone's notice shows the text now (also through the catalog).
+bool ShownNow(const std::string& kind, const std::string& text) {
+    const std::string& shown = kind == "banner" ? statusMessage : phoneState.notice;
+    return shown.find(text) != std::string::npos || TextForKey(shown).find(text) != std::string::npos;
+}
 }  // namespace
 
 ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
     Runner runner{echo, 0, 0, {}, {}, 0, {}};
+    std::map<std::string, int32_t> cars;  // the scenario's names of the cars it placed
+    sim::GameState().tasksRun = true;     // the simulated game plays the tasks peds are given
     runner.Echo();
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n];
@@ -91,6 +167,20 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
         auto error = [&](const std::string& why) { return ScenarioResult{2, where + ": " + why}; };
 
         sim::Game& game = sim::GameState();
+        bool handled = false;
+        if (std::string why = RunMeetingCommand(command, in, runner.peds, cars, handled); !why.empty()) {
+            return error(why);
+        }
+        if (handled) continue;
+        if (command == "expect" && (line.find("expect banner ") == line.find_first_not_of(' ') ||
+                                    line.find("expect notice ") == line.find_first_not_of(' '))) {
+            std::string kind;
+            in >> kind;
+            std::string text = Rest(in);
+            if (text.empty()) return error("expects a text");
+            if (!ShownNow(kind, text)) return ScenarioResult{1, where + ": not shown as the " + kind};
+            continue;
+        }
         if (command == "frames" || command == "wait") {
             std::string arg;
             int64_t value = 0;
