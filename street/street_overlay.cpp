@@ -113,17 +113,39 @@ Rgba WithAlpha(Rgba colour, uint8_t alpha) {
     return colour;
 }
 
-void AddRect(DrawList& list, float x, float y, float w, float h, Rgba colour) {
-    list.rects.push_back(DrawRect{x, y, w, h, colour});
+// Writes a display list over the items it held the frame before, so a list
+// kept between frames is rebuilt without allocating.
+struct Layout {
+    DrawList& list;
+    size_t rects = 0;
+    size_t texts = 0;
+    void Finish() {
+        list.rects.resize(rects);
+        list.texts.resize(texts);
+    }
+};
+
+void AddRect(Layout& out, float x, float y, float w, float h, Rgba colour) {
+    if (out.rects == out.list.rects.size()) out.list.rects.emplace_back();
+    out.list.rects[out.rects++] = DrawRect{x, y, w, h, colour};
 }
 
-void AddText(DrawList& list, float x, float y, float wrap, float size, std::string text, Rgba colour, int32_t align,
+void AddText(Layout& out, float x, float y, float wrap, float size, std::string_view text, Rgba colour, int32_t align,
              bool shadow) {
-    list.texts.push_back(DrawText{x, y, wrap, size, std::move(text), colour, align, static_cast<uint8_t>(shadow)});
+    if (out.texts == out.list.texts.size()) out.list.texts.emplace_back();
+    DrawText& t = out.list.texts[out.texts++];
+    t.x = x;
+    t.y = y;
+    t.wrapWidth = wrap;
+    t.size = size;
+    t.text.assign(text);
+    t.colour = colour;
+    t.align = align;
+    t.shadow = static_cast<uint8_t>(shadow);
 }
 
 // A filled disc as 25 horizontal bars.
-void AddDisc(DrawList& list, float cx, float cy, float r, Rgba colour) {
+void AddDisc(Layout& list, float cx, float cy, float r, Rgba colour) {
     for (int k = -12; k <= 12; ++k) {
         float dy = static_cast<float>(k) * r / 13.0f;
         float half = std::sqrt(std::max(r * r - dy * dy, 0.0f));
@@ -136,7 +158,7 @@ std::string KeyText(const Row& row) {
     return KeyName(controllerSettings.bindings[static_cast<size_t>(row.control)].primaryKey);
 }
 
-std::string RowLabel(size_t row, const StreetOverlayInputs& in, bool talkRunning) {
+std::string_view RowLabel(size_t row, const StreetOverlayInputs& in, bool talkRunning) {
     switch (row) {
         case 0:
             if (!in.greetAllowed) return "KONUSMAK ISTEMIYOR";
@@ -165,7 +187,7 @@ bool RowLit(size_t row, const StreetOverlayInputs& in) {
     }
 }
 
-void AddFocusPanel(DrawList& list, const PersonRecord& record, bool talkRunning, float w, float h, float b,
+void AddFocusPanel(Layout& list, const PersonRecord& record, bool talkRunning, float w, float h, float b,
                    const StreetOverlayInputs& in) {
     const float keyX = w - kKeyFromRight * b;
     const float rowTop = h - kRowsFromBottom * b;
@@ -184,19 +206,20 @@ void AddFocusPanel(DrawList& list, const PersonRecord& record, bool talkRunning,
     }
 
     const bool nameKnown = (record.knowledge & kKnowsName) != 0;
-    std::string header = nameKnown               ? PersonDisplayName(record)
-                         : !in.roleLabel.empty() ? in.roleLabel
-                         : record.female         ? "Yabanci kadin"
-                                                 : "Yabanci erkek";
+    const std::string name = nameKnown ? PersonDisplayName(record) : std::string();
+    std::string_view header = nameKnown               ? std::string_view(name)
+                              : !in.roleLabel.empty() ? std::string_view(in.roleLabel)
+                              : record.female         ? "Yabanci kadin"
+                                                      : "Yabanci erkek";
     const float headerY = rowTop - kHeaderAbove * b;
-    AddText(list, rightX - kHeaderWidth * b, headerY, kHeaderWidth * b, kHeaderSize * b, std::move(header),
-            kOverlayCream, ALIGN_RIGHT, true);
+    AddText(list, rightX - kHeaderWidth * b, headerY, kHeaderWidth * b, kHeaderSize * b, header, kOverlayCream,
+            ALIGN_RIGHT, true);
     if (!in.relationLabel.empty()) {
         std::string status = in.roleLabel.empty() || !nameKnown
                                  ? in.relationLabel
                                  : TextForKey(in.relationLabel) + "  /  " + TextForKey(in.roleLabel);
-        AddText(list, rightX - kHeaderWidth * b, headerY + kStatusDown * b, kHeaderWidth * b, kStatusSize * b,
-                std::move(status), kOverlayGold, ALIGN_RIGHT, true);
+        AddText(list, rightX - kHeaderWidth * b, headerY + kStatusDown * b, kHeaderWidth * b, kStatusSize * b, status,
+                kOverlayGold, ALIGN_RIGHT, true);
     }
 
     const float trackX = rightX - kMoodWidth * b;
@@ -210,7 +233,7 @@ void AddFocusPanel(DrawList& list, const PersonRecord& record, bool talkRunning,
     AddRect(list, centre - 0.5f * b, barY - 2.0f * b, b, 7.0f * b, kOverlayCream);
 }
 
-void AddSubtitleBand(DrawList& list, const std::string& speaker, const std::string& text, float w, float h, float b) {
+void AddSubtitleBand(Layout& list, const std::string& speaker, const std::string& text, float w, float h, float b) {
     for (int i = 0; i < kBandStrips; ++i) {
         AddRect(list, 0.0f, h - kBandTop * b + kBandStrip * b * static_cast<float>(i), w, kBandStrip * b,
                 Rgba{5, 5, 4, static_cast<uint8_t>(18 + 11 * i)});
@@ -218,7 +241,15 @@ void AddSubtitleBand(DrawList& list, const std::string& speaker, const std::stri
     const float width = std::min(kColumnWidth * b, w - kColumnMargin);
     const float left = (w - width) / 2.0f;
     AddText(list, left, h - kSpeakerAbove * b, width, kSpeakerSize * b, speaker, kOverlayGold, ALIGN_CENTRE, true);
-    std::vector<std::string> lines = WrapTextLines(TextForKey(text), kSubtitleColumns);
+    // A line stays on the subtitle for seconds: it is wrapped once, not every frame.
+    static std::string wrappedText;
+    static int32_t wrappedLanguage = -1;
+    static std::vector<std::string> lines;
+    if (text != wrappedText || languageIndex != wrappedLanguage) {
+        wrappedText = text;
+        wrappedLanguage = languageIndex;
+        lines = WrapTextLines(TextForKey(text), kSubtitleColumns);
+    }
     for (size_t i = 0; i < lines.size() && i < kSubtitleLines; ++i) {
         AddText(list, left,
                 h - kSpeakerAbove * b + (kSubtitleLinePitch + kSubtitleLinePitch * static_cast<float>(i)) * b, width,
@@ -226,7 +257,7 @@ void AddSubtitleBand(DrawList& list, const std::string& speaker, const std::stri
     }
 }
 
-void AddBatteryHoldPanel(DrawList& list, uint32_t holdMs, float w, float h, float b) {
+void AddBatteryHoldPanel(Layout& list, uint32_t holdMs, float w, float h, float b) {
     const float x0 = w - kHoldLeft * b;
     const float y0 = h - kHoldTop * b;
     AddRect(list, x0, y0, kHoldWidth * b, kHoldHeight * b, kOverlayDark);
@@ -325,16 +356,25 @@ void DrawPointer(host::HostAddress ped, float b) {
 }
 }  // namespace
 
-DrawList BuildFocusOverlay(const PersonRecord* record, bool talkRunning, const std::string& speaker,
+void BuildFocusOverlayInto(DrawList& out, const PersonRecord* record, bool talkRunning, const std::string& speaker,
                            const std::string& subtitleText, bool subtitleActive, bool nearBatteryEngine,
                            uint32_t batteryHoldMs, int32_t width, int32_t height, const StreetOverlayInputs& inputs) {
-    DrawList list;
+    Layout list{out};
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float b = ScreenUnit(w, h);
     if (record != nullptr) AddFocusPanel(list, *record, talkRunning, w, h, b, inputs);
     if (subtitleActive) AddSubtitleBand(list, speaker, subtitleText, w, h, b);
     if (nearBatteryEngine) AddBatteryHoldPanel(list, batteryHoldMs, w, h, b);
+    list.Finish();
+}
+
+DrawList BuildFocusOverlay(const PersonRecord* record, bool talkRunning, const std::string& speaker,
+                           const std::string& subtitleText, bool subtitleActive, bool nearBatteryEngine,
+                           uint32_t batteryHoldMs, int32_t width, int32_t height, const StreetOverlayInputs& inputs) {
+    DrawList list;
+    BuildFocusOverlayInto(list, record, talkRunning, speaker, subtitleText, subtitleActive, nearBatteryEngine,
+                          batteryHoldMs, width, height, inputs);
     return list;
 }
 
@@ -402,8 +442,9 @@ void DrawStreetOverlay(int32_t width, int32_t height) {
         inputs = GatherInputs(pool, *record, focused, now);
     }
     const bool subtitleActive = subtitle.endTick != 0 && !IsTickReached(now, subtitle.endTick);
-    DrawList list = BuildFocusOverlay(record, talkRunning, subtitle.speaker, subtitle.text, subtitleActive,
-                                      NearBatteryEngine(player), batteryEvent.holdMs, width, height, inputs);
+    static DrawList list;  // kept between frames: rebuilt in place
+    BuildFocusOverlayInto(list, record, talkRunning, subtitle.speaker, subtitle.text, subtitleActive,
+                          NearBatteryEngine(player), batteryEvent.holdMs, width, height, inputs);
     DrawOverlayList(list);
     DrawHelpMarker(pool, width, height);
     if (focused != 0) DrawPointer(focused, ScreenUnit(static_cast<float>(width), static_cast<float>(height)));

@@ -39,6 +39,11 @@ constexpr Rgba kPointerColour{240, 237, 219, 245};
 DrawList BuildFocusOverlay(const PersonRecord* record, bool talkRunning, const std::string& speaker,
                            const std::string& subtitleText, bool subtitleActive, bool nearBatteryEngine,
                            uint32_t batteryHoldMs, int32_t w, int32_t h, const StreetOverlayInputs& inputs);
+// The same into a list kept between frames, whose items are overwritten in
+// place.
+void BuildFocusOverlayInto(DrawList& out, const PersonRecord* record, bool talkRunning, const std::string& speaker,
+                           const std::string& subtitleText, bool subtitleActive, bool nearBatteryEngine,
+                           uint32_t batteryHoldMs, int32_t w, int32_t h, const StreetOverlayInputs& inputs);
 // The Greet row's label for the person of a running help event, else "".
 std::string HelpChoiceLabel(uint32_t identityId);
 // The "YARDIM" marker over the person of the running help event.
