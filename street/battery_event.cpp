@@ -39,7 +39,7 @@ constexpr uint32_t kMaxOfferAnger = 39;
 constexpr uint32_t kMinRomanceExcluded = 3;
 // The car: a parked, standing, healthy automobile by the stranger.
 constexpr float kMinCarHealth = 800.0f;
-constexpr float kStillCarSpeedSq = 0.0004f;
+constexpr float kParkedCarSpeedSq = 0.0004f;
 constexpr float kCarNearPersonSq = 64.0f;
 constexpr float kCarNearPlayerSq = 1600.0f;
 // The event ends when the person turns angry, the car is damaged or CJ walks off.
@@ -101,7 +101,7 @@ bool FindStrandedCar(const host::HostPool& cars, const host::HostVec3& person, c
         }
         host::HostVec3 v = host::HostVehicleMoveSpeed(car);
         host::HostVec3 at = GetEntityPosition(car);
-        if (v.x * v.x + v.y * v.y > kStillCarSpeedSq || SquaredDistance(at, person) > kCarNearPersonSq ||
+        if (v.x * v.x + v.y * v.y > kParkedCarSpeedSq || SquaredDistance(at, person) > kCarNearPersonSq ||
             SquaredDistance(at, playerAt) > kCarNearPlayerSq) {
             continue;
         }

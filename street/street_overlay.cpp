@@ -13,6 +13,7 @@
 #include "runtime/overlay_text.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
+#include "runtime/ped_types.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/status_banner.h"
 #include "runtime/settings.h"
@@ -274,20 +275,20 @@ void AddBatteryHoldPanel(Layout& list, uint32_t holdMs, float w, float h, float 
 float ScreenUnit(float w, float h) { return std::min(w / kLayoutWidth, h / kLayoutHeight); }
 
 const char* RoleLabel(int32_t pedType) {
-    if (pedType == 6) return "Polis";
-    if (pedType >= 7 && pedType <= 16) return "Cete uyesi";
+    if (pedType == kPoliceType) return "Polis";
+    if (pedType >= kFirstGangType && pedType < kLastGangType) return "Cete uyesi";
     switch (pedType) {
-        case 17:
-            return "Satici";
-        case 18:
+        case kLastGangType:
+            return "Satici";  // the dealers
+        case kMedicType:
             return "Saglik gorevlisi";
-        case 19:
+        case kFiremanType:
             return "Itfaiyeci";
-        case 20:
+        case kCriminalType:
             return "Suclu";
-        case 21:
+        case kHomelessType:
             return "Evsiz";
-        case 22:
+        case kStreetWorkerType:
             return "Sokak kadini";
         default:
             return "";

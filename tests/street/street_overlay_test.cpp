@@ -241,4 +241,28 @@ TEST_F(StreetOverlayTest, TheHelpMarkerFollowsTheBatteryEventsPerson) {
     EXPECT_FALSE(markerDrawn());
 }
 
+// Through the render frame: a focused stranger's header names its role by
+// the game's ped type, in the current language.
+TEST_F(StreetOverlayTest, AFocusedStrangersHeaderIsItsRole) {
+    const struct {
+        int32_t type;
+        const char* header;
+    } cases[] = {{4, "Yabancı erkek"}, {6, "Polis"}, {9, "Çete üyesi"}, {17, "Satıcı"}, {18, "Sağlık görevlisi"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Restart();
+        PlaceRegistered(0.0f, 3.0f, c.type);
+        HoldFocusKey(true);
+        sim::RunFrames(2);
+        sim::ClearDrawStream();
+        sim::RunFrames(1);
+        HoldFocusKey(false);
+        bool found = false;
+        for (sim::DrawKind kind : {sim::DrawKind::Quad, sim::DrawKind::GamePrint}) {
+            for (const sim::DrawCommand& command : sim::DrawStream(kind)) found = found || command.text == c.header;
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 }  // namespace
