@@ -44,6 +44,17 @@ TEST_F(SideEventTest, StartsAndFailuresMoveTheThreshold) {
     EXPECT_EQ(sideEventClock.threshold, 58000u);  // 8 s however many failed before
     EXPECT_EQ(sideEventClock.failures, 2u);
 
+    // At index 0, but with the player at the wheel of his car, no on-foot
+    // event can start.
+    sideEventClock.startedCount = 0;
+    int32_t own = sim::SpawnVehicle(400, 0.0f, -5.0f, 0.0f, 3);
+    sim::PutPedInVehicle(G().playerIndex, own, -1);
+    EXPECT_FALSE(TryStartSideEvent(Pool(), Player()));
+    EXPECT_EQ(batteryEvent.person, 0u);
+    PedIn(G().playerIndex).vehicle = -1;
+    G().vehicles[static_cast<size_t>(own)].driver = -1;
+    PedIn(G().playerIndex).position = host::HostVec3{};
+
     // At index 7 (7 mod 7 = 0) it is; at the frozen tick 2000000 the next
     // event comes 55000 + HashMix32(2000000) mod 55001 = 55000 + 46771 ms on.
     sideEventClock.startedCount = 7;
