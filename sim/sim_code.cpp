@@ -7,6 +7,7 @@
 
 #include "plugin/hooks.h"
 #include "sim/sim.h"
+#include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
 
 namespace sim {
@@ -80,10 +81,12 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
             game.gameMs += 16;
             if (game.tasksRun) RunPedTasks(16);
         }
+        FollowPlayerWithCamera();
         return 0;
     }
     if (target == kStockRender) {
         ++game.renders;
+        NoteRenderedFrame();
         return 0;
     }
     if (target == kStockPadUpdate) {

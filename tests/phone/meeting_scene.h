@@ -29,7 +29,8 @@ protected:
 
     static void MovePlayer(float x, float y, float z = kPointZ) {
         PedIn(G().playerIndex).position = host::HostVec3{x, y, z};
-        // The camera 18 m behind the player, looking north (+y).
+        // The camera held 18 m behind the player, looking north (+y).
+        G().cameraFollowsPlayer = false;
         G().cameraPosition = host::HostVec3{x, y - 18.0f, z + 1.0f};
     }
 

@@ -236,7 +236,11 @@ TEST_F(StreetOverlayTest, TheHelpMarkerFollowsTheBatteryEventsPerson) {
         return false;
     };
     EXPECT_TRUE(markerDrawn());
-    // 640 x 480: the ped 10 m ahead projects at x 320 + 320 * dx / 10.
+    // The camera held at the origin, looking north, on a 640 x 480 screen:
+    // the ped 10 m ahead projects at x 320 + 320 * dx / 10.
+    G().cameraFollowsPlayer = false;
+    G().cameraPosition = host::HostVec3{};
+    G().cameraHeading = 0.0f;
     PedIn(person).position = host::HostVec3{9.5f, 10.0f, 0.0f};  // x 624: 16 px from the edge
     EXPECT_FALSE(markerDrawn());
 }
