@@ -42,3 +42,7 @@ bool StartActivity(Appointment&, const PedRef&, uint32_t) {
 void ClearSeatReservations() {
     // Will forget the vehicle seats reserved for activity partners.
 }
+
+void OnActivityTalk(uint32_t) {
+    // Will let CJ ask, joke or listen during the activity and the partner answer.
+}

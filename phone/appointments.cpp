@@ -109,6 +109,8 @@ bool FindSpotNearPlayer(const host::HostVec3& p, host::HostAddress player, host:
 }
 }  // namespace
 
+void ClearInviteCooldowns() { inviteCooldowns.clear(); }
+
 bool IsMeetingActive(const Appointment& appointment) {
     return appointment.state == APPT_SCHEDULED || appointment.state == APPT_DUE;
 }
@@ -254,7 +256,7 @@ const VenueRow& CeremonyVenue(uint32_t choice) {
     return kVenues[kCeremonyVenues[(c - 1) % kCeremonyVenues.size()]];
 }
 
-std::string_view VenueKeyNear(float x, float y) {
+std::string VenueKeyNear(float x, float y) {
     for (const VenueRow& row : kVenues) {
         if (PlaneDistanceSq(row, x, y) < kVenueNearSq) return row.key;
     }

@@ -41,6 +41,8 @@ constexpr float kStillCarSpeedSq = 0.0009f;
 
 // Tick before which a person cannot be invited again, by identity; memory only.
 extern std::unordered_map<uint32_t, uint32_t> inviteCooldowns;
+// Forgets every person's invitation cooldown.
+void ClearInviteCooldowns();
 
 // State is scheduled or due.
 bool IsMeetingActive(const Appointment& appointment);
@@ -67,6 +69,6 @@ const VenueRow* PickFallbackVenue(float x, float y, uint32_t seed);
 // Wedding venue of a choice 1..3 (0 counts as 1, larger values wrap).
 const VenueRow& CeremonyVenue(uint32_t choice);
 // Key of the first venue closer than 60 m (plane distance), else "".
-std::string_view VenueKeyNear(float x, float y);
+std::string VenueKeyNear(float x, float y);
 // Index of the nearest venue strictly closer than `radius` (plane), -1 none.
 int32_t NearestVenueWithin(float x, float y, float radius);

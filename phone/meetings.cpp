@@ -9,6 +9,7 @@
 #include "phone/appointments.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/romance.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
@@ -192,7 +193,7 @@ bool WatchRoute(Appointment& a, MeetingRuntime& runtime, host::HostAddress playe
     }
     // A ceremony keeps its point on its venue.
     const PersonRecord& person = world.persons[a.personId - 1];
-    const bool ceremony = a.activity == kCeremonyActivity && person.commitment == kCommitmentBooked;
+    const bool ceremony = a.activity == kCeremonyActivity && person.commitment == COMMIT_BOOKED;
     host::HostVec3 found;
     if (!ceremony && FindSidewalkPoint(target.x, target.y, target.z, player, found, kMeetingSidewalkRadius)) {
         SetPoint(a, found);

@@ -40,7 +40,6 @@ constexpr float kRouteStuckMinDistanceSq = 16.0f;
 constexpr uint32_t kMaxRouteRetries = 3;
 // A walk planned with a partner whose wedding is booked is the ceremony.
 constexpr uint32_t kCeremonyActivity = 3;
-constexpr uint32_t kCommitmentBooked = 2;
 
 // Runs every appointment's countdown and approach; frameMs is the frame's
 // elapsed time.

@@ -13,3 +13,12 @@ std::string RelationshipStatusLabel(const PersonRecord&) {
     // Will name the person's place in CJ's love life or family.
     return {};
 }
+
+void HandleRelationshipAction(host::HostAddress) {
+    // Will take the confirmed relationship step: proposal, ceremony or separation.
+}
+
+bool IsSingleEligible(const PersonRecord&) {
+    // Will tell whether the person is free for a family with CJ.
+    return false;
+}

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <string>
+#include <cstdint>
 
 #include "runtime/host/game.h"
 #include "world/world.h"
+
+enum CommitmentState : uint32_t { COMMIT_NONE = 0, COMMIT_ENGAGED = 1, COMMIT_BOOKED = 2, COMMIT_MARRIED = 3 };
 
 void UpdateRelationshipStates();
 // A partner greeted in the street may invite CJ home; true when it did.
@@ -12,3 +15,7 @@ bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host
                       PersonRecord& person);
 // The relationship status shown under a person's name ("" none).
 std::string RelationshipStatusLabel(const PersonRecord& person);
+// Carries out the relationship step confirmed on the phone.
+void HandleRelationshipAction(host::HostAddress player);
+// The person is free to start a family with CJ (single, or CJ's partner).
+bool IsSingleEligible(const PersonRecord& person);

@@ -114,7 +114,7 @@ void DrawPhone(uint32_t now, const OverlayLayout& layout) {
         host::HostClockHourMinute(hour, minute);
         char clock[8];
         std::snprintf(clock, sizeof(clock), "%02u:%02u", static_cast<unsigned>(hour), static_cast<unsigned>(minute));
-        phoneDisplayList = BuildPhoneDisplayList(clock);
+        phoneDisplayList = BuildPhoneDisplayList(world, phoneState, clock);
         phoneRedraw = 0;
         nextPhoneRebuildTick = now + kPhoneRebuildMs;
     }
@@ -177,7 +177,7 @@ void RenderFrame() {
     bool bannerShown = statusEnd != 0 && !IsTickReached(now, statusEnd);
 
     uint32_t autoCloseMs = startupSettings.autoCloseSeconds * 1000u;
-    if (phoneOpen && autoCloseMs != 0 && now - LastPhoneInputTick() >= autoCloseMs) ClosePhone();
+    if (phoneOpen && autoCloseMs != 0 && now - lastPhoneInputTick >= autoCloseMs) ClosePhone();
     bool phoneShown = phoneOpen != 0;
 
     bool vitalsShown = vitalsAllowed != 0 && IsControlHeld(CTRL_VITALS);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "runtime/draw_list.h"
-#include "runtime/overlay_text.h"  // WrapTextLines
 
 // Set when the HUD honor-stats hook is installed; the vitals panel shows only then.
 extern uint8_t vitalsAllowed;

@@ -188,6 +188,11 @@ void DrawFilledRect(float x, float y, float w, float h, Rgba colour) {
     host::HostDrawRectangle(x, y + h, x + w, y, colour.r, colour.g, colour.b, colour.a);
 }
 
+void ResetOverlayTextForNewProcess() {
+    ReleaseTextureCache();
+    textTextureCache = TextTextureCache{};
+}
+
 namespace {
 // Bytes in the UTF-8 sequence a lead byte starts.
 size_t SequenceLength(uint8_t lead) {
@@ -220,9 +225,4 @@ std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
         text.remove_prefix(cut);
     }
     return lines;
-}
-
-void ResetOverlayTextForNewProcess() {
-    ReleaseTextureCache();
-    textTextureCache = TextTextureCache{};
 }

@@ -58,15 +58,11 @@ void ResetPluginProcessState() {
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
     ResetProfilesForNewProcess();
-    phoneOpen = 0;
-    phoneRedraw = 0;
-    ResetPhoneState();
-    lastPhoneInputTick = 0;
-    phonePadLock = 0;
+    ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetBatteryEventForNewProcess();
-    inviteCooldowns.clear();
+    ClearInviteCooldowns();
     ResetHouseholdsForNewProcess();
     ResetSpawningForNewProcess();
     ResetPedBindings();

@@ -17,3 +17,7 @@ bool CanTalkDownGang(const host::HostPool&, const PedRef&) {
     // Will tell whether a standoff with the ped's gang can be calmed now.
     return false;
 }
+
+void ResetStandoffTimers() {
+    // Will clear the three standoff timers.
+}

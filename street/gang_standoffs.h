@@ -11,3 +11,5 @@ void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player);
 void ClearGangStandoff();
 // CJ can talk the focused gang member down.
 bool CanTalkDownGang(const host::HostPool& pool, const PedRef& focused);
+// Session reset: the three standoff timers.
+void ResetStandoffTimers();

@@ -13,3 +13,7 @@ uint32_t ServiceProviderIdentity() {
     // Will give the provider of the running service visit.
     return 0;
 }
+
+void AskFavor(host::HostAddress, uint32_t) {
+    // Will ask the contact for a favour and show the answer on the phone.
+}

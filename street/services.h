@@ -1,5 +1,7 @@
 // Services and favors of contacts.
 #pragma once
+#include <cstdint>
+#include "runtime/host/game.h"
 
 #include <cstdint>
 
@@ -9,3 +11,5 @@ bool ServiceVisitRunning();
 void CancelServiceVisit();
 // The provider of the running service visit, 0 none.
 uint32_t ServiceProviderIdentity();
+// Asks the contact for a favour by phone.
+void AskFavor(host::HostAddress player, uint32_t identityId);

@@ -63,3 +63,8 @@ bool LifeOfferPersonPed(PedRef&) {
     // Will give the ped of the life offer's person.
     return false;
 }
+
+void ResetNightCalls() {
+    nightCallCooldownTick = 0;
+    // The per-person night-call cooldowns come with the night calls themselves.
+}

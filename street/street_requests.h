@@ -35,3 +35,5 @@ uint32_t LifeOfferKind();
 uint32_t LifeOfferVisitVariant();
 // The ped of the life offer's person, in any state.
 bool LifeOfferPersonPed(PedRef& out);
+// Session reset of the night calls' cooldowns.
+void ResetNightCalls();

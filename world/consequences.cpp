@@ -30,3 +30,15 @@ std::string LifeStatusKey(const World&, const PersonRecord&) {
     // Will name the person's life state while it lasts, else the normal one.
     return "ST_LIFE_NORMAL";
 }
+
+void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
+    // Will offer peace to the selected contact standing by CJ, with or without money.
+}
+
+void AskContactAboutPerson(host::HostAddress) {
+    // Will ask the selected contact where the person chosen on the ask page was seen.
+}
+
+void ResetConsequencesAfterLoad() {
+    // Will zero the next-run tick of the due consequences.
+}

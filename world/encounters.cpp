@@ -51,3 +51,13 @@ bool IsRescueAllowedToday(const World&, uint32_t) {
     // Will compare the person's last rescue day with today.
     return false;
 }
+
+bool IsNamedContact(const PersonRecord&) {
+    // Will tell a journal person whose name CJ learned.
+    return false;
+}
+
+uint32_t CountConnections(const World&, uint32_t) {
+    // Will count the person's connections.
+    return 0;
+}

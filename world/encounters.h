@@ -55,3 +55,7 @@ std::string CheckBoundaryById(World& world, uint32_t identityId);
 uint32_t RecordHelpDeed(World& world, uint32_t identityId);
 // A rescue of the person may still be offered today.
 bool IsRescueAllowedToday(const World& world, uint32_t identityId);
+// In the journal with the name learned.
+bool IsNamedContact(const PersonRecord& person);
+// Connections with the person at either end.
+uint32_t CountConnections(const World& world, uint32_t identityId);

@@ -5,6 +5,7 @@
 
 #include "meeting_scene.h"
 #include "phone/meetings.h"
+#include "phone/romance.h"
 #include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
 #include "world/person_queries.h"
@@ -170,7 +171,7 @@ TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {
 TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
     int32_t slot = InviteContact();
     Meeting().activity = kCeremonyActivity;
-    Person(slot).commitment = kCommitmentBooked;
+    Person(slot).commitment = COMMIT_BOOKED;
     sim::RunFrames(12000 / 16 + 3);
     EXPECT_EQ(LogCount("MEETING path retry identity=1"), 1u);
     EXPECT_EQ(Meeting().x, kPointX);
