@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench/allocations.h"
+#include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/meetings.h"
 #include "phone/phone_state.h"
@@ -68,7 +69,7 @@ void PrepareStreet() {
         p.knowledge |= 1;
         p.affinity = 40;
         phoneState.selectedId = id;
-        phoneState.activityChoice = kActivityMeal;
+        phoneState.activityChoice = ACTIVITY_MEAL;
         InviteToMeeting(host::HostGetPlayerPed());
         world.appointments.back().msUntilStart = 3600000;  // they stay on their way
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "phone/activities.h"
 #include "phone/meetings.h"
 #include "phone/phone_state.h"
 #include "runtime/hash.h"
@@ -224,8 +225,8 @@ bool AddAppointment(World& w, uint32_t id, float x, float y, float z, uint32_t m
 const std::array<VenueRow, kVenueCount>& VenueTable() { return kVenues; }
 
 const VenueRow* PickVenue(float x, float y, uint32_t seed, uint32_t activity) {
-    if (activity == kActivityPool) return &kVenues[kPoolVenue];
-    if (activity == kActivityMeal) {
+    if (activity == ACTIVITY_POOL) return &kVenues[kPoolVenue];
+    if (activity == ACTIVITY_MEAL) {
         const VenueRow* nearest = nullptr;
         for (size_t row : kMealVenues) {
             if (nearest == nullptr || PlaneDistanceSq(kVenues[row], x, y) < PlaneDistanceSq(*nearest, x, y)) {

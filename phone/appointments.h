@@ -21,12 +21,6 @@ struct VenueRow {
 };
 constexpr size_t kVenueCount = 13;
 
-// Planned activities of an appointment (the phone's activity choice).
-constexpr uint32_t kActivityMeal = 0;
-constexpr uint32_t kActivityPool = 1;
-constexpr uint32_t kActivityDrive = 2;
-constexpr uint32_t kActivityWalk = 3;
-
 // The countdowns of an invitation to a venue, and to a free spot nearby (ms).
 constexpr uint32_t kVenueStartMs = 20000;
 constexpr uint32_t kVenueGraceMs = 480000;

@@ -174,7 +174,7 @@ host::HostVec3 WalkTarget(const Appointment& a, host::HostAddress player) {
     host::HostVec3 playerPos = GetEntityPosition(player);
     if (SquaredDistance(playerPos, PointOf(a)) > kWalkToPlayerRangeSq) return PointOf(a);
     bool inVehicle = host::HostPedInVehicle(player);
-    if (!inVehicle || (a.activity == kActivityDrive && PlayerCarReady(player))) return playerPos;
+    if (!inVehicle || (a.activity == ACTIVITY_DRIVE && PlayerCarReady(player))) return playerPos;
     return PointOf(a);
 }
 
@@ -218,7 +218,7 @@ void GiveApproachTask(const Appointment& a, MeetingRuntime& runtime, host::HostA
 
 void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::HostAddress ped,
               host::HostAddress player, uint32_t now) {
-    const bool drive = a.activity == kActivityDrive;
+    const bool drive = a.activity == ACTIVITY_DRIVE;
     const host::HostVec3 playerPos = GetEntityPosition(player);
     const float playerToPoint = SquaredDistance(playerPos, PointOf(a));
     if (drive) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
@@ -347,7 +348,7 @@ Outcome ContactCommand(Runner& runner, const Call& call) {
 
 Outcome InviteCommand(Runner& runner, const Call& call) {
     static const std::map<std::string, uint32_t> kActivities = {
-        {"meal", kActivityMeal}, {"pool", kActivityPool}, {"drive", kActivityDrive}, {"walk", kActivityWalk}};
+        {"meal", ACTIVITY_MEAL}, {"pool", ACTIVITY_POOL}, {"drive", ACTIVITY_DRIVE}, {"walk", ACTIVITY_WALK}};
     uint32_t id = call.words.size() == 2 ? IdentityOf(runner, call.words[0]) : 0;
     if (id == 0 || kActivities.count(call.words[1]) == 0) {
         return Error("expects the name of a placed ped with an identity and meal, pool, drive or walk");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "meeting_scene.h"
+#include "phone/activities.h"
 #include "phone/appointments.h"
 #include "world/world.h"
 
@@ -158,7 +159,7 @@ class InviteTest : public MeetingScene {};
 
 TEST_F(InviteTest, AMealInvitationMeetsAtTheNearestFoodPlaceOnItsSidewalk) {
     int32_t slot = PlaceContact(2370.0f, -1880.0f);
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     EXPECT_EQ(phoneState.notice, "Tamam! Cluckin' Bell civarında buluşalım.");
     ASSERT_EQ(world.appointments.size(), 1u);
     const Appointment& a = world.appointments[0];
@@ -169,29 +170,29 @@ TEST_F(InviteTest, AMealInvitationMeetsAtTheNearestFoodPlaceOnItsSidewalk) {
     EXPECT_EQ(a.x, kPointX);
     EXPECT_EQ(a.y, kPointY);
     EXPECT_EQ(a.z, kPointZ);
-    EXPECT_EQ(a.activity, kActivityMeal);
+    EXPECT_EQ(a.activity, ACTIVITY_MEAL);
     EXPECT_EQ(LastLogText(), "MEETING scheduled identity=1");
     EXPECT_EQ(Person(slot).journal, 1);
 
     // The same person again: first the running appointment answers, then,
     // cancelled, the one-minute cooldown, which a minute later is over.
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_ACTIVE");
     world.appointments[0].state = APPT_CANCELLED;
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_BUSY");
     sim::AdvanceTicks(60000);
-    Invite(1, kActivityPool);
+    Invite(1, ACTIVITY_POOL);
     EXPECT_EQ(phoneState.notice, "Tamam! Ten Green Bottles civarında buluşalım.");
     EXPECT_EQ(world.appointments[0].state, APPT_SCHEDULED);
-    EXPECT_EQ(world.appointments[0].activity, kActivityPool);
+    EXPECT_EQ(world.appointments[0].activity, ACTIVITY_POOL);
 }
 
 TEST_F(InviteTest, FarFromEveryVenueTheFirstFreeSpotAroundThePlayerIsTaken) {
     MovePlayer(20000.0f, 20000.0f, 1.0f);  // on the base ground, z 0
     PlaceContact(20005.0f, 20005.0f);
     G().obstacles.push_back(sim::Obstacle{host::HostVec3{20018.0f, 20000.0f, 1.0f}, 1.0f});
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_ACCEPT");
     ASSERT_EQ(world.appointments.size(), 1u);
     const Appointment& a = world.appointments[0];
@@ -200,7 +201,7 @@ TEST_F(InviteTest, FarFromEveryVenueTheFirstFreeSpotAroundThePlayerIsTaken) {
     EXPECT_EQ(a.x, 20000.0f);  // (0, 18): (18, 0) is taken
     EXPECT_EQ(a.y, 20018.0f);
     EXPECT_EQ(a.z, 1.0f);
-    EXPECT_EQ(a.activity, kActivityDrive);
+    EXPECT_EQ(a.activity, ACTIVITY_DRIVE);
 }
 
 TEST_F(InviteTest, RefusalsOfThePlayerTheSpotAndThePersonsPed) {
@@ -211,7 +212,7 @@ TEST_F(InviteTest, RefusalsOfThePlayerTheSpotAndThePersonsPed) {
         G().obstacles.push_back(sim::Obstacle{
             host::HostVec3{20000.0f + static_cast<float>(dx), 20000.0f + static_cast<float>(dy), 1.0f}, 1.0f});
     }
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_NO_SPOT");
     EXPECT_TRUE(world.appointments.empty());
     G().obstacles.clear();
@@ -219,7 +220,7 @@ TEST_F(InviteTest, RefusalsOfThePlayerTheSpotAndThePersonsPed) {
     // The person's ped is busy with a task of its own.
     sim::GiveGameTask(slot, 3, 200);
     sim::AdvanceTicks(60000);
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_BUSY");
     PedIn(slot).primaryTasks[3] = 0;
 
@@ -227,14 +228,14 @@ TEST_F(InviteTest, RefusalsOfThePlayerTheSpotAndThePersonsPed) {
     int32_t car = sim::SpawnVehicle(400, 20000.0f, 20000.0f, 1.0f, 3);
     sim::PutPedInVehicle(G().playerIndex, car, -1);
     G().vehicles[static_cast<size_t>(car)].moveSpeed = host::HostVec3{0.03f, 0.0f, 0.0f};
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_SAFE");
     G().vehicles[static_cast<size_t>(car)].moveSpeed = host::HostVec3{0.02f, 0.02f, 0.0f};  // 0.0008: standing
     G().missionFlag = true;
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_SAFE");
     G().missionFlag = false;
-    Invite(1, kActivityDrive);
+    Invite(1, ACTIVITY_DRIVE);
     EXPECT_EQ(phoneState.notice, "PHONE_INVITE_ACCEPT");
 }
 

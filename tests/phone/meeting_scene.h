@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/meetings.h"
 #include "phone/phone_state.h"

@@ -45,7 +45,7 @@ class MeetingTest : public MeetingScene {
 protected:
     // A contact 30 m north of the meeting point, invited to a meal at the
     // Cluckin' Bell; the player waits 2.2 m from the point.
-    int32_t InviteContact(uint32_t activity = kActivityMeal) {
+    int32_t InviteContact(uint32_t activity = ACTIVITY_MEAL) {
         int32_t slot = PlaceContact(kPointX, kPointY + 30.0f);
         Invite(1, activity);
         EXPECT_EQ(world.appointments.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(MeetingTest, AMissedMeetingIsCancelledWithItsBannerAndADeadPersonsWithout
 
     // A new appointment, and the person dies during the countdown.
     sim::AdvanceTicks(60000);
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     ASSERT_EQ(Meeting().state, APPT_SCHEDULED);
     statusMessage.clear();
     Person(slot).alive = 0;
@@ -180,7 +180,7 @@ TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
 
 TEST_F(MeetingTest, ADriveWaitsForTheCarAndHintsAtMostEveryTwentySeconds) {
     G().tasksRun = true;
-    InviteContact(kActivityDrive);
+    InviteContact(ACTIVITY_DRIVE);
     // A drive meets at a venue farther off; here it meets by the Cluckin' Bell.
     Meeting().x = kPointX;
     Meeting().y = kPointY;
@@ -199,7 +199,7 @@ TEST_F(MeetingTest, ADriveWaitsForTheCarAndHintsAtMostEveryTwentySeconds) {
 TEST_F(MeetingTest, AFarUnseenPersonIsPlacedNearThePointWhileThePlayerIsNear) {
     int32_t slot = PlaceContact(kPointX, kPointY + 50.0f);  // 50 m: beyond 40 m
     G().cameraHeading = 3.14159265f;                        // the camera looks south, away from it
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     sim::RunFrames(1);
     EXPECT_TRUE(LogHas("MEETING moved distant contact identity=1"));
     EXPECT_GE(DistanceToPoint(slot), 8.0f);
@@ -213,7 +213,7 @@ TEST_F(MeetingTest, AFarUnseenPersonIsPlacedNearThePointWhileThePlayerIsNear) {
     MovePlayer(kPointX, kPointY - 85.0f);
     G().cameraHeading = 3.14159265f;
     size_t before = LogCount("MEETING moved distant contact identity=1");
-    Invite(1, kActivityMeal);
+    Invite(1, ACTIVITY_MEAL);
     sim::RunFrames(5);
     EXPECT_EQ(LogCount("MEETING moved distant contact identity=1"), before);
 }
