@@ -92,7 +92,10 @@ void MeetingsFrame(benchmark::State& state) {
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
     uint64_t before = AllocationCount();
-    for (auto _ : state) UpdateAppointments(pool, player, 16);
+    // Frames of 0 ms: the countdowns stand still, so however many iterations
+    // run, the eight meetings stay on their way (16 ms frames would run them
+    // out within a million iterations).
+    for (auto _ : state) UpdateAppointments(pool, player, 0);
     RecordAllocations(state, before);
     state.counters["active_meetings"] = static_cast<double>(meetingRuntimes.size());
 }
