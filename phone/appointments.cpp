@@ -45,22 +45,6 @@ constexpr std::array<size_t, 3> kCeremonyVenues{6, 7, 10};
 constexpr std::array<std::array<float, 2>, 6> kSpotOffsets{
     {{18.0f, 0.0f}, {0.0f, 18.0f}, {-18.0f, 0.0f}, {0.0f, -18.0f}, {26.0f, 12.0f}, {-26.0f, -12.0f}}};
 
-constexpr std::array<VenueRow, kVenueCount> kVenues{{
-    {"VENUE_ALHAMBRA", 1832.0f, -1682.0f, 13.4f},
-    {"VENUE_PIGPEN", 2421.0f, -1220.0f, 25.4f},
-    {"VENUE_BOTTLES", 2310.0f, -1643.0f, 14.5f},
-    {"VENUE_PIZZA", 2105.0f, -1806.0f, 13.5f},
-    {"VENUE_GYM", 2229.0f, -1722.0f, 13.5f},
-    {"VENUE_CLUCKIN", 2397.0f, -1898.0f, 13.5f},
-    {"VENUE_GROVE", 2495.0f, -1688.0f, 13.5f},
-    {"VENUE_ZERO", -2240.0f, 128.0f, 35.3f},
-    {"VENUE_JIZZY", -2630.0f, 1452.0f, 7.1f},
-    {"VENUE_BURGER", -2336.0f, -166.0f, 35.5f},
-    {"VENUE_COMEALOT", 2036.0f, 1008.0f, 10.7f},
-    {"VENUE_CALIGULA", 2196.0f, 1677.0f, 12.4f},
-    {"VENUE_HORSES", 1134.0f, 2060.0f, 10.8f},
-}};
-
 float PlaneDistanceSq(const VenueRow& row, float x, float y) {
     float dx = row.x - x;
     float dy = row.y - y;
@@ -222,15 +206,13 @@ bool AddAppointment(World& w, uint32_t id, float x, float y, float z, uint32_t m
     return true;
 }
 
-const std::array<VenueRow, kVenueCount>& VenueTable() { return kVenues; }
-
 const VenueRow* PickVenue(float x, float y, uint32_t seed, uint32_t activity) {
-    if (activity == ACTIVITY_POOL) return &kVenues[kPoolVenue];
+    if (activity == ACTIVITY_POOL) return &VenueTable()[kPoolVenue];
     if (activity == ACTIVITY_MEAL) {
         const VenueRow* nearest = nullptr;
         for (size_t row : kMealVenues) {
-            if (nearest == nullptr || PlaneDistanceSq(kVenues[row], x, y) < PlaneDistanceSq(*nearest, x, y)) {
-                nearest = &kVenues[row];
+            if (nearest == nullptr || PlaneDistanceSq(VenueTable()[row], x, y) < PlaneDistanceSq(*nearest, x, y)) {
+                nearest = &VenueTable()[row];
             }
         }
         return nearest;
@@ -241,9 +223,9 @@ const VenueRow* PickVenue(float x, float y, uint32_t seed, uint32_t activity) {
 const VenueRow* PickFallbackVenue(float x, float y, uint32_t seed) {
     std::array<const VenueRow*, kVenueCount> inRing{};
     size_t count = 0;
-    for (const VenueRow& row : kVenues) {
+    for (const VenueRow& row : VenueTable()) {
         float d = PlaneDistanceSq(row, x, y);
-        if (d >= kFallbackMinSq && d <= kFallbackMaxSq) inRing[count++] = &row;
+        if (d >= kFallbackMinSq && d <= kFallbackMaxSq && count < inRing.size()) inRing[count++] = &row;
     }
     if (count == 0) return nullptr;
     std::stable_sort(
@@ -254,11 +236,11 @@ const VenueRow* PickFallbackVenue(float x, float y, uint32_t seed) {
 
 const VenueRow& CeremonyVenue(uint32_t choice) {
     uint32_t c = choice == 0 ? 1 : choice;
-    return kVenues[kCeremonyVenues[(c - 1) % kCeremonyVenues.size()]];
+    return VenueTable()[kCeremonyVenues[(c - 1) % kCeremonyVenues.size()]];
 }
 
 std::string VenueKeyNear(float x, float y) {
-    for (const VenueRow& row : kVenues) {
+    for (const VenueRow& row : VenueTable()) {
         if (PlaneDistanceSq(row, x, y) < kVenueNearSq) return row.key;
     }
     return {};
@@ -267,8 +249,8 @@ std::string VenueKeyNear(float x, float y) {
 int32_t NearestVenueWithin(float x, float y, float radius) {
     int32_t best = -1;
     float bestSq = radius * radius;
-    for (size_t i = 0; i < kVenues.size(); ++i) {
-        float d = PlaneDistanceSq(kVenues[i], x, y);
+    for (size_t i = 0; i < VenueTable().size(); ++i) {
+        float d = PlaneDistanceSq(VenueTable()[i], x, y);
         if (d < bestSq) {
             bestSq = d;
             best = static_cast<int32_t>(i);

@@ -9,16 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "phone/venues.h"
 #include "runtime/host/game.h"
 #include "world/world.h"
 
-// A place a meeting can be held: the text key of its name and its position.
-struct VenueRow {
-    const char* key = "";
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+// The venue table holds this many rows.
 constexpr size_t kVenueCount = 13;
 
 // The countdowns of an invitation to a venue, and to a free spot nearby (ms).
@@ -55,7 +50,6 @@ void InviteToMeeting(host::HostAddress playerPed);
 bool AddAppointment(World& world, uint32_t identityId, float x, float y, float z, uint32_t msUntilStart,
                     uint32_t graceMs);
 
-const std::array<VenueRow, kVenueCount>& VenueTable();
 // The venue of an activity near (x, y): the pool hall, the nearest food place,
 // or one of the three nearest venues 120 m to 4 km away; null when none.
 const VenueRow* PickVenue(float x, float y, uint32_t seed, uint32_t activity);

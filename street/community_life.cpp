@@ -29,14 +29,14 @@ void CancelRescue() {
 }
 
 bool IsCommunitySceneIdentity(uint32_t) {
-    // Will look through the rescue, walk encounter, pair talk and witness queue.
+    // Will look through the rescue, walk encounter and pair talk.
     return false;
 }
 
 void TakeCommunitySceneIdentities(std::vector<uint32_t>&) {
-    // Will empty the pair talk, walk encounter and witness queue and hand back their persons.
+    // Will end the pair talk and walk encounter and hand back their persons.
 }
 
 void ClearCommunitySceneTimers() {
-    // Will clear the incident and rescue-prompt cooldowns and the scan, pair-talk and walk timers.
+    // Will clear the rescue-prompt cooldowns and the scan, pair-talk and walk timers.
 }

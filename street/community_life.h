@@ -16,11 +16,11 @@ void UpdateCommunityLife(const host::HostPool& pool, host::HostAddress player);
 bool HandleRescueAction(const host::HostPool& pool, host::HostAddress player, uint32_t identityId, uint32_t action);
 // Ends a running rescue and releases its persons.
 void CancelRescue();
-// The identity is the rescue victim, the walk-encounter person, a pair-talk
-// person or in the witness queue.
+// The identity is the rescue victim, the walk-encounter person or a
+// pair-talk person.
 bool IsCommunitySceneIdentity(uint32_t identityId);
-// Ends the pair talk, the walk encounter and the witness queue, appending the
-// identities they held to `out`.
+// Ends the pair talk and the walk encounter, appending the identities they
+// held to `out`.
 void TakeCommunitySceneIdentities(std::vector<uint32_t>& out);
-// Clears the incident and rescue-prompt cooldowns and the community timers.
+// Clears the rescue-prompt cooldowns and the community timers.
 void ClearCommunitySceneTimers();

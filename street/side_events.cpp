@@ -20,6 +20,7 @@
 #include "street/services.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
+#include "world/community_memory.h"
 
 SideEventClock sideEventClock;
 
@@ -66,6 +67,11 @@ bool IsStreetHoldIdentity(uint32_t identityId) {
     return std::any_of(streetHoldList.begin(), streetHoldList.end(),
                        [identityId](const StreetHoldEntry& entry) { return entry.identity == identityId; });
 }
+
+bool IsWitnessIdentity(uint32_t identityId) {
+    return std::any_of(witnessReactions.begin(), witnessReactions.end(),
+                       [identityId](const WitnessReaction& entry) { return entry.identity == identityId; });
+}
 }  // namespace
 
 void ResetSideEventClock(uint64_t thresholdMs) {
@@ -105,7 +111,7 @@ bool AnySceneEventActive() { return ServiceVisitRunning() || RescueRunning() || 
 bool IsInSceneEvent(uint32_t identityId) {
     if (identityId == 0) return false;
     return ServiceProviderIdentity() == identityId || IsCommunitySceneIdentity(identityId) ||
-           IsStreetHoldIdentity(identityId);
+           IsStreetHoldIdentity(identityId) || IsWitnessIdentity(identityId);
 }
 
 void ResetAllEvents() {
@@ -136,6 +142,8 @@ void ResetSceneEvents() {
     std::vector<StreetHoldEntry> holds;
     holds.swap(streetHoldList);
     for (const StreetHoldEntry& entry : holds) released.push_back(entry.identity);
+    for (const WitnessReaction& entry : witnessReactions) released.push_back(entry.identity);
+    ResetCommunityIncidents();  // the witness queue and the incident cooldowns
     for (uint32_t identity : released) ReleaseIdentityIfIdle(identity);
     ClearCommunitySceneTimers();
     ClearSeatReservations();

@@ -30,6 +30,7 @@
 #include "street/street_requests.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
+#include "world/social_predicates.h"
 
 namespace {
 // The 1280 x 720 layout, in its own pixels (times the screen unit b).

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "world/world.h"
-#include <string>
 
 // What CJ knows of a person (`knowledge` bits).
 constexpr uint32_t kKnowsName = 1u << 0;
@@ -27,6 +26,12 @@ constexpr uint32_t kMemoryOutingSaid = 0x80;
 // `newsKind` of good news.
 constexpr uint32_t kGoodNews = 2;
 
+// Kinds of consequence a help deed schedules: a thanks mail, a gift or
+// thanks, the start of the person's own story.
+constexpr uint32_t kConsequenceThanks = 1;
+constexpr uint32_t kConsequenceGift = 2;
+constexpr uint32_t kConsequenceStory = 6;
+
 // Below these a person is calm enough to be written into the journal.
 constexpr uint32_t kJournalMaxAnger = 19;
 constexpr uint32_t kJournalMaxGrievance = 19;
@@ -45,17 +50,6 @@ void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
 void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
-// Counts a contact with the person and gives the boundary it draws now
-// (a BOUND_* key) or "" when none; changes the record.
-std::string CheckContactBoundary(PersonRecord& person, uint64_t clock, uint32_t identityId);
-// The same on the World's record; "FAVOR_NO" for an unknown id.
-std::string CheckBoundaryById(World& world, uint32_t identityId);
-// CJ helped the person: the weekly count and the thanks to come; the kind of
-// consequence scheduled, 0 none.
+// CJ completed a help for the person: the week's count, a thanks or gift
+// scheduled (its kind, 0 when none was) and once the person's own story.
 uint32_t RecordHelpDeed(World& world, uint32_t identityId);
-// A rescue of the person may still be offered today.
-bool IsRescueAllowedToday(const World& world, uint32_t identityId);
-// In the journal with the name learned.
-bool IsNamedContact(const PersonRecord& person);
-// Connections with the person at either end.
-uint32_t CountConnections(const World& world, uint32_t identityId);

@@ -32,6 +32,22 @@ protected:
         CancelBatteryEvent(false);
         ResetBatteryEventForNewProcess();
     }
+    // The stranger's feelings and history as in `from`, never helped.
+    static void SetFeelings(PersonRecord& p, const PersonRecord& from) {
+        p.affinity = from.affinity;
+        p.anger = from.anger;
+        p.grievance = from.grievance;
+        p.encounters = from.encounters;
+        p.familiarity = from.familiarity;
+        p.journal = from.journal;
+        p.knowledge = from.knowledge;
+        p.robbed = from.robbed;
+        p.helped = 0;
+        p.helpBits = 0;
+        p.lastInteraction = 0;
+        p.blocked = 0;
+        p.feud = 0;
+    }
     static void HoldRepair(bool down) { sim::SetKeyDown(controllerSettings.bindings[CTRL_REPAIR].primaryKey, down); }
     int32_t person_ = -1;
     int32_t car_ = -1;
@@ -175,7 +191,7 @@ TEST_F(BatteryTest, TheEventEndsWhenTheCarIsDrivenOffOrThePlayerWalksAway) {
     EXPECT_EQ(batteryEvent.person, 0u);
 }
 
-TEST(BatteryThanksTest, WhatTheHelpLeavesOnThePerson) {
+TEST_F(BatteryTest, WhatTheThanksLeavesOnThePerson) {
     struct Case {
         const char* what;
         PersonRecord before;
@@ -186,7 +202,7 @@ TEST(BatteryThanksTest, WhatTheHelpLeavesOnThePerson) {
     };
     auto person = [](int32_t affinity, uint32_t anger, uint32_t grievance, uint32_t encounters, uint32_t familiarity,
                      uint8_t journal, uint32_t robbed) {
-        PersonRecord p;
+        PersonRecord p;  // only the fields the thanks reads; put on the stranger's record
         p.affinity = affinity;
         p.anger = anger;
         p.grievance = grievance;
@@ -210,7 +226,8 @@ TEST(BatteryThanksTest, WhatTheHelpLeavesOnThePerson) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PersonRecord p = c.before;
+        PersonRecord& p = Person(person_);
+        SetFeelings(p, c.before);
         StreetReply reply = ApplyBatteryThanks(p);
         EXPECT_EQ(reply.reaction, 1u);
         EXPECT_EQ(reply.text.rfind("Calisti! Cok sag ol CJ. Ben ", 0), 0u);
@@ -230,7 +247,8 @@ TEST(BatteryThanksTest, WhatTheHelpLeavesOnThePerson) {
     }
 
     // Helped before: the short thanks, and nothing changes.
-    PersonRecord helped = person(10, 5, 0, 2, 2, 0, 0);
+    PersonRecord& helped = Person(person_);
+    SetFeelings(helped, person(10, 5, 0, 2, 2, 0, 0));
     helped.helped = 1;
     StreetReply reply = ApplyBatteryThanks(helped);
     EXPECT_EQ(reply.text, "Sag ol CJ, o isi zaten hallettik.");

@@ -171,7 +171,7 @@ TEST_F(StreetOverlayTest, RowLabelsAndWhichRowsAreLit) {
 TEST_F(StreetOverlayTest, HeadersKeyGlyphsSubtitleAndHoldPanel) {
     // A police officer: "Polis" while a stranger; once named, the name, and
     // under it the status and the role.
-    PersonRecord p;
+    PersonRecord& p = AddPersonRecord(world, 0);
     StreetOverlayInputs in = ReadyInputs();
     in.roleLabel = "Polis";
     in.relationLabel = "Tanidik";
