@@ -10,6 +10,7 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
+#include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"

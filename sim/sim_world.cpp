@@ -137,11 +137,6 @@ using sim::G;
 
 bool HostBlipExists(int32_t handle) { return G().blips.count(handle) != 0; }
 
-void HostPlaceEntity(HostAddress entity, const HostVec3& point) {
-    if (sim::Ped* ped = sim::PedAt(entity)) ped->position = point;
-    if (sim::Vehicle* vehicle = sim::VehicleAt(entity)) vehicle->position = point;
-}
-
 float HostFindGroundZ(float x, float y, float z, bool& found) {
     found = false;
     float best = 0.0f;

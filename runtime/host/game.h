@@ -219,8 +219,6 @@ bool HostWorldToScreen(const HostVec3& world, float& screenX, float& screenY);
 int32_t HostScreenWidth();      // 0xC17044, pixels
 int32_t HostScreenHeight();     // 0xC17048, pixels
 HostVec3 HostCameraPosition();  // 0xB6F9CC
-// Moves an entity to a point: its virtual method at vtable +0x38 (point, 0).
-void HostPlaceEntity(HostAddress entity, const HostVec3& point);
 // The camera's fade, 0x50AC20 on the camera 0xB6F028 (seconds, direction):
 // direction 0 fades to black, 1 back in.
 void HostFadeCamera(float seconds, int32_t direction);

@@ -97,8 +97,6 @@ inline constexpr uint32_t kSetBlipColourFunction = 0x583AB0;
 inline constexpr uint32_t kSetBlipDisplayFunction = 0x583DB0;
 // int (int handle): the blip's index, -1 when the game no longer keeps it.
 inline constexpr uint32_t kBlipIndexFunction = 0x582870;
-// Entity vtable offset of the method that places it: void (GameVector, bool).
-inline constexpr uint32_t kEntityPlaceVtableOffset = 0x38;
 // void* (unsigned size): memory for one task object, 0 when none is left.
 inline constexpr uint32_t kAllocTaskFunction = 0x61A5A0;
 

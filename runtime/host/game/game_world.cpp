@@ -29,7 +29,6 @@ using AddEntityBlipFn = int32_t(__cdecl*)(int32_t type, int32_t entityHandle, in
 using BlipValueFn = void(__cdecl*)(int32_t handle, int32_t value);
 using RouteQueryFn = float(__cdecl*)(uint32_t vehicle, const ga::GameVector* destination, int32_t, int32_t);
 using BlipIndexFn = int32_t(__cdecl*)(int32_t handle);
-using PlaceEntityFn = void(__thiscall*)(uint32_t entity, ga::GameVector point, bool);
 using CameraFadeFn = void(__thiscall*)(uint32_t camera, float seconds, int32_t direction);
 
 constexpr int32_t kCoordBlipType = 4;
@@ -128,12 +127,6 @@ void HostSetBlipDisplay(int32_t handle, int32_t display) {
 }
 
 bool HostBlipExists(int32_t handle) { return Function<BlipIndexFn>(ga::kBlipIndexFunction)(handle) != -1; }
-
-void HostPlaceEntity(HostAddress entity, const HostVec3& point) {
-    if (entity == 0) return;
-    const uint32_t vtable = Read<uint32_t>(entity);
-    Function<PlaceEntityFn>(Read<uint32_t>(vtable + ga::kEntityPlaceVtableOffset))(entity, ToGame(point), false);
-}
 
 float HostRouteQuery(HostAddress vehicle, const HostVec3& destination) {
     if (vehicle == 0) return std::numeric_limits<float>::infinity();
