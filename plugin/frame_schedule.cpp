@@ -129,7 +129,7 @@ void RunSideEvents(uint32_t now, const host::HostPool& pool, host::HostAddress p
         if (StartStreetRequest(pool, player, kNightCallKind)) ScheduleNextSideEvent(now);
     }
     if (!SideEventsMayRun()) return;
-    if (sideEventClock.freeRoamMs >= sideEventClock.thresholdMs && !focusActive &&
+    if (sideEventClock.freeRoamMs >= sideEventClock.threshold && !focusActive &&
         (interactionCooldownTick == 0 || IsTickReached(now, interactionCooldownTick + kSideEventAfterLineMs))) {
         TryStartSideEvent(pool, player);
     }

@@ -92,6 +92,11 @@ struct Vehicle {
     uint8_t seatCount = 3;  // passenger seats
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
+    float health = 1000.0f;
+    uint8_t createdBy = host::kVehicleCreatedParked;  // how the game made it
+    bool engineOn = false;
+    bool engineBroken = false;
+    bool ownedByPlayer = false;
 };
 
 struct Entrance {
@@ -126,6 +131,7 @@ struct Task {
     host::HostVec3 point;          // go-to point
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
+    uint32_t runMs = 0;            // game time it has run in a slot
 };
 
 // A level surface over a rectangle (metres); a non-finite z stands for the
@@ -228,6 +234,12 @@ struct Game {
     // The route query's answer when a vehicle has no route (not finite).
     bool routesFound = true;
     float noRouteAnswer = std::numeric_limits<float>::infinity();
+    // With tasksRun the game plays the tasks in the peds' slot 3 each frame
+    // step: a walk moves its ped at walkSpeed (m/s) and ends on arrival, a
+    // timed, attend or flee task ends when its duration has run; an ended
+    // task leaves its slot and is dropped.
+    bool tasksRun = false;
+    float walkSpeed = 1.5f;
     int32_t playerIndex = 0;  // -1: no player
     uint32_t gameMs = 0;
     bool paused = false;
@@ -343,6 +355,12 @@ size_t UnplacedTaskCount();
 int32_t AddPedPathNode(float x, float y, float z, uint8_t linkByte = 1, uint8_t kindByte = 0);
 int32_t AddRoadPathNode(float x, float y, float z);
 int32_t PathAreaAt(float x, float y);
+// A street at (x, y): level ground at z over the square of half side
+// `halfSide`, and pedestrian nodes 1 m above it every 10 m around the centre
+// (on the 10 m grid, from 5 m out to halfSide).
+void AddStreet(float x, float y, float z, float halfSide);
+// One frame step of the peds' tasks (see Game::tasksRun).
+void RunPedTasks(uint32_t stepMs);
 // The game's chase camera: kCameraBehind metres behind the player (or the
 // vehicle he sits in) and kCameraAbove above him, facing his heading. Runs in
 // every frame step while cameraFollowsPlayer is set.

@@ -80,7 +80,10 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     using host::HookSlot;
     if (target == kStockFrameStep) {
         ++game.frameSteps;
-        if (!game.paused && !game.menu) game.gameMs += 16;
+        if (!game.paused && !game.menu) {
+            game.gameMs += 16;
+            if (game.tasksRun) RunPedTasks(16);
+        }
         FollowPlayerWithCamera();
         return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "cleo/cleo_front.h"
 #include "phone/activities.h"
+#include "phone/appointments.h"
 #include "plugin/menu_hooks.h"
 #include "plugin/radar_hooks.h"
 #include "runtime/overlay_images.h"
@@ -39,6 +40,7 @@
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
+#include "street/battery_event.h"
 #include "street/side_events.h"
 #include "sim/sim_files.h"
 #include "world/autosave_writer.h"
@@ -70,6 +72,8 @@ void ResetPluginProcessState() {
     ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
+    ResetBatteryEventForNewProcess();
+    ClearInviteCooldowns();
     ResetHouseholdsForNewProcess();
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();

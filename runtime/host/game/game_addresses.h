@@ -95,6 +95,8 @@ inline constexpr uint32_t kAddEntityBlipFunction = 0x5839A0;
 inline constexpr uint32_t kSetBlipColourFunction = 0x583AB0;
 // void (int handle, int display): 1 shows it on the radar.
 inline constexpr uint32_t kSetBlipDisplayFunction = 0x583DB0;
+// int (int handle): the blip's index, -1 when the game no longer keeps it.
+inline constexpr uint32_t kBlipIndexFunction = 0x582870;
 // void* (unsigned size): memory for one task object, 0 when none is left.
 inline constexpr uint32_t kAllocTaskFunction = 0x61A5A0;
 
@@ -223,8 +225,17 @@ inline constexpr uint32_t kVehicleModelOffset = 0x22;        // int16 model inde
 inline constexpr uint32_t kVehicleDriverOffset = 0x460;      // Ped*
 inline constexpr uint32_t kVehiclePassengersOffset = 0x464;  // 8 Ped*
 inline constexpr int32_t kVehiclePassengerSlots = 8;
-inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;  // uint8 passenger seats
-inline constexpr uint32_t kVehicleClassOffset = 0x590;      // int32, 0 = ordinary car
+inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;       // uint8 passenger seats
+inline constexpr uint32_t kVehicleClassOffset = 0x590;           // int32, 0 = ordinary car
+inline constexpr uint32_t kVehicleHealthOffset = 0x4C0;          // float, 1000 for a new car
+inline constexpr uint32_t kVehicleCreatedByOffset = 0x4A4;       // uint8, 3 = parked car
+inline constexpr uint32_t kVehiclePassengerCountOffset = 0x484;  // uint8
+inline constexpr uint32_t kVehicleEngineOnOffset = 0x428;        // uint8, bit 0x10
+inline constexpr uint8_t kVehicleEngineOnBit = 0x10;
+inline constexpr uint32_t kVehicleOwnedOffset = 0x42A;  // uint8, bit 0x02: the player owned it
+inline constexpr uint8_t kVehicleOwnedBit = 0x02;
+inline constexpr uint32_t kVehicleEngineBrokenOffset = 0x42D;  // uint8, bit 0x02
+inline constexpr uint8_t kVehicleEngineBrokenBit = 0x02;
 
 // --- clock, pause and story state -------------------------------------------
 
