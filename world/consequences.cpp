@@ -298,11 +298,6 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
 }
 
-std::string LifeStatusKey(const World&, const PersonRecord&) {
-    // Will name the person's life state while it lasts, else the normal one.
-    return "ST_LIFE_NORMAL";
-}
-
 void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
     // Will offer peace to the selected contact standing by CJ, with or without money.
 }

@@ -107,7 +107,7 @@ bool UpdatePersonLifeState(World& w, uint32_t id, bool busy) {
     return true;
 }
 
-const char* LifeStatusKey(const World& w, const PersonRecord& p) {
+std::string LifeStatusKey(const World& w, const PersonRecord& p) {
     if (w.clock >= p.lifeUntil) return "ST_LIFE_NORMAL";
     switch (p.lifeState) {
         case LIFE_SICK:

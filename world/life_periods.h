@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "world/consequences.h"
 #include "world/world.h"
 
 // Life period kinds beyond those that block meetings.
@@ -16,9 +17,6 @@ bool StartLifePeriod(World& world, uint32_t identityId, uint32_t kind);
 // period or the end of one; busy persons only get the first two. True when
 // something changed.
 bool UpdatePersonLifeState(World& world, uint32_t identityId, bool busy);
-// "ST_LIFE_SICK", "ST_LIFE_JOB", "ST_LIFE_WORK", "ST_LIFE_FAMILY" while a
-// period runs, else "ST_LIFE_NORMAL".
-const char* LifeStatusKey(const World& world, const PersonRecord& person);
 // The named living person CJ stands worst with (a feud counts -200, else
 // affinity - grievance; -30 and below only); 0 none.
 uint32_t FindWorstEnemy(const World& world);

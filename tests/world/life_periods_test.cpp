@@ -99,13 +99,13 @@ TEST_F(LifePeriodsTest, LifeMovesOnThroughItsPeriods) {
     EXPECT_EQ(world.persons[3].lifeState, 1u);
     EXPECT_EQ(world.persons[3].lifeUntil, 2440u);
     EXPECT_EQ(world.persons[4].nextLifeEvent, 1000u + 180 + 353);  // HashMix32(5 + 23) % 1260
-    EXPECT_STREQ(LifeStatusKey(world, world.persons[0]), "ST_LIFE_FAMILY");
-    EXPECT_STREQ(LifeStatusKey(world, world.persons[2]), "ST_LIFE_JOB");
-    EXPECT_STREQ(LifeStatusKey(world, world.persons[3]), "ST_LIFE_SICK");
+    EXPECT_EQ(LifeStatusKey(world, world.persons[0]), "ST_LIFE_FAMILY");
+    EXPECT_EQ(LifeStatusKey(world, world.persons[2]), "ST_LIFE_JOB");
+    EXPECT_EQ(LifeStatusKey(world, world.persons[3]), "ST_LIFE_SICK");
     EXPECT_FALSE(UpdatePersonLifeState(world, 4, false));  // still sick
 
     world.clock = 2440;  // the sickness ends
-    EXPECT_STREQ(LifeStatusKey(world, world.persons[3]), "ST_LIFE_NORMAL");
+    EXPECT_EQ(LifeStatusKey(world, world.persons[3]), "ST_LIFE_NORMAL");
     EXPECT_TRUE(UpdatePersonLifeState(world, 4, false));
     EXPECT_EQ(world.persons[3].lifeState, 0u);
     EXPECT_EQ(world.persons[3].lifeUntil, 0u);
@@ -120,7 +120,7 @@ TEST_F(LifePeriodsTest, LifeMovesOnThroughItsPeriods) {
     EXPECT_EQ(LastNewsKind(3), 9u);
     EXPECT_EQ(Mails(3), "ST_MAIL_JOB ST_MAIL_WORK");
     EXPECT_EQ(Mails(2), "");  // refused periods send nothing
-    EXPECT_STREQ(LifeStatusKey(world, world.persons[2]), "ST_LIFE_WORK");
+    EXPECT_EQ(LifeStatusKey(world, world.persons[2]), "ST_LIFE_WORK");
 }
 
 TEST_F(LifePeriodsTest, OldHarmTurnsIntoAGrudge) {
