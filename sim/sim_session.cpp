@@ -104,10 +104,14 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }
 }  // namespace
 
-void StartProcess(const std::filesystem::path& root) {
-    // The autosave writer of the last run finishes before its files go.
+void EndProcess() {
     ReleaseHeldStep();
     WaitForAutosaveWrite(kAutosaveWaitMs);
+}
+
+void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    EndProcess();
     ResetOs(root);
     ResetGame();
     ResetScreen();

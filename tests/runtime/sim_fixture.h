@@ -25,6 +25,9 @@ protected:
         sim::StartProcess(root_);
     }
     void TearDown() override {
+        // A write still in flight on the autosave's thread must not outlive
+        // the test's folder or the process's state.
+        sim::EndProcess();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
