@@ -31,3 +31,8 @@ void RecordEncounter(PersonRecord& p, uint32_t weight, uint32_t kind) {
     p.lastInteraction = kind;
     ApplyJournalRule(p);
 }
+
+uint32_t RecordHelpDeed(World&, uint32_t) {
+    // Will count the help in the week and schedule the person's thanks or gift.
+    return 0;
+}

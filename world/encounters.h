@@ -44,3 +44,6 @@ void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
 void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
+// CJ helped the person: the weekly count and the thanks to come; the kind of
+// consequence scheduled, 0 none.
+uint32_t RecordHelpDeed(World& world, uint32_t identityId);

@@ -7,3 +7,7 @@
 
 // The person has an appointment that is scheduled or due.
 bool HasActiveAppointment(const World& world, uint32_t identityId);
+// Alive, present, not blocked or robbed, anger <= 29, grievance <= 39.
+bool IsApproachable(const PersonRecord& person);
+// The person is sick or with family for now.
+bool IsLifeStateBlocking(const World& world, const PersonRecord& person);
