@@ -36,7 +36,7 @@ void ResetSessionState() {
     RestoreAllPedBehaviourFlags(pool);
     ResetSceneEvents();
     SuppressNativeDealerPrompt(pool, 0, false);
-    CancelRecognitionApproach();
+    ResetAmbientLinesForSession();  // the approach, recent lines, cooldowns and outfit watch
     SetNativeSolicitationGuard(false);
     ClearTypedCheatBuffer();
     paidOffenders.clear();

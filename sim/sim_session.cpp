@@ -8,6 +8,7 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/status_banner.h"
+#include "street/ambient_lines.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
@@ -69,6 +70,8 @@ void ResetPluginProcessState() {
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();
     ResetStreetActionsForNewProcess();
+    ResetAmbientLinesForNewProcess();
+    ClearDeferredReactions();
     paidOffenders.clear();
     meetingRuntimes.clear();
     dropOffList.clear();

@@ -8,3 +8,8 @@ bool HandleGangMemberAction(const host::HostPool&, host::HostAddress, const PedR
 void UpdateGangStandoff(const host::HostPool&, host::HostAddress) {
     // Will move a running standoff towards a truce or a fight.
 }
+
+bool GangStandoffActive() {
+    // Will report a running gang standoff.
+    return false;
+}
