@@ -9,6 +9,7 @@
 #include "phone/phone_state.h"
 #include "runtime/status_banner.h"
 #include "street/ambient_lines.h"
+#include "street/fare_directions.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
@@ -72,6 +73,7 @@ void ResetPluginProcessState() {
     ResetStreetActionsForNewProcess();
     ResetAmbientLinesForNewProcess();
     ClearDeferredReactions();
+    sideRequest = SideRequest{};
     paidOffenders.clear();
     meetingRuntimes.clear();
     dropOffList.clear();
