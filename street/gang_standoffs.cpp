@@ -13,3 +13,7 @@ bool GangStandoffActive() {
     // Will report a running gang standoff.
     return false;
 }
+
+void ResetStandoffTimers() {
+    // Will clear the three standoff timers.
+}

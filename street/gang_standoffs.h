@@ -9,3 +9,5 @@ bool HandleGangMemberAction(const host::HostPool& pool, host::HostAddress player
 void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player);
 // A gang standoff runs.
 bool GangStandoffActive();
+// Session reset: the three standoff timers.
+void ResetStandoffTimers();

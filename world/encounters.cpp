@@ -36,3 +36,13 @@ uint32_t RecordHelpDeed(World&, uint32_t) {
     // Will count the help in the week and schedule the person's thanks or gift.
     return 0;
 }
+
+bool IsNamedContact(const PersonRecord&) {
+    // Will tell a journal person whose name CJ learned.
+    return false;
+}
+
+uint32_t CountConnections(const World&, uint32_t) {
+    // Will count the person's connections.
+    return 0;
+}

@@ -47,3 +47,7 @@ void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
 // CJ helped the person: the weekly count and the thanks to come; the kind of
 // consequence scheduled, 0 none.
 uint32_t RecordHelpDeed(World& world, uint32_t identityId);
+// In the journal with the name learned.
+bool IsNamedContact(const PersonRecord& person);
+// Connections with the person at either end.
+uint32_t CountConnections(const World& world, uint32_t identityId);
