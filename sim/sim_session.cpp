@@ -9,6 +9,7 @@
 #include "phone/phone_state.h"
 #include "runtime/status_banner.h"
 #include "street/ambient_lines.h"
+#include "street/ambushes.h"
 #include "street/fare_directions.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
@@ -70,6 +71,8 @@ void ResetPluginProcessState() {
     ResetAmbientLinesForNewProcess();
     ClearDeferredReactions();
     sideRequest = SideRequest{};
+    ambushState = AmbushState{};
+    ambushAvenger = 0;
     paidOffenders.clear();
     meetingRuntimes.clear();
     dropOffList.clear();
