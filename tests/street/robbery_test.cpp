@@ -158,6 +158,7 @@ TEST_F(RobberyTest, AVictimPaysWithLogBannerAndHonorThenRunsOff) {
     EXPECT_EQ(PedIn(slot).cash, 0);
     EXPECT_EQ(world.honor, 6);
     EXPECT_EQ(Person(slot).robbed, 1u);
+    EXPECT_EQ(world.weekStats.counters[2], 1u);  // the week's robberies
     // The victim stands still for 4 s and runs 4.2 s after the robbery.
     host::HostAddress timed = PedIn(slot).primaryTasks[3];
     ASSERT_NE(timed, 0u);
