@@ -65,7 +65,7 @@ void StreetUpkeepFrame(benchmark::State& state) {
     PrepareFullStreet();
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
-    sim::GameState().playerMoney = 1000;
+    sim::GameState().money = 1000;
     ambientState.nextAmbientTick = host::OsTickCount() + 600000;
     for (PersonRecord& p : world.persons) p.knowledge = 0;  // strangers for the ambush
     const bool ambush = StartAmbush(pool, player, 4);

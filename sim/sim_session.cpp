@@ -17,6 +17,8 @@
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
+#include "world/consequences.h"
+#include "world/routines.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
@@ -68,6 +70,8 @@ void ResetPluginProcessState() {
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
+    ResetConsequencesAfterLoad();
+    ResetRoutinesForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();

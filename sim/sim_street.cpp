@@ -7,16 +7,6 @@
 
 namespace host {
 
-HostAddress HostMoneyHolderPed() {
-    const sim::Game& g = sim::GameState();
-    if (g.moneyHolderIndex >= 0) return sim::PedAddress(g.moneyHolderIndex);
-    return HostGetPlayerPed();
-}
-
-int32_t HostPlayerMoney() { return sim::GameState().playerMoney; }
-
-void HostSetPlayerMoney(int32_t money) { sim::GameState().playerMoney = money; }
-
 int16_t HostPedCash(HostAddress ped) {
     const sim::Ped* p = sim::PedAt(ped);
     return p ? p->cash : int16_t{0};

@@ -5,6 +5,7 @@
 
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
+#include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
@@ -67,7 +68,7 @@ bool CanTakeTask(host::HostAddress ped) { return !IsPedUnavailable(ped) && !PedH
 // The player's money grows by `amount` only while it stays below the cap;
 // false when nothing was paid.
 bool PayPlayer(host::HostAddress player, int32_t amount) {
-    if (host::HostMoneyHolderPed() != player) return false;
+    if (host::HostActingPlayerPed() != player) return false;
     const int32_t money = host::HostPlayerMoney();
     if (money < 0 || money >= kMaxPlayerMoney - amount) return false;
     host::HostSetPlayerMoney(money + amount);
@@ -92,7 +93,7 @@ void PayOffender(const PedRef& ped) {
 }
 
 bool StartPickpocket(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
-    if (host::HostMoneyHolderPed() != player || host::HostPlayerMoney() < kMinPickpocketMoney) return false;
+    if (host::HostActingPlayerPed() != player || host::HostPlayerMoney() < kMinPickpocketMoney) return false;
     const std::vector<PedRef> candidates = FindAmbushCandidates(pool, player, 1.5f, 9.0f, false);
     if (candidates.empty() || !MakePedFleeFrom(PedRefAddress(pool, candidates.front()), player)) return false;
     const int32_t money = host::HostPlayerMoney();

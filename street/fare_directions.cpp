@@ -5,6 +5,7 @@
 
 #include "runtime/draw_list.h"
 #include "runtime/hash.h"
+#include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
@@ -66,7 +67,7 @@ bool IsAskerCandidate(host::HostAddress ped, host::HostAddress player, const Per
 int32_t AskerCash(host::HostAddress ped) { return std::max<int32_t>(host::HostPedCash(ped), 0); }
 
 bool PayFare(host::HostAddress player, host::HostAddress ped) {
-    if (ped == 0 || host::HostMoneyHolderPed() != player) return false;
+    if (ped == 0 || host::HostActingPlayerPed() != player) return false;
     const int32_t money = host::HostPlayerMoney();
     const int32_t cash = AskerCash(ped);
     if (money < kBusFare || cash > kMaxAskerCashBeforeFare) return false;

@@ -9,6 +9,7 @@
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/input.h"
+#include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
@@ -104,7 +105,7 @@ bool IsWeaponLoaded(host::HostAddress ped) {
 
 // Pays: what actually moved from the victim to CJ (0 when nothing could).
 int32_t TakeVictimCash(host::HostAddress player, host::HostAddress ped, int32_t amount, int32_t cash) {
-    if (host::HostMoneyHolderPed() != player) return 0;
+    if (host::HostActingPlayerPed() != player) return 0;
     const int32_t money = host::HostPlayerMoney();
     if (money < 0 || money > kMaxPlayerMoney || cash < 1) return 0;
     const int32_t got = std::min({amount, cash, kMaxPlayerMoney - money});

@@ -341,7 +341,7 @@ Outcome MoneyCommand(Runner& runner, const Call& call) {
     int64_t amount = 0;
     if (call.name == "money") {
         if (call.words.size() != 1 || !ParseInt(call.words[0], amount)) return Error("expects N");
-        sim::GameState().playerMoney = static_cast<int32_t>(amount);
+        sim::GameState().money = static_cast<int32_t>(amount);
         return {};
     }
     if (call.words.size() != 2 || runner.peds.count(call.words[0]) == 0 || !ParseInt(call.words[1], amount) ||
@@ -369,6 +369,24 @@ Outcome WeaponCommand(Runner&, const Call& call) {
 
 Outcome ClockCommand(Runner&, const Call& call) {
     if (call.words.size() != 1 || !SetGameClock(call.words[0])) return Error("expects a time HH:MM");
+    return {};
+}
+
+// The player's money, and the interior area the player stands in (0 outdoors).
+Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
+    sim::Game& game = sim::GameState();
+    int64_t value = 0;
+    bool money = call.name == "money";
+    int64_t low = money ? -999999999 : 0;
+    int64_t high = money ? 999999999 : 255;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], value) || value < low || value > high) {
+        return Error(money ? "expects an amount" : "expects an area 0..255");
+    }
+    if (money) {
+        game.money = static_cast<int32_t>(value);
+    } else if (game.playerIndex >= 0) {
+        game.peds[static_cast<size_t>(game.playerIndex)].area = static_cast<uint8_t>(value);
+    }
     return {};
 }
 
@@ -456,9 +474,10 @@ constexpr CommandRow kCommands[] = {
     {"clock", ClockCommand},        // clock HH:MM
     {"weather", WeatherCommand},    // weather clear | rain | fog | wind | sun
     {"outfit", OutfitCommand},      // outfit
-    {"money", MoneyCommand},        // money N
     {"cash", MoneyCommand},         // cash NAME N
     {"weapon", WeaponCommand},      // weapon TYPE AMMO
+    {"money", MoneyOrAreaCommand},  // money N
+    {"area", MoneyOrAreaCommand},   // area N
     {"expect", ExpectCommand},      // expect log | nolog | said | shown TEXT; expect setting SECTION KEY VALUE
 };
 

@@ -278,11 +278,6 @@ std::array<char, kSaveFileNameSize> HostSaveFileName();
 
 // --- money, clothes, weather and the game's prompts ------------------------
 
-// The ped whose money HostPlayerMoney is (dword 0xB7CD98); the money the
-// plug-in changes only while it is the player's own ped.
-HostAddress HostMoneyHolderPed();
-int32_t HostPlayerMoney();  // int32 at 0xB7CE50, at most 999,999,999
-void HostSetPlayerMoney(int32_t money);
 // A ped's own cash, int16 at +0x756 (the game may hold a negative value).
 int16_t HostPedCash(HostAddress ped);
 void HostSetPedCash(HostAddress ped, int16_t cash);

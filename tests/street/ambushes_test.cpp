@@ -43,9 +43,9 @@ TEST_F(AmbushTest, ThePickpocketTakesByTheTickAndTheMoney) {
         SCOPED_TRACE(std::to_string(c.now) + " with " + std::to_string(c.money));
         Restart();
         int32_t slot = PlaceStranger(0, 5.0f);
-        G().playerMoney = c.money;
+        G().money = c.money;
         EXPECT_EQ(StartAt(c.now, 1), c.started);
-        EXPECT_EQ(G().playerMoney, c.money - c.amount);
+        EXPECT_EQ(G().money, c.money - c.amount);
         EXPECT_EQ(ambushState.amount, c.amount);
         if (c.started) {
             EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET", std::to_string(c.amount)));
@@ -58,7 +58,7 @@ TEST_F(AmbushTest, ThePickpocketTakesByTheTickAndTheMoney) {
 
 TEST_F(AmbushTest, APickpocketStillRunningAt35000MsIsLostAt35001) {
     int32_t slot = PlaceStranger(0, 5.0f);
-    G().playerMoney = 1000;
+    G().money = 1000;
     ASSERT_TRUE(StartAt(3000000, 1));
     PedIn(slot).position.y = 100.0f;
     UpdateAt(3035000);
@@ -66,7 +66,7 @@ TEST_F(AmbushTest, APickpocketStillRunningAt35000MsIsLostAt35001) {
     UpdateAt(3035001);
     EXPECT_EQ(ambushState.kind, 0u);
     EXPECT_EQ(statusMessage, "AMB_PICKPOCKET_LOST");
-    EXPECT_EQ(G().playerMoney, 973);
+    EXPECT_EQ(G().money, 973);
     EXPECT_TRUE(G().blips.empty());
 }
 
@@ -79,14 +79,14 @@ TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
             sim::GameState().tasks.clear();
             PedIn(slot).primaryTasks = {};
         }
-        G().playerMoney = 1000;
+        G().money = 1000;
         world.honor = 0;
         ASSERT_TRUE(StartAt(3000000 + round * 100000, 1));
         const int32_t taken = ambushState.amount;
         PedIn(slot).position.y = 2.0f;
         UpdateAt(3000100 + round * 100000);
         EXPECT_EQ(ambushState.kind, 0u);
-        EXPECT_EQ(G().playerMoney, 1000);
+        EXPECT_EQ(G().money, 1000);
         EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(taken)));
         EXPECT_EQ(world.honor, round == 0 ? 4 : 0);
     }
@@ -94,14 +94,14 @@ TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
 
 TEST_F(AmbushTest, MoneyAtTheCapIsNotPaidAndNotAnnounced) {
     PlaceStranger(0, 5.0f);
-    G().playerMoney = 999999990;
+    G().money = 999999990;
     ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
-    G().playerMoney = 999999980;       // 999999980 + 27 would pass the cap
+    G().money = 999999980;       // 999999980 + 27 would pass the cap
     statusMessage.clear();
     PedIn(1).health = 0.0f;  // a dead thief counts as caught
     UpdateAt(3000100);
     EXPECT_EQ(ambushState.kind, 0u);
-    EXPECT_EQ(G().playerMoney, 999999980);
+    EXPECT_EQ(G().money, 999999980);
     EXPECT_EQ(statusMessage, "");
 }
 
@@ -123,7 +123,7 @@ TEST_F(AmbushTest, AWalletIsReturnedForARewardOrKeptAfterNinetySeconds) {
         SCOPED_TRACE(c.what);
         Restart();
         int32_t slot = PlaceStranger(0, 20.0f);
-        G().playerMoney = 1000;
+        G().money = 1000;
         world.honor = 0;
         ASSERT_TRUE(StartAt(3000000, 4));
         EXPECT_EQ(ambushState.amount, 60);
@@ -140,11 +140,11 @@ TEST_F(AmbushTest, AWalletIsReturnedForARewardOrKeptAfterNinetySeconds) {
         EXPECT_EQ(ambushState.kind, 0u);
         EXPECT_EQ(world.honor, c.honor);
         if (c.reach) {
-            EXPECT_EQ(G().playerMoney, 1026);  // HashMix32(3000107) mod 31 + 20 = 26
+            EXPECT_EQ(G().money, 1026);  // HashMix32(3000107) mod 31 + 20 = 26
             EXPECT_EQ(statusMessage, TextWithArgument(c.banner, "26"));
             EXPECT_EQ(Person(slot).affinity, 10);
         } else {
-            EXPECT_EQ(G().playerMoney, c.money);
+            EXPECT_EQ(G().money, c.money);
             EXPECT_EQ(statusMessage, TextWithArgument(c.banner, "60"));
         }
     }
@@ -154,7 +154,7 @@ TEST_F(AmbushTest, AWalletIsReturnedForARewardOrKeptAfterNinetySeconds) {
 TEST_F(AmbushTest, AStoppedMuggerEarnsTheVictimsThanks) {
     int32_t mugger = PlaceStranger(0, 15.0f);
     int32_t victim = PlaceStranger(3.0f, 15.0f);
-    G().playerMoney = 100;
+    G().money = 100;
     world.honor = 0;
     ASSERT_TRUE(StartAt(2999000, 2));
     EXPECT_EQ(LastLogText(), "AMBUSH mugging started");
@@ -165,7 +165,7 @@ TEST_F(AmbushTest, AStoppedMuggerEarnsTheVictimsThanks) {
     PedIn(mugger).health = 0.0f;
     UpdateAt(3000000);
     EXPECT_EQ(ambushState.kind, 0u);
-    EXPECT_EQ(G().playerMoney, 129);
+    EXPECT_EQ(G().money, 129);
     EXPECT_EQ(statusMessage, TextWithArgument("AMB_MUGGING_THANKS", "29"));
     EXPECT_EQ(Person(victim).affinity, 15);
     EXPECT_EQ(Person(victim).knowledge & 1u, 1u);

@@ -99,7 +99,7 @@ TEST_F(FareDirectionsTest, TheFareIsPaidWithTwentyDollarsOrDeclined) {
         Restart();
         int32_t slot = PlaceStranger(4.0f);
         PedIn(slot).cash = c.askerCash;
-        G().playerMoney = c.money;
+        G().money = c.money;
         world.honor = 0;
         ASSERT_TRUE(Offer(2));
         Pass(kQuietMs);
@@ -108,7 +108,7 @@ TEST_F(FareDirectionsTest, TheFareIsPaidWithTwentyDollarsOrDeclined) {
         EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);  // the wait is taken back
         PersonRecord& person = Person(slot);
         if (c.paid) {
-            EXPECT_EQ(G().playerMoney, c.money - 20);
+            EXPECT_EQ(G().money, c.money - 20);
             EXPECT_EQ(PedIn(slot).cash, (c.askerCash < 0 ? 0 : c.askerCash) + 20);
             EXPECT_EQ(statusMessage, "Yol parasi icin 20 dolar verdin.");
             EXPECT_EQ(Said(), "Cok sag ol CJ! Ben " + BuildFamilyView(person)[0].name + ". Yetismemi sagladin.");
@@ -117,7 +117,7 @@ TEST_F(FareDirectionsTest, TheFareIsPaidWithTwentyDollarsOrDeclined) {
             EXPECT_EQ(world.honor, 4);
             EXPECT_EQ(LogCount("SIDE completed identity=1"), 1u);
         } else {
-            EXPECT_EQ(G().playerMoney, c.money);
+            EXPECT_EQ(G().money, c.money);
             EXPECT_EQ(PedIn(slot).cash, c.askerCash);
             EXPECT_EQ(Said(), "Sorun degil dostum. Belki baska biri yardimci olur.");
             EXPECT_EQ(person.helpBits, 0u);
@@ -129,7 +129,7 @@ TEST_F(FareDirectionsTest, TheFareIsPaidWithTwentyDollarsOrDeclined) {
 
 TEST_F(FareDirectionsTest, DirectionsTakeTwoGreetingsAndAFareIsAskedOnce) {
     int32_t slot = PlaceStranger(4.0f);
-    G().playerMoney = 100;
+    G().money = 100;
     ASSERT_TRUE(Offer(1));
     Pass(kQuietMs);
     GreetByKey();
@@ -156,7 +156,7 @@ TEST_F(FareDirectionsTest, DirectionsTakeTwoGreetingsAndAFareIsAskedOnce) {
     ASSERT_TRUE(Offer(2));
     Pass(kQuietMs);
     GreetByKey();
-    EXPECT_EQ(G().playerMoney, 80);
+    EXPECT_EQ(G().money, 80);
     EXPECT_EQ(person.helpBits, 6u);
     Pass(kQuietMs);
     EXPECT_FALSE(Offer(2));

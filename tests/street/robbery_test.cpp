@@ -146,7 +146,7 @@ TEST_F(RobberyTest, AVictimPaysWithLogBannerAndHonorThenRunsOff) {
     sim::RunFrames(20);
     ASSERT_EQ(IdOf(slot), 1u);
     PedIn(slot).cash = 120;
-    G().playerMoney = 1000;
+    G().money = 1000;
     Arm(22, 17);
     world.honor = 10;
     RobByKey();
@@ -154,7 +154,7 @@ TEST_F(RobberyTest, AVictimPaysWithLogBannerAndHonorThenRunsOff) {
     EXPECT_EQ(RobberyLines()[0], "ROBBERY identity=1 outcome=0");
     EXPECT_EQ(statusMessage, "120 dolar aldin.");
     EXPECT_EQ(Said(), "Tamam! Al 120 dolar. Yeter ki zarar verme!");
-    EXPECT_EQ(G().playerMoney, 1120);
+    EXPECT_EQ(G().money, 1120);
     EXPECT_EQ(PedIn(slot).cash, 0);
     EXPECT_EQ(world.honor, 6);
     EXPECT_EQ(Person(slot).robbed, 1u);
@@ -243,14 +243,14 @@ TEST_F(RobberyTest, AtTheMoneyCapNothingMovesButHonorStillDrops) {
     int32_t slot = Place(0, 3.0f);
     sim::RunFrames(20);
     PedIn(slot).cash = 120;
-    G().playerMoney = 999999999;
+    G().money = 999999999;
     Arm(22, 17);
     world.honor = 0;
     RobByKey();
     ASSERT_EQ(RobberyLines().size(), 1u);
     EXPECT_EQ(RobberyLines()[0], "ROBBERY identity=1 outcome=0");
     EXPECT_EQ(Said(), "Ustume gelme! Benden bir sey alamazsin.");
-    EXPECT_EQ(G().playerMoney, 999999999);
+    EXPECT_EQ(G().money, 999999999);
     EXPECT_EQ(PedIn(slot).cash, 120);
     EXPECT_EQ(world.honor, -4);
 }

@@ -304,8 +304,6 @@ inline constexpr uint32_t kPrintTextFunction = 0x71A700;
 
 // --- money, clothes, weather and the game's prompts ---------------------------
 
-inline constexpr uint32_t kMoneyHolderPedPointer = 0xB7CD98;  // Ped* whose money 0xB7CE50 is
-inline constexpr uint32_t kPlayerMoney = 0xB7CE50;            // int32
 inline constexpr uint32_t kPedCashOffset = 0x756;             // int16
 inline constexpr uint32_t kWeaponSlotAmmoOffset = 0xC;        // uint32 in a weapon slot
 inline constexpr uint32_t kPedClothesOffset = 0x480;          // pointer; its +4 points at 28 words

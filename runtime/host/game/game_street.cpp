@@ -15,12 +15,6 @@ using game_memory::Write;
 
 namespace host {
 
-HostAddress HostMoneyHolderPed() { return Read<uint32_t>(ga::kMoneyHolderPedPointer); }
-
-int32_t HostPlayerMoney() { return Read<int32_t>(ga::kPlayerMoney); }
-
-void HostSetPlayerMoney(int32_t money) { Write<int32_t>(ga::kPlayerMoney, money); }
-
 int16_t HostPedCash(HostAddress ped) { return ped == 0 ? int16_t{0} : Read<int16_t>(ped + ga::kPedCashOffset); }
 
 void HostSetPedCash(HostAddress ped, int16_t cash) {
