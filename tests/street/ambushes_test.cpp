@@ -96,7 +96,7 @@ TEST_F(AmbushTest, MoneyAtTheCapIsNotPaidAndNotAnnounced) {
     PlaceStranger(0, 5.0f);
     G().money = 999999990;
     ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
-    G().money = 999999980;       // 999999980 + 27 would pass the cap
+    G().money = 999999980;             // 999999980 + 27 would pass the cap
     statusMessage.clear();
     PedIn(1).health = 0.0f;  // a dead thief counts as caught
     UpdateAt(3000100);

@@ -304,9 +304,9 @@ inline constexpr uint32_t kPrintTextFunction = 0x71A700;
 
 // --- money, clothes, weather and the game's prompts ---------------------------
 
-inline constexpr uint32_t kPedCashOffset = 0x756;             // int16
-inline constexpr uint32_t kWeaponSlotAmmoOffset = 0xC;        // uint32 in a weapon slot
-inline constexpr uint32_t kPedClothesOffset = 0x480;          // pointer; its +4 points at 28 words
+inline constexpr uint32_t kPedCashOffset = 0x756;       // int16
+inline constexpr uint32_t kWeaponSlotAmmoOffset = 0xC;  // uint32 in a weapon slot
+inline constexpr uint32_t kPedClothesOffset = 0x480;    // pointer; its +4 points at 28 words
 inline constexpr uint32_t kClothesBlockPointerOffset = 4;
 // Floats of the blended weather.
 inline constexpr uint32_t kWeatherRain = 0xC81324;
