@@ -67,8 +67,9 @@ void AsiProcessAttach(host::ModuleHandle module) {
     }
 }
 
-// The common start-up of both builds; `installHooks` is the build's hook set.
-static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
+// The common start-up of both builds; `installHooks` is the build's hook set,
+// `startLine` the start-up log's line naming how the build was started.
+static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
     int32_t expected = 0;
     if (!startFlag.compare_exchange_strong(expected, 1)) return;
 
@@ -88,7 +89,7 @@ static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
     }
     runtimeMutexHandle = handle;
 
-    AppendStartupLog(u"InitializeASI called; starting Mirevale 0.18.0.\r\n");
+    AppendStartupLog(startLine);
     try {
         LoadSettingsAndPaths();
         if (installHooks()) {
@@ -105,9 +106,13 @@ static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
     }
 }
 
-void StartPlugin() { StartRuntime(&InstallHooks, nullptr); }
+void StartPlugin() { StartRuntime(&InstallHooks, u"InitializeASI called; starting Mirevale 0.18.0.\r\n", nullptr); }
 
-void StartCleoRuntime() { StartRuntime(&InstallCleoHooks, "CLEO 5 plugin active; processing through CLEO callbacks."); }
+// The CLEO build has no InitializeASI: its start-up line names CLEO's callback.
+void StartCleoRuntime() {
+    StartRuntime(&InstallCleoHooks, u"CLEO callback called; starting Mirevale 0.18.0.\r\n",
+                 "CLEO 5 plugin active; processing through CLEO callbacks.");
+}
 
 void ResetStartupForNewProcess() {
     startFlag.store(0);

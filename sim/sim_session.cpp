@@ -3,7 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "cleo/cleo_front.h"
 #include "phone/activities.h"
+#include "phone/appointments.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/radar_hooks.h"
+#include "runtime/overlay_images.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -38,7 +43,10 @@
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
+#include "street/battery_event.h"
 #include "street/side_events.h"
+#include "sim/sim_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -52,6 +60,7 @@ namespace {
 // Every process-wide value of the plug-in, back to what a newly loaded DLL has.
 void ResetPluginProcessState() {
     ResetStartupForNewProcess();
+    ResetCleoFrontForNewProcess();
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
@@ -66,6 +75,8 @@ void ResetPluginProcessState() {
     ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
+    ResetBatteryEventForNewProcess();
+    ClearInviteCooldowns();
     ResetHouseholdsForNewProcess();
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
@@ -88,6 +99,9 @@ void ResetPluginProcessState() {
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();
     ResetRenderFrameForNewProcess();
+    ResetMenuHooksForNewProcess();
+    ResetRadarHooksForNewProcess();
+    ResetOverlayImagesForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -99,6 +113,9 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }  // namespace
 
 void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    ReleaseHeldStep();
+    WaitForAutosaveWrite(kAutosaveWaitMs);
     ResetOs(root);
     ResetGame();
     ResetScreen();
@@ -119,6 +136,12 @@ void InstallResources(const std::u16string& folder, const std::filesystem::path&
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The shipped icons, so the overlay's pictures show them.
+    std::filesystem::create_directories(target / "assets");
+    for (const char* name : {"meeting.png", "heart.png", "heartandqmark.png"}) {
+        std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / "assets" / name,
+                                   target / "assets" / name, std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 std::u16string GameFolder() { return PathParent(OsState().executablePath); }
@@ -135,6 +158,29 @@ void InstallStockGame() {
     std::filesystem::copy_file(std::filesystem::path(MIREVALE_SIM_DATA_DIR) / "peds.ide", data / "peds.ide",
                                std::filesystem::copy_options::overwrite_existing);
     AddStockHouseEntrances();
+}
+
+bool LoadCleoModule() {
+    OsState().cleo.loaded = true;
+    OsState().modulePath = PathJoin(GameFolder(), u"cleo\\cleo_plugins\\Mirevale.cleo");
+    const bool accepted = CleoLibraryAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000)),
+                                            kCleoInitEntry, kCleoTickEntry);
+    if (accepted) GameState().afterFrameStep = [] { CallCleoCallback(kCleoCallbackTick); };
+    return accepted;
+}
+
+void CallCleoCallback(uint32_t id) {
+    auto it = OsState().cleo.callbacks.find(id);
+    if (it == OsState().cleo.callbacks.end()) return;
+    if (it->second == kCleoInitEntry) CleoInitCallback();
+    if (it->second == kCleoTickEntry) CleoTickCallback();
+}
+
+void StartStockCleoPlugin(const std::filesystem::path& resources) {
+    InstallStockGame();
+    InstallResources(StateFolder(), resources);
+    LoadCleoModule();
+    CallCleoCallback(kCleoCallbackAfterInit);
 }
 
 void StartStockPlugin(const std::filesystem::path& resources) {

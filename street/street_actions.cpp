@@ -240,8 +240,7 @@ host::HostAddress FocusedPedReady(const host::HostPool& pool, uint32_t now) {
     uint32_t identity = focusTarget.identity;
     if (identity == 0 || identity > world.persons.size()) return 0;
     if (!IsPedRefValid(pool, focusTarget.ped) || PersonIdForPed(focusTarget.ped) != identity) return 0;
-    if (!IsTickReached(now, interactionCooldownTick)) return 0;
-    if (!VoicesIdle() || !voicePlayer.queued.path.empty()) return 0;
+    if (!StreetActionReady(now)) return 0;
     return PedRefAddress(pool, focusTarget.ped);
 }
 
@@ -372,6 +371,10 @@ void ReplyToAction(const host::HostPool& pool, host::HostAddress player, host::H
     ActOnReply(pool, player, ped, person, action, reply, nameBefore);
 }
 }  // namespace
+
+bool StreetActionReady(uint32_t now) {
+    return IsTickReached(now, interactionCooldownTick) && VoicesIdle() && voicePlayer.queued.path.empty();
+}
 
 void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, StreetAction action) {
     const uint32_t now = host::OsTickCount();

@@ -7,24 +7,28 @@
 
 namespace {
 
+// The text reaches the file in pieces of about this size, so a write holds
+// one piece of the archive in memory, never the whole text.
+constexpr size_t kArchiveChunkBytes = 64 * 1024;
+
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// Writes the whole file and puts it on the disk; false at the first step
-// that fails. The handle is closed in any case.
-bool WriteWholeFile(const WidePath& path, std::string_view bytes) {
-    host::FileHandle file = host::OsCreateFileForWriting(path);
-    if (file == nullptr) return false;
-    bool ok = host::OsWriteFile(file, bytes.data(), bytes.size()) && host::OsFlushFile(file);
-    // A failed close may have lost what the system still held.
-    return host::OsCloseFile(file) && ok;
+// The temporary file being written; closed when the write ends, also when it
+// throws.
+struct TemporaryFile {
+    host::FileHandle file = nullptr;
+    const char* failMessage = nullptr;
+    ~TemporaryFile() {
+        if (file != nullptr) host::OsCloseFile(file);
+    }
+};
+
+void DrainToFile(void* context, std::string_view bytes) {
+    auto* target = static_cast<TemporaryFile*>(context);
+    if (!host::OsWriteFile(target->file, bytes.data(), bytes.size())) Fail(target->failMessage);
 }
 
 }  // namespace
-
-ArchiveBuffer& SharedArchiveBuffer() {
-    static ArchiveBuffer buffer;
-    return buffer;
-}
 
 void CreateParentFolders(const WidePath& path) {
     WidePath parent = PathParent(path);
@@ -33,9 +37,22 @@ void CreateParentFolders(const WidePath& path) {
     if (!host::OsCreateDirectories(parent, error)) Fail(error);
 }
 
-void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages) {
+void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLineEnd lineEnd,
+                            const ReplaceMessages& messages) {
     const WidePath temporary = path + u".tmp";
-    if (!WriteWholeFile(temporary, bytes)) Fail(messages.flushFailed);
+    {
+        TemporaryFile target;
+        target.failMessage = messages.flushFailed;
+        target.file = host::OsCreateFileForWriting(temporary);
+        if (target.file == nullptr) Fail(messages.flushFailed);
+        ArchiveBuffer chunks(kArchiveChunkBytes, &DrainToFile, &target);
+        WriteArchive(world, chunks, lineEnd);
+        bool ok = host::OsFlushFile(target.file);
+        // A failed close may have lost what the system still held.
+        ok = host::OsCloseFile(target.file) && ok;
+        target.file = nullptr;
+        if (!ok) Fail(messages.flushFailed);
+    }
     if (host::OsPathExists(path)) {
         std::string error;
         if (!host::OsCopyFileReplacing(path, path + u".bak", error)) {
@@ -46,14 +63,20 @@ void ReplaceFileWith(const WidePath& path, std::string_view bytes, const Replace
 }
 
 void SaveWorldFileAtomic(const WidePath& path, const World& world) {
-    ArchiveBuffer& text = SharedArchiveBuffer();
-    WriteArchive(world, text, ArchiveLineEnd::Lf);
+    CheckArchive(world);
     CreateParentFolders(path);
-    ReplaceFileWith(path, text.Text(), kCheckpointReplace);
+    ReplaceFileWithArchive(path, world, ArchiveLineEnd::Lf, kCheckpointReplace);
+}
+
+void SaveLiveFile(const WidePath& path, const World& world) {
+    CheckArchive(world);
+    CreateParentFolders(path);
+    ReplaceFileWithArchive(path, world, ArchiveLineEnd::CrLf, kLiveReplace);
 }
 
 World ReadCheckpointFile(const WidePath& path) {
     std::string bytes;
     if (!host::OsReadWholeFile(path, bytes)) Fail("Mod checkpoint cannot be read");
+    // The text is let go as soon as the World is made from it.
     return ReadArchive(bytes);
 }

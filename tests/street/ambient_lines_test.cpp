@@ -3,6 +3,7 @@
 
 #include "phone/phone_state.h"
 #include "runtime/fresh_variant.h"
+#include "runtime/settings.h"
 #include "sim/sim_draw.h"
 #include "street/ambient_lines.h"
 #include "street_scene.h"
@@ -252,7 +253,9 @@ TEST_F(AmbientLinesTest, AFriendWhoseLineMayNotBeSaidStaysWhereHeIs) {
 }
 
 TEST_F(AmbientLinesTest, TheStreetKeepsQuietBetweenLinesAndAPersonForFiveMinutes) {
-    // Two persons CJ knows by name always have a greeting for him.
+    // Two persons CJ knows by name always have a greeting for him; no side
+    // event has either of them speak to CJ in between.
+    freeRoamSettings.sideEvents = 0;
     int32_t nearer = Place(0, 6.0f);
     int32_t farther = Place(0, 11.0f);
     sim::RunFrames(20);

@@ -336,9 +336,10 @@ TEST_F(StreetActionTest, AFightFollowsNoGesture) {
 
 TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
     int32_t slot = PlaceFirst();
-    world.appointments.push_back(Appointment{1, APPT_SCHEDULED});
+    // Countdowns long enough that the meeting runtime leaves the states alone.
+    world.appointments.push_back(Appointment{1, APPT_SCHEDULED, 3600000, 600000});
     world.appointments.push_back(Appointment{1, APPT_MET});
-    world.appointments.push_back(Appointment{2, APPT_DUE});
+    world.appointments.push_back(Appointment{2, APPT_DUE, 0, 600000});
     Act(PROVOKE);
     EXPECT_EQ(world.appointments[0].state, APPT_CANCELLED);
     EXPECT_EQ(world.appointments[1].state, APPT_MET);
@@ -352,6 +353,8 @@ TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
 }
 
 TEST_F(StreetActionTest, AnEncounterOutlastsAShortAbsence) {
+    // No side event takes her aside while CJ is away.
+    freeRoamSettings.sideEvents = 0;
     int32_t slot = PlaceFirst();
     PersonRecord& p = Person(slot);
     Act(GREET);
