@@ -14,6 +14,9 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "runtime/status_banner.h"
+#include "street/ambient_lines.h"
+#include "street/ambushes.h"
+#include "street/fare_directions.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/districts.h"
@@ -84,6 +87,11 @@ void ResetPluginProcessState() {
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();
     ResetStreetActionsForNewProcess();
+    ResetAmbientLinesForNewProcess();
+    ClearDeferredReactions();
+    sideRequest = SideRequest{};
+    ambushState = AmbushState{};
+    ambushAvenger = 0;
     paidOffenders.clear();
     meetingRuntimes.clear();
     dropOffList.clear();
