@@ -51,7 +51,6 @@ constexpr uint32_t kRobbedGrievance = 60;
 constexpr uint32_t kRobbedAnger = 45;
 constexpr uint32_t kRobbedInteraction = 7;
 constexpr uint32_t kWitnessRobbery = 1;
-constexpr uint32_t kIncidentRobbery = 2;
 constexpr uint32_t kWeekRobberies = 2;
 constexpr int32_t kRefusalGesture = 144;
 constexpr uint32_t kTooFarCooldownMs = 1500;
@@ -248,7 +247,7 @@ void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player) {
     AdjustHonor(kRobberyHonorStep);
     OnActivityWitness(identity, kWitnessRobbery);
     EnsureHousehold(identity);
-    ObserveCommunityIncident(identity, kIncidentRobbery);
+    ObserveCommunityIncident(identity, INCIDENT_ROBBERY);
     CountWeeklyLifeEvent(world, kWeekRobberies);
     worldDirty = 1;
     phoneRedraw = 1;
