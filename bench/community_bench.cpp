@@ -1,14 +1,20 @@
 // The social world's work inside the game's frame, against a full World
 // (32768 persons, 65536 connections) and a full street of 139 bound peds: the
 // once-a-second district update when a liked district looks for a speaker,
-// and a deed seen by the street (victim, up to six witnesses, their reactions).
+// a deed seen by the street (victim, up to six witnesses, their reactions),
+// and community life's frames: the quiet frame, the 2-second scan (rescue
+// prompt over the street, meetings over every connection), a full witness
+// queue and a running first aid.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "runtime/host/game.h"
 #include "sim/sim.h"
+#include "runtime/host/os.h"
 #include "sim/sim_session.h"
+#include "street/community_life.h"
+#include "street/rescue.h"
 #include "world/community_memory.h"
 #include "world/districts.h"
 #include "world/registry.h"
@@ -73,8 +79,74 @@ void RobberySeenByTheStreet(benchmark::State& state) {
     state.counters["witness_reactions"] = static_cast<double>(witnessReactions.size());
 }
 
+// Community life between its scans: holds, visit, rescue, witnesses, talk.
+void CommunityLifeQuietFrame(benchmark::State& state) {
+    PrepareGanton();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) {
+        communityTimers.scanTick = host::OsTickCount() + 2000;
+        UpdateCommunityLife(pool, player);
+    }
+}
+
+// The 2-second scan: no hurt person in the street, and the walk over all
+// 65536 connections, 60 of them between bound persons standing together
+// (their news told once, then nothing new to tell).
+void CommunityLifeScanFrame(benchmark::State& state) {
+    PrepareGanton();
+    for (uint32_t a = 1; a <= 60; ++a) world.connections[a] = Connection{a, a + 1, 0};
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) {
+        communityTimers.scanTick = 0;
+        UpdateCommunityLife(pool, player);
+    }
+    state.counters["pair_talks"] = PairTalkRunning() ? 1.0 : 0.0;
+}
+
+// Sixteen witnesses waiting for their moment.
+void CommunityLifeFullWitnessQueue(benchmark::State& state) {
+    PrepareGanton();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    const uint32_t now = host::OsTickCount();
+    for (uint32_t id = 1; id <= kMaxWitnessReactions; ++id) {
+        PedRef ref;
+        FindPedForIdentity(id, ref);
+        witnessReactions.push_back(WitnessReaction{id, ref, WITNESS_STOP, now + 600000, now + 600000, 0, 0.0f});
+    }
+    for (auto _ : state) {
+        communityTimers.scanTick = now + 600000;
+        UpdateCommunityLife(pool, player);
+    }
+}
+
+// First aid running on a person of the crowd.
+void CommunityLifeFirstAidFrame(benchmark::State& state) {
+    PrepareGanton();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    PedRef ref;
+    FindPedForIdentity(1, ref);
+    sim::GameState().peds[static_cast<size_t>(ref.poolIndex)].position = {2301.0f, -1700.0f, 13.0f};
+    rescueState.victim = 1;
+    rescueState.ped = ref;
+    rescueState.mode = RESCUE_FIRST_AID;
+    for (auto _ : state) {
+        rescueState.startTick = host::OsTickCount();
+        rescueState.firstAidTick = host::OsTickCount();
+        communityTimers.scanTick = host::OsTickCount() + 2000;
+        UpdateCommunityLife(pool, player);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(CommunityLifeQuietFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommunityLifeScanFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommunityLifeFullWitnessQueue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommunityLifeFirstAidFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistrictSecondInLikedDistrict)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistrictSecondInNeutralDistrict)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RobberySeenByTheStreet)->Unit(benchmark::kMicrosecond);

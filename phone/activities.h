@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ped_tasks.h"
+#include "runtime/world_queries.h"
 #include "world/world.h"
 
 // A person dropped off after an activity, walking away under a hold.
@@ -33,11 +34,32 @@ void OnActivityWitness(uint32_t identityId, uint32_t deed);
 // A street action on the activity partner is its activity choice; true when
 // the activity took it.
 bool OnActivityChoice(uint32_t identityId, uint32_t action);
+// An activity of this kind runs.
+bool IsActivityKindRunning(uint32_t kind);
+// The running activity's mood changes by delta (a pair talk with a rival
+// sours it).
+void ChangeActivityMood(int32_t delta);
 // True while an activity other than pool runs (pool survives a story mission).
 bool NonPoolActivityRunning();
 // Keeps a met person's ped from fighting while it is with CJ.
 void GuardOutingCompanion(const host::HostPool& pool, const PedRef& ped, uint32_t identityId);
 // Starts the appointment's planned activity with its person; true when it started.
 bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId);
+// A passenger seat promised to a ped for a while, so that two features never
+// send two peds to one seat.
+struct SeatReservation {
+    VehicleRef vehicle;
+    PedRef ped;
+    int32_t seat = -1;
+    uint32_t expiryTick = 0;  // GetTickCount ms
+};
+constexpr size_t kMaxSeatReservations = 16;
+constexpr uint32_t kSeatReservationMs = 30000;
+// Reserves a free passenger seat 0..2 of the vehicle for the ped (the seat it
+// already holds there, if any); -1 when none is free, the car takes no
+// passengers, 16 reservations exist or a reference is not valid.
+int32_t ReserveVehicleSeat(const PedRef& ped, host::HostAddress vehicle);
+// Its expiry passed, its ped is gone or its car slot holds another car.
+bool IsSeatReservationStale(const SeatReservation& reservation, uint32_t now);
 // Forgets which vehicle seats the activities reserved.
 void ClearSeatReservations();

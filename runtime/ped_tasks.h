@@ -50,6 +50,8 @@ constexpr uint32_t kTimedTaskMs = 4000;
 constexpr uint32_t kAttackTaskMs = 15000;
 constexpr uint32_t kFleeTaskMs = 15000;
 constexpr uint32_t kGestureTaskMs = 1300;
+// The game's gesture kind of two people chatting.
+constexpr int32_t kChatGesture = 12;
 // EnsurePedAttendsPlayer keeps answering true this long after its first
 // failure (ms).
 constexpr uint32_t kAttendGraceMs = 6000;

@@ -42,6 +42,36 @@ host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef
     return PoolObjectAddress(pool, ref.poolIndex, host::kVehicleObjectSize);
 }
 
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle) {
+    if (!IsHostPoolUsable(pool) || vehicle < pool.objects) return std::nullopt;
+    const uint32_t offset = vehicle - pool.objects;
+    if (offset % host::kVehicleObjectSize != 0) return std::nullopt;
+    const uint32_t index = offset / host::kVehicleObjectSize;
+    if (index >= static_cast<uint32_t>(pool.size)) return std::nullopt;
+    const uint8_t flag = host::HostPoolFlag(pool, static_cast<int32_t>(index));
+    if (flag & kPoolSlotFree) return std::nullopt;
+    return VehicleRef{static_cast<int32_t>(index), flag, host::HostVehicleModel(vehicle)};
+}
+
+bool IsVehicleStanding(host::HostAddress vehicle) {
+    const host::HostVec3 v = host::HostVehicleMoveSpeed(vehicle);
+    return v.x * v.x + v.y * v.y + v.z * v.z < kStandingCarSpeedSq;
+}
+
+int32_t PassengerDoorForSeat(int32_t seat) {
+    constexpr int32_t kDoors[] = {8, 11, 9};
+    return seat >= 0 && seat < 3 ? kDoors[seat] : -1;
+}
+
+bool IsPedSeatedIn(host::HostAddress vehicle, host::HostAddress ped) {
+    if (vehicle == 0 || ped == 0 || !host::HostPedInVehicle(ped)) return false;
+    if (host::HostVehicleDriver(vehicle) == ped) return true;
+    for (int32_t seat = 0; seat < host::kVehiclePassengerSeats; ++seat) {
+        if (host::HostVehiclePassenger(vehicle, seat) == ped) return true;
+    }
+    return false;
+}
+
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation) {
     return IsPoolSlotLive(host::HostEntryExitPool(), poolIndex, generation);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
@@ -27,6 +28,9 @@ struct EntranceRef {
 bool IsPoolRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t generation, int32_t modelId);
 // The vehicle a reference names, 0 when it is not valid.
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref);
+// A reference to a live vehicle of the pool, none when the pointer names no
+// live slot.
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle);
 // On the game's entrance pool: usable, index in range, slot live with that
 // generation.
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);
@@ -47,6 +51,14 @@ bool IsPedVisibleOnScreen(host::HostAddress ped);
 // A clear line from 1 m above the ped to 1 m above the point.
 bool HasLineOfSightToPoint(host::HostAddress ped, const host::HostVec3& point);
 
+// Below this squared speed (game units per frame step) a car stands.
+constexpr float kStandingCarSpeedSq = 0.0009f;
+bool IsVehicleStanding(host::HostAddress vehicle);
+// The door a ped takes to passenger seat 0, 1 or 2 (8, 11, 9); -1 for any
+// other seat.
+int32_t PassengerDoorForSeat(int32_t seat);
+// The ped sits in the vehicle, at the wheel or as a passenger.
+bool IsPedSeatedIn(host::HostAddress vehicle, host::HostAddress ped);
 // First passenger seat below min(seat count, 8) with nobody in it, else -1.
 int32_t FirstFreePassengerSeat(host::HostAddress vehicle);
 // The player's vehicle when `ped` drives it and it is an ordinary car, else 0.

@@ -82,6 +82,8 @@ struct Ped {
     std::array<uint32_t, kWeaponSlots> ammo{};
     bool hasClothes = false;  // a clothes block (the player's)
     std::array<uint32_t, host::kClothesWords> clothes{};
+    float maxHealth = 100.0f;
+    float armour = 0.0f;
 };
 
 struct Vehicle {
@@ -101,6 +103,10 @@ struct Vehicle {
     bool engineOn = false;
     bool engineBroken = false;
     bool ownedByPlayer = false;
+    bool seatsLocked = false;    // the car takes no more passengers
+    bool halted = false;         // told to stop where it is
+    bool madeForPlugin = false;  // created at the plug-in's request
+    bool handedBack = false;     // given back to the game's bookkeeping
 };
 
 struct Entrance {
@@ -115,7 +121,17 @@ struct Entrance {
 };
 
 // Who made a task object.
-enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend };
+enum class TaskKind : uint8_t {
+    Game,
+    Gesture,
+    Timed,
+    Attack,
+    Flee,
+    GoToPoint,
+    Attend,
+    EnterAsPassenger,
+    EnterAsDriver
+};
 
 // Task type ids the simulated constructors give their tasks: none of them is a
 // type the plug-in may overwrite.
@@ -125,13 +141,17 @@ constexpr int32_t kAttackTaskType = 1303;
 constexpr int32_t kFleeTaskType = 1304;
 constexpr int32_t kGoToPointTaskType = 1305;
 constexpr int32_t kAttendTaskType = 1306;
+constexpr int32_t kEnterAsPassengerTaskType = 1307;
+constexpr int32_t kEnterAsDriverTaskType = 1308;
+// A ped getting into a car sits in it after this long (ms of its task).
+constexpr uint32_t kEnterCarMs = 1500;
 
 struct Task {
     TaskKind kind = TaskKind::Game;
     int32_t type = -1;
     uint32_t size = 0;             // bytes taken from the task allocator
-    int32_t argument = 0;          // gesture kind or duration in ms
-    host::HostAddress target = 0;  // attack target or flee threat
+    int32_t argument = 0;          // gesture kind, duration in ms or door
+    host::HostAddress target = 0;  // attack target, flee threat or the car to get into
     host::HostVec3 point;          // go-to point
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
@@ -281,6 +301,10 @@ struct Game {
     host::HostAddress spawnResultOverride = 0;
     bool spawnFails = false;
     std::vector<int32_t> createdPeds;  // slots of peds the plug-in created
+    // The emergency services: where the plug-in sent an ambulance, and a
+    // knob that makes the game send none.
+    std::vector<host::HostVec3> emergencyCalls;
+    bool emergencyRefused = false;
     // The player's money, and whether the acting player ped is the player.
     int32_t money = 0;
     bool actingPlayerIsPlayer = true;
@@ -354,6 +378,11 @@ int32_t SpawnVehicle(int16_t model, float x, float y, float z, uint8_t seatCount
 void RemoveVehicle(int32_t index);
 // Seats a ped: seat -1 is the driver's, 0..7 passengers.
 void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat);
+// The ped gets out of the car it sits in.
+void TakePedOutOfVehicle(int32_t ped);
+// A car runs the ped down: its health falls to `health` and the car is the
+// last entity that damaged it.
+void HitPedWithVehicle(int32_t ped, int32_t vehicle, float health);
 int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area);
 // House doors of the stock game in the pool's last slots (so tests that add
 // their own entrances keep the first ones): three in Ganton, two in East Los

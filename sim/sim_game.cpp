@@ -189,6 +189,18 @@ void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat) {
     p.position = v.position;
 }
 
+void TakePedOutOfVehicle(int32_t ped) {
+    Ped& p = game.peds.at(static_cast<size_t>(ped));
+    ClearSeat(ped);
+    p.vehicle = -1;
+}
+
+void HitPedWithVehicle(int32_t ped, int32_t vehicle, float health) {
+    Ped& p = game.peds.at(static_cast<size_t>(ped));
+    p.health = health;
+    p.lastDamager = VehicleAddress(vehicle);
+}
+
 int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area) {
     for (size_t i = 0; i < game.entrances.size(); ++i) {
         Entrance& slot = game.entrances[i];

@@ -4,6 +4,7 @@
 // ped-type relation table.
 #include <cmath>
 
+#include "runtime/host/game_services.h"
 #include "sim/sim.h"
 
 namespace sim {
@@ -67,6 +68,35 @@ host::HostAddress GiveTask(int32_t ped, int32_t slot, int32_t type, bool seconda
     return task;
 }
 
+// The door a passenger task names (8, 11, 9) is passenger seat 0, 1 or 2.
+int32_t SeatOfDoor(int32_t door) {
+    switch (door) {
+        case 8:
+            return 0;
+        case 11:
+            return 1;
+        case 9:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+// Seats the ped of an enter-car task once its seat is free; false while it
+// still waits.
+bool SeatPed(Ped& ped, const Task& task) {
+    const int32_t car = VehicleIndexAt(task.target);
+    if (car < 0) return true;  // the car is gone: the task gives up
+    Vehicle& vehicle = G().vehicles[static_cast<size_t>(car)];
+    const int32_t seat = task.kind == TaskKind::EnterAsDriver ? -1 : SeatOfDoor(task.argument);
+    if (task.kind == TaskKind::EnterAsPassenger && (seat < 0 || seat >= vehicle.seatCount)) return true;
+    const int32_t taken = seat < 0 ? vehicle.driver : vehicle.passengers[static_cast<size_t>(seat)];
+    if (taken >= 0) return false;
+    const int32_t index = static_cast<int32_t>(&ped - G().peds.data());
+    PutPedInVehicle(index, car, seat);
+    return true;
+}
+
 }  // namespace
 
 Task* TaskAt(host::HostAddress address) {
@@ -108,6 +138,8 @@ void RunPedTasks(uint32_t stepMs) {
                 ped.position.z += dz / distance * step;
                 ped.heading = std::atan2(-dx, dy);
             }
+        } else if (task->kind == TaskKind::EnterAsPassenger || task->kind == TaskKind::EnterAsDriver) {
+            ended = task->runMs >= kEnterCarMs && SeatPed(ped, *task);
         } else if (task->kind == TaskKind::Timed || task->kind == TaskKind::Attend || task->kind == TaskKind::Flee ||
                    task->kind == TaskKind::Attack) {
             ended = task->argument > 0 && task->runMs >= static_cast<uint32_t>(task->argument);
@@ -184,6 +216,16 @@ HostAddress HostNewGoToPointTask(const HostVec3& point) {
 
 HostAddress HostNewAttendTask(int32_t durationMs) {
     return sim::NewTask(sim::TaskKind::Attend, sim::kAttendTaskType, 32, durationMs);
+}
+
+HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door) {
+    if (vehicle == 0) return 0;
+    return sim::NewTask(sim::TaskKind::EnterAsPassenger, sim::kEnterAsPassengerTaskType, 80, door, vehicle);
+}
+
+HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
+    if (vehicle == 0) return 0;
+    return sim::NewTask(sim::TaskKind::EnterAsDriver, sim::kEnterAsDriverTaskType, 80, 0, vehicle);
 }
 
 bool HostIsPedReservedByGame(HostAddress ped) {

@@ -253,13 +253,14 @@ void HostSetBlipSprite(int32_t handle, int32_t sprite) {
 
 void HostRemoveBlip(int32_t handle) { G().blips.erase(handle); }
 
-int32_t HostAddPedBlip(int32_t, int32_t pedHandle, int32_t display) {
+int32_t HostAddPedBlip(int32_t, int32_t pedHandle, int32_t colour, int32_t display) {
     sim::Game& game = G();
     if (game.refuseBlips) return -1;
     const int32_t handle = game.nextBlipHandle++;
     sim::Blip blip;
     blip.display = display;
     blip.pedHandle = pedHandle;
+    blip.colour = colour;
     game.blips[handle] = blip;
     return handle;
 }

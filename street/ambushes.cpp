@@ -280,7 +280,7 @@ void PlaceAmbusherBlip(const host::HostPool& pool, const PedRef& ambusher, int32
         if (id != 0) MarkActiveOffender(id, host::OsTickCount() + kAmbusherOffenderMs);
     }
     const int32_t blip =
-        host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, PedRefAddress(pool, ambusher)), kHelpBlipDisplay);
+        host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, PedRefAddress(pool, ambusher)), 0, kHelpBlipDisplay);
     ambushState.blip = blip;
     if (blip != -1) host::HostSetBlipColour(blip, colour);
 }

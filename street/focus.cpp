@@ -119,7 +119,7 @@ void KeepHelpEventMarkerOn(const host::HostPool& pool, const PedRef* chosen) {
     }
     if (helpEventMarker.blip != -1 && SamePed(helpEventMarker.ped, *chosen)) return;
     RemovePersonMarker();
-    helpEventMarker.blip = host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, ped), kHelpBlipDisplay);
+    helpEventMarker.blip = host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, ped), 0, kHelpBlipDisplay);
     if (helpEventMarker.blip == -1) return;
     host::HostSetBlipColour(helpEventMarker.blip, kHelpBlipColour);
     host::HostSetBlipDisplay(helpEventMarker.blip, kBlipShownOnRadar);

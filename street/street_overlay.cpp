@@ -23,6 +23,7 @@
 #include "street/ambushes.h"
 #include "street/battery_event.h"
 #include "street/fare_directions.h"
+#include "street/rescue.h"
 #include "street/focus.h"
 #include "street/gang_standoffs.h"
 #include "street/street_actions.h"
@@ -93,9 +94,6 @@ constexpr int kPointerBars = 10;
 constexpr float kPointerHalfWidth = 8.0f;
 constexpr float kPointerHeight = 8.0f * 1.8f;
 constexpr float kPointerAbove = 18.0f;
-// A rescue may be offered for a person the player's car hurt down to this health.
-constexpr float kRescueMaxHealth = 35.0f;
-constexpr float kRescueMinHealth = 1.0f;
 constexpr float kEngineNearSq = 16.0f;
 
 struct Row {

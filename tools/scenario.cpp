@@ -21,6 +21,7 @@
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
+#include "street/services.h"
 #include "tools/scenario_phone.h"
 #include "world/registry.h"
 #include "world/world.h"
@@ -327,6 +328,16 @@ Outcome DriveCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+Outcome HitCommand(Runner& runner, const Call& call) {
+    float health = 0.0f;
+    if (call.words.size() != 3 || runner.peds.count(call.words[0]) == 0 || runner.cars.count(call.words[1]) == 0 ||
+        !ParseFloats(call, 2, 1, &health) || health < 0.0f) {
+        return Error("expects the name of a placed ped, of a placed car and the health left");
+    }
+    sim::HitPedWithVehicle(runner.peds[call.words[0]], runner.cars[call.words[1]], health);
+    return {};
+}
+
 Outcome StreetCommand(Runner&, const Call& call) {
     float at[4];
     if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
@@ -352,6 +363,15 @@ Outcome ContactCommand(Runner& runner, const Call& call) {
     person.journal = 1;
     person.knowledge |= 1;
     person.affinity = std::max(person.affinity, 40);
+    return {};
+}
+
+Outcome FavorCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0) return Error("expects the name of a placed ped with an identity");
+    phoneState.selectedId = id;
+    AskFavor(host::HostGetPlayerPed(), id);
+    runner.AfterGameCall();
     return {};
 }
 
@@ -563,6 +583,8 @@ constexpr CommandRow kCommands[] = {
     {"area", MoneyOrAreaCommand},   // area N
     {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]
     {"drive", DriveCommand},        // drive NAME
+    {"hit", HitCommand},            // hit NAME CAR HEALTH
+    {"favor", FavorCommand},        // favor NAME
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk

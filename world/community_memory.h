@@ -34,8 +34,8 @@ struct WitnessReaction {
     uint32_t code = 0;
     uint32_t actFromTick = 0;
     uint32_t expiryTick = 0;
-    uint8_t flag = 0;  // for the reaction's own use
-    uint32_t value = 0;
+    uint8_t flag = 0;           // a defender has spoken its first line
+    float victimHealth = 0.0f;  // the victim's recorded health when it did
 };
 constexpr size_t kMaxWitnessReactions = 16;
 constexpr size_t kMaxIncidentCooldowns = 512;

@@ -180,8 +180,9 @@ HostAddress HostNewAttendTask(int32_t durationMs);                      // 0x62F
 
 // --- vehicles ------------------------------------------------------------------
 
-int16_t HostVehicleModel(HostAddress vehicle);                        // +0x22
-HostAddress HostVehicleDriver(HostAddress vehicle);                   // +0x460, 0 = none
+int16_t HostVehicleModel(HostAddress vehicle);       // +0x22
+HostAddress HostVehicleDriver(HostAddress vehicle);  // +0x460, 0 = none
+constexpr int32_t kVehiclePassengerSeats = 8;
 HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat);  // +0x464, seats 0..7
 uint8_t HostVehicleSeatCount(HostAddress vehicle);                    // +0x488, passenger seats
 int32_t HostVehicleClass(HostAddress vehicle);                        // +0x590, 0 = an ordinary car
@@ -245,9 +246,10 @@ HostPathNode HostReadPathNode(HostAddress nodes, uint32_t index);
 int32_t HostAddCoordBlip(const HostVec3& point, int32_t display);
 void HostSetBlipSprite(int32_t handle, int32_t sprite);  // 0x583D70
 void HostRemoveBlip(int32_t handle);                     // 0x587CE0
-// A blip that follows a ped, 0x5839A0(type, the ped's handle, 0, display):
-// its handle, -1 when the game made none.
-int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t display);
+// A blip that follows a ped, 0x5839A0(type, the ped's handle, colour,
+// display): its handle, -1 when the game made none. The colour is the game's
+// third argument, 0 for its default.
+int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t colour, int32_t display);
 void HostSetBlipColour(int32_t handle, int32_t colour);    // 0x583AB0(handle, colour index)
 void HostSetBlipDisplay(int32_t handle, int32_t display);  // 0x583DB0(handle, display)
 // The game still keeps the blip: 0x582870(handle) does not return -1.

@@ -114,8 +114,8 @@ void HostSetBlipSprite(int32_t handle, int32_t sprite) {
 
 void HostRemoveBlip(int32_t handle) { Function<RemoveBlipFn>(ga::kRemoveBlipFunction)(handle); }
 
-int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t display) {
-    return Function<AddEntityBlipFn>(ga::kAddEntityBlipFunction)(type, pedHandle, 0, display);
+int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t colour, int32_t display) {
+    return Function<AddEntityBlipFn>(ga::kAddEntityBlipFunction)(type, pedHandle, colour, display);
 }
 
 void HostSetBlipColour(int32_t handle, int32_t colour) {
