@@ -1,5 +1,7 @@
 #include "street/community_life.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "phone/activities.h"
@@ -199,9 +201,28 @@ bool TryStartPairTalk(const host::HostPool& pool, host::HostAddress player, cons
     return true;
 }
 
+// One bit per identity whose ped stands in the street this scan, so the walk
+// over every connection skips the pairs that cannot meet without a lookup.
+std::array<uint64_t, kMaxPersons / 64 + 1> streetBits{};
+
+void MarkStreetIdentities(const host::HostPool& pool, host::HostAddress player) {
+    streetBits.fill(0);
+    for (int32_t i = 0; i < pool.size; ++i) {
+        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
+        if (!ref || !IsEligibleAmbientPed(ped, player)) continue;
+        const uint32_t id = PersonIdForPed(*ref);
+        if (id != 0 && id <= kMaxPersons) streetBits[id / 64] |= uint64_t{1} << (id % 64);
+    }
+}
+
+bool InStreet(uint32_t id) { return id <= kMaxPersons && (streetBits[id / 64] >> (id % 64) & 1u) != 0; }
+
 // Connected persons who meet pass on news; with the activity partner they talk.
 void MeetConnectedPersons(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
+    MarkStreetIdentities(pool, player);
     for (const Connection& c : world.connections) {
+        if (!InStreet(c.a) || !InStreet(c.b)) continue;
         PedRef refA, refB;
         host::HostAddress pedA = LivePedOf(pool, player, c.a, refA);
         if (pedA == 0) continue;
