@@ -53,7 +53,6 @@ constexpr int32_t kReportedWantedLevel = 2;
 constexpr int32_t kRivalTalkMood = -2;
 constexpr uint32_t kRivalTalkSpace = 5;
 constexpr uint32_t kMaxSpace = 100;
-constexpr uint32_t kPairReplyVoice = 2;
 
 bool SubtitleShowing(uint32_t now) { return subtitle.endTick != 0 && !IsTickReached(now, subtitle.endTick); }
 
@@ -150,7 +149,7 @@ void StepPairTalk(const host::HostPool& pool, uint32_t now) {
         pairTalk.replied = 1;
         pairTalk.nextStepTick = now + kPairReplyMs;
         const bool rivals = FindConnection(world, pairTalk.a, pairTalk.b) == CONN_RIVAL + 1;
-        SpeakLine(world.persons[pairTalk.b - 1], rivals ? "PAIR_REPLY_RIVAL" : "PAIR_REPLY", kPairReplyVoice);
+        SpeakLine(world.persons[pairTalk.b - 1], rivals ? "PAIR_REPLY_RIVAL" : "PAIR_REPLY", VOICE_HELLO);
         HoldPedForStreetTalk(pool, pairTalk.a, pairTalk.pedA, now + kPairReplyMs);
         HoldPedForStreetTalk(pool, pairTalk.b, pairTalk.pedB, now + kPairReplyMs);
         return;

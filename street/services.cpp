@@ -46,8 +46,6 @@ constexpr uint32_t kCashSalt = 211;
 constexpr uint32_t kCashSpread = 101;
 constexpr int32_t kCashBase = 50;
 constexpr int32_t kMaxMoney = 999999999;
-constexpr uint32_t kLifeSick = 1;
-constexpr uint32_t kLifeFamily = 4;
 constexpr uint64_t kFavorMarkMinutes = 1440;
 constexpr uint32_t kSpawnRetryMs = 5000;
 constexpr uint32_t kBoardDelayMs = 1500;
@@ -292,7 +290,7 @@ void RecordFavorGiven(World& w, uint32_t identityId, uint32_t kind) {
 void AskFavor(host::HostAddress player, uint32_t identityId) {
     if (identityId == 0 || identityId > world.persons.size()) return;
     PersonRecord& person = world.persons[identityId - 1];
-    if (world.clock < person.lifeUntil && (person.lifeState == kLifeSick || person.lifeState == kLifeFamily)) {
+    if (IsLifeStateBlocking(world, person)) {
         Notice(LifeStatusKey(world, person));
         return;
     }

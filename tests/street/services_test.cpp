@@ -67,6 +67,12 @@ TEST_F(ServicesTest, TheRefusalLadderOfAFavour) {
         void (*set)(PersonRecord&);
         const char* notice;
     } cases[] = {
+        {"sick till minute 500",
+         [](PersonRecord& r) {
+             r.lifeState = 1;
+             r.lifeUntil = 500;
+         },
+         "ST_LIFE_SICK"},
         {"job unknown",
          [](PersonRecord& r) {
              r.knowledge &= ~kKnowsJob;
