@@ -9,8 +9,3 @@ bool PhonePageShowsMeetingIcon() {
     // Will report whether the phone's page is the meetings list or one meeting.
     return false;
 }
-
-uint32_t LastPhoneInputTick() {
-    // Will give the tick of the phone's last key or pad input.
-    return 0;
-}

@@ -11,5 +11,3 @@ DrawList BuildPhoneDisplayList(std::string_view clockText);
 // The page is the meetings list or one meeting (the render frame adds the
 // meeting icon).
 bool PhonePageShowsMeetingIcon();
-// GetTickCount of the phone's last input, for the auto-close.
-uint32_t LastPhoneInputTick();

@@ -19,6 +19,7 @@
 #include "runtime/startup.h"
 #include "runtime/tick.h"
 #include "runtime/voice_clips.h"
+#include "street/focus.h"
 #include "street/street_overlay.h"
 #include "world/world.h"
 
@@ -224,13 +225,13 @@ void RenderFrame() {
     bool bannerShown = statusEnd != 0 && !IsTickReached(now, statusEnd);
 
     uint32_t autoCloseMs = startupSettings.autoCloseSeconds * 1000u;
-    if (phoneOpen && autoCloseMs != 0 && now - LastPhoneInputTick() >= autoCloseMs) ClosePhone();
+    if (phoneOpen && autoCloseMs != 0 && now - lastPhoneInputTick >= autoCloseMs) ClosePhone();
     bool phoneShown = phoneOpen != 0;
 
     bool vitalsShown = vitalsAllowed != 0 && IsControlHeld(CTRL_VITALS);
     bool meetingPending = AnyMeetingPending();
     if (!vitalsShown && !meetingPending && !phoneShown &&
-        !(bannerShown || StreetPromptRunning() || SubtitleShowing(now))) {
+        !(bannerShown || StreetPromptRunning() || focusActive != 0 || SubtitleShowing(now))) {
         return;
     }
 

@@ -126,7 +126,13 @@ struct Task {
     host::HostVec3 point;          // go-to point
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
+    // The flag word of the animation a gesture plays (its association);
+    // other tasks play none.
+    bool animation = false;
+    uint16_t animationFlags = 0;
 };
+// A gesture's animation starts playing and looped (bits 0x01 and 0x02).
+constexpr uint16_t kGestureAnimationFlags = 0x0003;
 
 // A level surface over a rectangle (metres); a non-finite z stands for the
 // game's broken answers and is returned as found ground.

@@ -125,7 +125,17 @@ void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slo
 }
 
 HostAddress HostNewGestureTask(int32_t gestureKind) {
-    return sim::NewTask(sim::TaskKind::Gesture, sim::kGestureTaskType, 32, gestureKind);
+    const HostAddress address = sim::NewTask(sim::TaskKind::Gesture, sim::kGestureTaskType, 32, gestureKind);
+    if (sim::Task* task = sim::TaskAt(address)) {
+        task->animation = true;
+        task->animationFlags = sim::kGestureAnimationFlags;
+    }
+    return address;
+}
+
+void HostReleaseTaskAnimation(HostAddress task) {
+    sim::Task* t = sim::TaskAt(task);
+    if (t != nullptr && t->animation) t->animationFlags = static_cast<uint16_t>((t->animationFlags & ~0x02) | 0x18);
 }
 
 HostAddress HostNewTimedTask(int32_t durationMs) {

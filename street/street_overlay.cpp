@@ -5,7 +5,7 @@ void DrawStreetOverlay(int32_t, int32_t) {
 }
 
 bool StreetPromptRunning() {
-    // Will report a running life offer, battery event or side request, or an active focus.
+    // Will report a running life offer, battery event or side request.
     return false;
 }
 

@@ -5,7 +5,7 @@
 
 // Draws the street overlay for a screen of width x height pixels.
 void DrawStreetOverlay(int32_t width, int32_t height);
-// A life offer, battery event or side request runs, or the focus is active.
+// A life offer, battery event or side request runs.
 bool StreetPromptRunning();
 // A night call's stay at the caller's home (or the morning after) runs.
 bool NightStayRunning();

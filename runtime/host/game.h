@@ -166,6 +166,11 @@ int32_t HostTaskType(HostAddress task);
 // and the game disposes of the task a slot held when the slot is changed.
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot);
 void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot);
+// Lets go of the animation a secondary task plays: when the task's animation
+// association (the pointer at task +8) is set, bit 0x02 of the association's
+// flag word (+0x2E) is cleared and bits 0x18 are set, so the game blends the
+// animation out instead of holding it. Nothing happens without one.
+void HostReleaseTaskAnimation(HostAddress task);
 // Each of these takes memory for one task object from the game's task
 // allocator (0x61A5A0, with the object's size) and builds the task there with
 // the game's constructor; 0 when the allocator has no memory. Nothing frees

@@ -8,6 +8,7 @@
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "sim_fixture.h"
+#include "street/focus.h"
 
 namespace {
 
@@ -250,6 +251,15 @@ TEST_F(RenderFrameTest, SubtitleAloneKeepsTheOverlayDrawing) {
     Render();
     EXPECT_EQ(Screen().textStateSaves, 1u);  // the street overlay draws the subtitle
     sim::AdvanceTicks(1000);
+    Render();
+    EXPECT_EQ(Screen().textStateSaves, 1u);
+}
+
+TEST_F(RenderFrameTest, FocusAloneKeepsTheOverlayDrawing) {
+    focusActive = 1;  // the street overlay draws the focus marker
+    Render();
+    EXPECT_EQ(Screen().textStateSaves, 1u);
+    focusActive = 0;
     Render();
     EXPECT_EQ(Screen().textStateSaves, 1u);
 }

@@ -112,6 +112,13 @@ inline constexpr uint32_t kSecondaryTaskSlotsOffset = 0x14;
 inline constexpr int32_t kPrimaryTaskSlotCount = 5;
 inline constexpr int32_t kSecondaryTaskSlotCount = 5;
 
+// A secondary task's animation association (pointer at task +8, 0 = none)
+// and the association's 16-bit flag word; the bits cleared and set to let the
+// animation blend out.
+inline constexpr uint32_t kTaskAnimationOffset = 0x08;
+inline constexpr uint32_t kAnimationFlagsOffset = 0x2E;
+inline constexpr uint16_t kAnimationFlagsCleared = 0x02;
+inline constexpr uint16_t kAnimationFlagsSet = 0x18;
 // Task constructors and the size of the object each builds. The arguments
 // after the object are passed as the game's own callers pass them; only the
 // ones the plug-in chooses are parameters of the seam.
