@@ -2,7 +2,7 @@
 // Everything else lives in the runtime; this file only hands over.
 #include <windows.h>
 
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 
 // C linkage so the C runtime's DLL start-up code finds this DllMain instead of its
 // empty default.

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "cleo/cleo_version.h"
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "runtime/log.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 
 namespace {
 

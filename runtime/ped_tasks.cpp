@@ -4,7 +4,7 @@
 
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 
 std::vector<TrackedPedTask> trackedPedTasks;
 std::vector<EatTask> eatTasks;

@@ -6,7 +6,7 @@
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "runtime/text_encoding.h"
 #include "runtime/voice_player.h"
 #include "phone/phone_state.h"

@@ -5,7 +5,7 @@
 
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 #include "runtime/voice_player.h"
 #include "street/fresh_variant.h"
 #include "world/person_queries.h"

@@ -5,7 +5,7 @@
 // target.
 #include <algorithm>
 
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "sim/sim.h"
 #include "sim/sim_saves.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_session.h"
 #include "tools/archive_commands.h"

@@ -9,7 +9,7 @@
 #include "runtime/settings.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
-#include "world/runtime_reset.h"
+#include "plugin/runtime_reset.h"
 
 namespace {
 WidePath LegacyPath(const WidePath& state) { return PathJoin(state, u"mirevale.dat"); }

@@ -8,7 +8,7 @@
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 #include "runtime/world_queries.h"
 #include "street/honor.h"
 #include "street/robbery.h"

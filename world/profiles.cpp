@@ -6,12 +6,12 @@
 
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "world/archive_files.h"
 #include "world/registry.h"
-#include "world/runtime_reset.h"
+#include "plugin/runtime_reset.h"
 
 uint8_t worldActive = 0;
 uint8_t worldDirty = 0;

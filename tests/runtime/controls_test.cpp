@@ -1,7 +1,7 @@
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "sim/sim_input.h"
 #include "sim_fixture.h"
 

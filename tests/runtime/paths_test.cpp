@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/paths.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "runtime/text_encoding.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim_input.h"

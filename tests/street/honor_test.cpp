@@ -1,4 +1,4 @@
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "street/honor.h"
 #include "street/reaction_trend.h"
 #include "street_scene.h"

@@ -3,7 +3,7 @@
 #include "phone/ped_holds.h"
 #include "runtime/language_catalog.h"
 #include "runtime/ped_tasks.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "street/street_lines.h"
 #include "street/street_replies.h"

@@ -1,4 +1,4 @@
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 #include "sim_fixture.h"
 #include "world/registry.h"
 #include "world/spawning.h"

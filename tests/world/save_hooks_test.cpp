@@ -3,7 +3,7 @@
 // the next frame, and what failures leave behind.
 #include <string>
 
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"

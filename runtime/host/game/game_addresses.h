@@ -4,7 +4,7 @@
 // addresses are virtual addresses in the game's process; offsets are bytes
 // from the start of the object named in the group.
 //
-// The call sites the hooks redirect live with the hooks (runtime/hooks.h).
+// The call sites the hooks redirect live with the hooks (plugin/hooks.h).
 #pragma once
 
 #include <cstddef>

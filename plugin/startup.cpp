@@ -1,4 +1,4 @@
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 
 #include <atomic>
 #include <exception>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "runtime/host/game.h"
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"

@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "runtime/host/game.h"
 #include "runtime/host/hook_glue.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
-#include "world/runtime_reset.h"
+#include "plugin/runtime_reset.h"
 #include "world/world.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 
 #include <optional>
 
@@ -11,16 +11,16 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
-#include "runtime/frame_schedule.h"
-#include "runtime/hooks.h"
+#include "plugin/frame_schedule.h"
+#include "plugin/hooks.h"
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "plugin/startup.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
@@ -38,7 +38,7 @@
 #include "world/registry.h"
 #include "world/routines.h"
 #include "world/spawning.h"
-#include "world/runtime_reset.h"
+#include "plugin/runtime_reset.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
 

@@ -1,8 +1,8 @@
 #include "phone/phone_state.h"
-#include "runtime/hooks.h"
-#include "runtime/render_frame.h"
-#include "runtime/startup.h"
-#include "runtime/tick.h"
+#include "plugin/hooks.h"
+#include "plugin/render_frame.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "sim_fixture.h"
 #include "world/profiles.h"
 

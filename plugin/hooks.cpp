@@ -1,4 +1,4 @@
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 
 #include <cstring>
 #include <exception>
@@ -10,10 +10,10 @@
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "runtime/menu_hooks.h"
-#include "runtime/render_frame.h"
-#include "runtime/startup.h"
-#include "runtime/tick.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/render_frame.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "runtime/voice_player.h"
 #include "street/ambient_lines.h"
 #include "street/gang_attacks.h"

@@ -1,4 +1,4 @@
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +16,8 @@
 #include "runtime/overlay_images.h"
 #include "runtime/overlay_text.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
-#include "runtime/tick.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
 #include "street/street_overlay.h"

@@ -1,4 +1,4 @@
-#include "runtime/frame_schedule.h"
+#include "plugin/frame_schedule.h"
 
 #include <algorithm>
 
@@ -12,9 +12,9 @@
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
-#include "runtime/render_frame.h"
+#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "runtime/tick.h"
+#include "plugin/tick.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"

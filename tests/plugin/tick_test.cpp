@@ -1,9 +1,9 @@
 #include "phone/phone_state.h"
-#include "runtime/hooks.h"
+#include "plugin/hooks.h"
 #include "sim/sim_input.h"
-#include "runtime/render_frame.h"
-#include "runtime/startup.h"
-#include "runtime/tick.h"
+#include "plugin/render_frame.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "sim_fixture.h"
 #include "world/profiles.h"
 
