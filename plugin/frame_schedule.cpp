@@ -36,6 +36,7 @@
 #include "world/consequences.h"
 #include "world/feuds.h"
 #include "world/person_queries.h"
+#include "world/held_checkpoints.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
@@ -264,8 +265,9 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
-    if (worldDirty && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
-        SaveArchive();  // a failure keeps the World dirty and is tried again next time
+    if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
+        if (worldDirty) SaveArchive();  // a failure keeps the World dirty and is tried again next time
+        RetryHeldCheckpoints();         // the checkpoints game saves could not write yet
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }
     if (IsTickReached(now, frameSchedule.nextWorldLogTick)) {

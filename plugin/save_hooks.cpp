@@ -13,6 +13,7 @@
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "world/archive_files.h"
+#include "world/held_checkpoints.h"
 #include "world/profiles.h"
 #include "plugin/runtime_reset.h"
 #include "world/world.h"
@@ -47,7 +48,7 @@ void WriteCheckpointForSave(const WidePath& base) {
     const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
     world.savedAt = host::OsUnixTimeSeconds();
     const std::string key = ComputeSaveFingerprint(path);
-    SaveWorldFileAtomic(CheckpointPathForKey(stateDirectory, key), world);
+    SaveCheckpointForKey(stateDirectory, key, world);
     activeProfileKey = key;
     livePath = LiveSavePath(stateDirectory, key);
     SaveArchive();

@@ -18,7 +18,12 @@ WidePath PreProfilesCopyPath(const WidePath& state) { return PathJoin(state, u"m
 
 bool LegacyFileAvailable(const WidePath& state, const std::string& key) {
     if (!key.empty() && !IsHex32Key(key)) return false;
-    return host::OsIsRegularFile(LegacyPath(state));
+    std::string error;
+    const host::PathStatus status = host::OsPathStatus(LegacyPath(state), "status", error);
+    // Only a file that is surely not there is unavailable; one that cannot be
+    // looked at is an error of its own.
+    if (status == host::PathStatus::Failed) throw std::runtime_error(error);
+    return status == host::PathStatus::File;
 }
 
 bool IsLegacyImportAvailable() {
@@ -43,11 +48,17 @@ bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enable
 }
 
 void ImportLegacyWorld() {
-    if (!IsLegacyImportAvailable()) {
+    if (!worldActive) {
         phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
         return;
     }
     try {
+        // Asked here rather than through IsLegacyImportAvailable, so that a
+        // file system error is reported as the failure it is.
+        if (!LegacyFileAvailable(stateDirectory, activeProfileKey)) {
+            phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
+            return;
+        }
         World imported = ConstructWorld();
         if (!ImportLegacyFile(stateDirectory, activeProfileKey, true, imported)) {
             phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
