@@ -4,7 +4,7 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
-#include "plugin/tick.h"
+#include "runtime/game_state.h"
 
 void StopEatTasks(const host::HostPool& pool, bool force) {
     const uint32_t now = host::OsTickCount();

@@ -4,7 +4,6 @@
 
 PhoneState phoneState;
 uint8_t phoneOpen = 0;
-uint8_t phoneRedraw = 0;
 host::HostAddress phonePadLock = 0;
 uint32_t lastPhoneInputTick = 0;
 

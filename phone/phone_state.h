@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/draw_list.h"
 #include "runtime/host/game.h"
 
 enum PhonePage : uint32_t {
@@ -58,7 +59,6 @@ extern PhoneState phoneState;
 constexpr uint16_t kPhonePadLockBit = 0x4000;
 
 extern uint8_t phoneOpen;
-extern uint8_t phoneRedraw;
 // The pad whose lock bit the open phone set (0 = none).
 extern host::HostAddress phonePadLock;
 // Tick of the last navigation input or of the opening.

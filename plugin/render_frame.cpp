@@ -8,7 +8,10 @@
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
 #include "phone/vitals_panel.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 #include "runtime/controls.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/os.h"
@@ -16,27 +19,17 @@
 #include "runtime/overlay_images.h"
 #include "runtime/overlay_text.h"
 #include "runtime/settings.h"
-#include "plugin/startup.h"
-#include "plugin/tick.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
 #include "street/street_overlay.h"
 #include "world/world.h"
 
-std::string statusMessage;
-uint32_t statusStart = 0;
-uint32_t statusEnd = 0;
 uint8_t vitalsAllowed = 0;
 DrawList phoneDisplayList;
 uint32_t nextPhoneRebuildTick = 0;
 
 namespace {
-constexpr std::string_view kMessagePrefix = "Mirevale: ";
-constexpr uint32_t kBannerMsPerByte = 40;
-constexpr uint32_t kBannerExtraBytes = 65;
-constexpr uint32_t kBannerMinMs = 3000;
-constexpr uint32_t kBannerMaxMs = 7500;
-
 // Banner layout in banner units (b): a box at the top left, at most 560 wide.
 constexpr float kBannerMargin = 28.0f;
 constexpr float kBannerTop = 26.0f;
@@ -181,15 +174,6 @@ OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
     return layout;
 }
 
-void ShowStatusMessage(std::string_view text) {
-    if (text.substr(0, kMessagePrefix.size()) == kMessagePrefix) text.remove_prefix(kMessagePrefix.size());
-    statusMessage.assign(text);
-    statusStart = host::OsTickCount();
-    uint32_t duration = std::clamp<uint32_t>(
-        static_cast<uint32_t>(statusMessage.size() + kBannerExtraBytes) * kBannerMsPerByte, kBannerMinMs, kBannerMaxMs);
-    statusEnd = statusStart + duration;
-}
-
 std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
     const size_t limit = static_cast<size_t>(std::max(columns, 1));
     std::vector<std::string> lines;
@@ -251,9 +235,6 @@ void RenderFrame() {
 }
 
 void ResetRenderFrameForNewProcess() {
-    statusMessage.clear();
-    statusStart = 0;
-    statusEnd = 0;
     vitalsAllowed = 0;
     phoneDisplayList = DrawList{};
     nextPhoneRebuildTick = 0;

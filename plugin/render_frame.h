@@ -10,11 +10,6 @@
 
 #include "runtime/draw_list.h"
 
-// The banner: a text key or ready text, shown until statusEnd (0 = none).
-extern std::string statusMessage;
-extern uint32_t statusStart;
-extern uint32_t statusEnd;
-
 // Set when the HUD honor-stats hook is installed; the vitals panel shows only then.
 extern uint8_t vitalsAllowed;
 
@@ -44,9 +39,6 @@ struct OverlayLayout {
 };
 OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float uiScale);
 
-// Shows the text as the banner, replacing any banner still showing; a
-// leading "Mirevale: " is dropped. 3 to 7.5 s by the text's length.
-void ShowStatusMessage(std::string_view text);
 void RenderFrame();
 // Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
 // characters count two), at the last blank where there is one.

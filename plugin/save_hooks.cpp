@@ -6,16 +6,17 @@
 #include <string>
 
 #include "plugin/hooks.h"
+#include "plugin/render_frame.h"
+#include "plugin/runtime_reset.h"
 #include "runtime/host/game.h"
 #include "runtime/host/hook_glue.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
 #include "world/profiles.h"
-#include "plugin/runtime_reset.h"
 #include "world/world.h"
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "runtime/host/game.h"
+#include "plugin/configuration.h"
 #include "plugin/hooks.h"
+#include "runtime/host/game.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"

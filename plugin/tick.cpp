@@ -10,17 +10,21 @@
 #include "phone/meal_scene.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
-#include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/hooks.h"
+#include "plugin/profile_switch.h"
+#include "plugin/render_frame.h"
+#include "plugin/runtime_reset.h"
+#include "plugin/startup.h"
+#include "runtime/controls.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "plugin/startup.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
@@ -37,9 +41,8 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
-#include "world/spawning.h"
-#include "plugin/runtime_reset.h"
 #include "world/social_predicates.h"
+#include "world/spawning.h"
 #include "world/world.h"
 
 TickState tickState;
@@ -178,12 +181,6 @@ uint32_t PickNaturalRestoreCandidate(uint32_t now, const host::HostVec3& playerP
     ++tickState.restoreRotation;
     return chosen;
 }
-
-bool IsTickReached(uint32_t now, uint32_t deadline) { return deadline == 0 || now - deadline <= 0x7FFFFFFFu; }
-
-bool IsHostScriptBusy() { return host::HostScriptStateBusy(); }
-
-bool IsStoryActive() { return host::HostMissionFlagSet() || host::HostMissionFunctionBusy() || IsHostScriptBusy(); }
 
 void CompensatePausedTime(uint32_t now) {
     uint32_t paused = tickState.lastFrameTick != 0 ? now - tickState.lastFrameTick : 0;

@@ -39,10 +39,6 @@ void UpdateFrame();
 // The identity the natural restore asks back this pass, 0 none; taken in
 // rotation from the sorted identities of the 3 x 3 cells around the player.
 uint32_t PickNaturalRestoreCandidate(uint32_t now, const host::HostVec3& playerPosition, uint8_t playerArea);
-// True when deadline is 0 or not ahead of now (wrap-safe over 32 bits).
-bool IsTickReached(uint32_t now, uint32_t deadline);
-bool IsStoryActive();
-bool IsHostScriptBusy();
 // Shifts the running street interactions' timers by the time the frame was
 // skipped, so their limits count only frames the game ran in front.
 void CompensatePausedTime(uint32_t now);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "phone/phone_state.h"
+#include "runtime/draw_list.h"
 #include "runtime/host/input.h"
 #include "runtime/host/os.h"
 #include "runtime/text_encoding.h"

@@ -42,3 +42,7 @@ struct DrawList {
     std::vector<DrawRect> rects;
     std::vector<DrawText> texts;
 };
+
+// Set when the phone's display list must be rebuilt at the next frame: the
+// phone's state, the language or the pad's key labels changed.
+inline uint8_t phoneRedraw = 0;

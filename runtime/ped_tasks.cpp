@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
-#include "plugin/tick.h"
 
 std::vector<TrackedPedTask> trackedPedTasks;
 std::vector<EatTask> eatTasks;

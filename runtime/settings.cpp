@@ -3,17 +3,12 @@
 #include <stdexcept>
 
 #include "runtime/controls.h"
+#include "runtime/draw_list.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
-#include "plugin/startup.h"
 #include "runtime/text_encoding.h"
 #include "runtime/voice_player.h"
-#include "phone/phone_state.h"
-#include "world/households.h"
-#include "world/profiles.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 WidePath stateDirectory;
 WidePath resourcesDirectory;
@@ -137,14 +132,8 @@ void ReadFreeRoamSettings() {
         ClampUnsignedRange(ReadSettingInt(u"World", u"FirstEventSeconds", 45), 15, 300);
 }
 
-void LoadSettingsAndPaths() {
-    WidePath modulePath;
-    WidePath executablePath;
-    if (!host::OsGetModuleFileName(pluginModule, modulePath) || !host::OsGetModuleFileName(nullptr, executablePath)) {
-        throw std::runtime_error("Module path unavailable");
-    }
-
-    PluginPaths paths = ResolvePluginPaths(executablePath, modulePath);
+PluginPaths SetUpPluginFolders(const WidePath& executable, const WidePath& module) {
+    PluginPaths paths = ResolvePluginPaths(executable, module);
     stateDirectory = paths.stateDirectory;
     resourcesDirectory = paths.resourcesDirectory;
 
@@ -153,11 +142,10 @@ void LoadSettingsAndPaths() {
 
     SeedSettingsFile(paths);
     AppendLogLine("PATHS resources=" + WideToUtf8(resourcesDirectory) + " state=" + WideToUtf8(stateDirectory));
+    return paths;
+}
 
-    std::string pedsIde;
-    bool havePedsIde = host::OsReadWholeFile(PathJoin(PathJoin(paths.gameRoot, u"data"), u"peds.ide"), pedsIde);
-    LoadPedGenderTable(havePedsIde ? &pedsIde : nullptr);
-
+void LoadActiveSettings(const PluginPaths& paths) {
     activeSettingsPath = ActiveSettingsPath(paths);
     AppendLogLine("SETTINGS active=" + WideToUtf8(activeSettingsPath));
     if (!host::OsPathExists(activeSettingsPath)) {
@@ -182,10 +170,6 @@ void LoadSettingsAndPaths() {
     backdropPickerState ^= (static_cast<uint32_t>(host::OsTickCount64()) * kBackdropStirMultiplier) | 1u;
 
     ConfigureAudio(stateDirectory, resourcesDirectory, activeSettingsPath);
-
-    ResetWorldForStartup();
-    AppendLogLine("Mirevale " + std::string(kPluginVersion) +
-                  " initialized; persistent identities=" + std::to_string(world.persons.size()));
 }
 
 void CycleLanguage(int32_t direction) {

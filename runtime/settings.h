@@ -50,8 +50,13 @@ extern uint32_t backdropPickerState;
 PluginPaths ResolvePluginPaths(const WidePath& executable, const WidePath& module);
 bool SeedSettingsFile(const PluginPaths& paths);
 WidePath ActiveSettingsPath(const PluginPaths& paths);
-// Start-up configuration in its fixed order; throws on failure.
-void LoadSettingsAndPaths();
+// Start-up, first step: the folders from the executable's and this module's
+// paths, the state folder created, settings.ini seeded; throws on failure.
+PluginPaths SetUpPluginFolders(const WidePath& executable, const WidePath& module);
+// Start-up, second step: the active settings file (the minimal one written
+// when none exists) and what it sets: the start-up keys, the language catalog
+// and language, the control bindings, the backgrounds folder and the audio.
+void LoadActiveSettings(const PluginPaths& paths);
 // Steps the display language forward (direction >= 0) or back and stores it.
 void CycleLanguage(int32_t direction);
 // Reads the free-roam keys from the active settings file.

@@ -3,13 +3,11 @@
 #include <map>
 #include <utility>
 
+#include "runtime/fresh_variant.h"
+#include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
-#include "plugin/tick.h"
 #include "runtime/voice_player.h"
-#include "street/fresh_variant.h"
-#include "world/person_queries.h"
-#include "world/world.h"
 
 Subtitle subtitle;
 
@@ -228,16 +226,16 @@ uint32_t VoiceSetFor(uint32_t identityId, bool female) {
     return female ? kFemaleOwnSet : kMaleOwnSet;
 }
 
-WidePath PickNpcVoiceFile(const PersonRecord& person, bool acquainted, uint32_t category, uint32_t seed) {
+WidePath PickNpcVoiceFile(const VoiceSpeaker& speaker, bool acquainted, uint32_t category, uint32_t seed) {
     if (category == VOICE_DERIVE || category == VOICE_NONE || category >= VOICE_CATEGORY_COUNT) return {};
     if ((category == VOICE_FRIENDHELLO || category == VOICE_CONTACT || category == VOICE_MEETINGSTART) && !acquainted) {
         return {};
     }
     if ((category == VOICE_FLIRT || category == VOICE_PARTNERHELLO || category == VOICE_ROMANCEHURT) &&
-        person.romanceLevel < kRomanceForFlirt) {
+        speaker.romanceLevel < kRomanceForFlirt) {
         return {};
     }
-    uint32_t set = VoiceSetFor(person.id, person.female != 0);
+    uint32_t set = VoiceSetFor(speaker.id, speaker.female);
     std::vector<const VoiceClip*> candidates = Candidates(set, category);
     if (candidates.empty()) {
         if (category == VOICE_PARTNERHELLO)
@@ -273,12 +271,7 @@ WidePath NextPlayerVoiceFile(uint32_t kind, uint32_t seed) {
     return bag.lastFile;
 }
 
-void SpeakLine(const PersonRecord& person, std::string_view line, uint32_t category) {
-    SpeakLine(person, SpeakerFacts{PersonDisplayName(person), IsIdentityNearPlayer(person.id), IsAcquainted(person)},
-              line, category);
-}
-
-void SpeakLine(const PersonRecord& person, const SpeakerFacts& facts, std::string_view line, uint32_t category) {
+void SpeakLine(const VoiceSpeaker& speaker, const SpeakerFacts& facts, std::string_view line, uint32_t category) {
     uint32_t now = host::OsTickCount();
     subtitle.speaker = facts.displayName;
     subtitle.text.assign(line);
@@ -286,16 +279,16 @@ void SpeakLine(const PersonRecord& person, const SpeakerFacts& facts, std::strin
     if (category == VOICE_DERIVE) category = VoiceCategoryForKey(line);
 
     WidePath file;
-    if (facts.nearPlayer) file = PickNpcVoiceFile(person, facts.acquainted, category, now + person.id);
+    if (facts.nearPlayer) file = PickNpcVoiceFile(speaker, facts.acquainted, category, now + speaker.id);
     StopVoiceChannel(VOICE_NPC);  // a new line always cuts the previous pedestrian clip
     if (!voicePlayer.enabled || voicePlayer.npcVoicePercent == 0) file.clear();
 
     QueuedVoiceLine& queued = voicePlayer.queued;
     queued.path = file;
-    queued.speaker = person.id;
+    queued.speaker = speaker.id;
     queued.dueTick = now + kLineDelayMs;
     queued.expiryTick = now + kSubtitleMs;
-    voicePlayer.speakingIdentity = file.empty() ? 0 : person.id;
+    voicePlayer.speakingIdentity = file.empty() ? 0 : speaker.id;
     if (file.empty()) return;
 
     const VoiceChannel& cj = voicePlayer.channels[VOICE_PLAYER];

@@ -9,8 +9,6 @@
 
 #include "runtime/paths.h"
 
-struct PersonRecord;
-
 // The line shown under the speaker's name while endTick is ahead.
 struct Subtitle {
     std::string speaker;  // UTF-8
@@ -75,15 +73,22 @@ struct SpeakerFacts {
     bool acquainted = false;
 };
 
+// What the clip choice reads of the person who speaks.
+struct VoiceSpeaker {
+    uint32_t id = 0;
+    bool female = false;
+    uint32_t romanceLevel = 0;
+};
+
 // The one entry point for a pedestrian's spoken line: the subtitle, and a
-// clip queued when the person stands near the player.
-void SpeakLine(const PersonRecord& person, std::string_view line, uint32_t category);
-void SpeakLine(const PersonRecord& person, const SpeakerFacts& facts, std::string_view line, uint32_t category);
+// clip queued when the person stands near the player. The World's persons
+// speak through world/person_voice.h.
+void SpeakLine(const VoiceSpeaker& speaker, const SpeakerFacts& facts, std::string_view line, uint32_t category);
 uint32_t VoiceCategoryForKey(std::string_view key);
 // The voice set a person always speaks with.
 uint32_t VoiceSetFor(uint32_t identityId, bool female);
 // The clip for a line of the person, empty when there is none.
-WidePath PickNpcVoiceFile(const PersonRecord& person, bool acquainted, uint32_t category, uint32_t seed);
+WidePath PickNpcVoiceFile(const VoiceSpeaker& speaker, bool acquainted, uint32_t category, uint32_t seed);
 // The next of CJ's clips for a situation from its shuffle bag.
 WidePath NextPlayerVoiceFile(uint32_t kind, uint32_t seed);
 const std::vector<WidePath>& PlayerVoiceFiles(uint32_t kind);

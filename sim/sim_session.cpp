@@ -7,6 +7,7 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/households.h"
@@ -60,9 +61,7 @@ void ResetPluginProcessState() {
     ResetPhoneState();
     lastPhoneInputTick = 0;
     phonePadLock = 0;
-    statusMessage.clear();
-    statusStart = 0;
-    statusEnd = 0;
+    ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
     ResetSpawningForNewProcess();

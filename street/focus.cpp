@@ -1,7 +1,7 @@
 #include "street/focus.h"
 
+#include "runtime/game_state.h"
 #include "runtime/host/os.h"
-#include "plugin/tick.h"
 #include "runtime/world_queries.h"
 #include "street/battery_event.h"
 #include "street/fare_directions.h"

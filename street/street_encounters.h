@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "runtime/fresh_variant.h"
 #include "runtime/ped_refs.h"
-#include "street/fresh_variant.h"
 
 // toldFlags bits.
 constexpr uint32_t kToldFamilyStep = 1;   // the family step of a reply ran

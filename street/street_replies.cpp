@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/fresh_variant.h"
 #include "runtime/hash.h"
 #include "runtime/language_catalog.h"
-#include "street/fresh_variant.h"
 #include "street/street_lines.h"
 #include "world/encounters.h"
 #include "world/households.h"

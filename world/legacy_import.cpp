@@ -3,13 +3,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "phone/phone_state.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
-#include "plugin/runtime_reset.h"
 
 namespace {
 WidePath LegacyPath(const WidePath& state) { return PathJoin(state, u"mirevale.dat"); }
@@ -45,39 +43,4 @@ bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enable
     if (!key.empty()) SaveWorldFileAtomic(CheckpointPathForKey(state, key), read);
     MoveAssignWorld(out, read);
     return true;
-}
-
-void ImportLegacyWorld() {
-    if (!worldActive) {
-        phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
-        return;
-    }
-    try {
-        // Asked here rather than through IsLegacyImportAvailable, so that a
-        // file system error is reported as the failure it is.
-        if (!LegacyFileAvailable(stateDirectory, activeProfileKey)) {
-            phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
-            return;
-        }
-        World imported = ConstructWorld();
-        if (!ImportLegacyFile(stateDirectory, activeProfileKey, true, imported)) {
-            phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
-            return;
-        }
-        ResetSessionState();
-        MoveAssignWorld(world, imported);
-        ResetRuntimeAfterLoad();
-        worldActive = 1;
-        worldDirty = 1;
-        SaveArchive();
-        phoneState.page = PAGE_SETTINGS;
-        phoneState.cursor = 0;
-        TogglePhone(host::OsTickCount());
-        phoneState.notice = "PROFILE_IMPORTED";
-        phoneRedraw = 1;
-        AppendLogLine("PROFILE legacy world explicitly imported into key=" + activeProfileKey);
-    } catch (const std::exception& error) {
-        phoneState.notice = "PROFILE_READ_FAILED";
-        AppendLogLine(std::string("PROFILE import: ") + error.what());
-    }
 }

@@ -18,6 +18,3 @@ bool IsLegacyImportAvailable();
 // also writes it as that profile's checkpoint. False when not `enabled` or no
 // legacy file is there. The legacy file itself stays in place.
 bool ImportLegacyFile(const WidePath& state, const std::string& key, bool enabled, World& out);
-// The phone's import confirmation: binds the legacy World to the active
-// profile, saves it and shows the settings page with the outcome as notice.
-void ImportLegacyWorld();

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "phone/activities.h"
+#include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
-#include "plugin/tick.h"
 #include "runtime/world_queries.h"
 #include "street/honor.h"
 #include "street/robbery.h"

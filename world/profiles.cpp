@@ -7,14 +7,12 @@
 
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
 #include "world/registry.h"
-#include "plugin/runtime_reset.h"
 
 uint8_t worldActive = 0;
 uint8_t worldDirty = 0;
@@ -38,8 +36,6 @@ constexpr uint64_t kNameEndB = 0x71;
 constexpr size_t kFingerprintBlock = 8192;
 constexpr uint64_t kLargestSaveFile = 0x2000000;  // 32 MiB
 constexpr uint64_t kSmallestSaveFile = 16;
-
-constexpr const char* kNewGameKeyName = "new-game";
 
 [[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
 
@@ -96,18 +92,6 @@ bool FileIsThere(const WidePath& path) {
     const host::PathStatus status = host::OsPathStatus(path, "exists", error);
     if (status == host::PathStatus::Failed) throw std::runtime_error(error);
     return status != host::PathStatus::Missing;
-}
-
-const char* NoticeFor(CheckpointStatus status) {
-    switch (status) {
-        case CHECKPOINT_LOADED:
-            return "PROFILE_LOADED";
-        case CHECKPOINT_FROM_BACKUP:
-        case CHECKPOINT_FROM_TEMPORARY:
-            return "SAVE_RECOVERED";
-        default:
-            return "PROFILE_FRESH";
-    }
 }
 
 }  // namespace
@@ -238,50 +222,6 @@ void ResetProfilesForNewProcess() {
     ResetHeldCheckpoints();
 }
 
-void ApplyPendingProfile() {
-    WidePath savePath = std::move(pendingSavePath);
-    pendingSavePath.clear();
-    PendingProfile request = pendingProfile;
-    pendingProfile = PENDING_NONE;
-    if (request == PENDING_NONE) return;
-
-    worldActive = 0;
-    ResetSessionState();
-    try {
-        const char* notice = "PROFILE_NEW_GAME";
-        if (request == PENDING_LOADED_SAVE) {
-            CheckpointLoadResult result = LoadCheckpointForSave(stateDirectory, savePath);
-            if (result.status == CHECKPOINT_UNREADABLE) Fail("Matched checkpoint and backup are unreadable");
-            activeProfileKey = result.key;
-            MoveAssignWorld(world, result.world);
-            notice = NoticeFor(result.status);
-            if (result.status == CHECKPOINT_FROM_TEMPORARY) {
-                AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=checkpoint.dat.tmp");
-            }
-        } else {
-            activeProfileKey.clear();
-            World fresh = ConstructWorld();
-            MoveAssignWorld(world, fresh);
-        }
-        livePath = LiveSavePath(stateDirectory, activeProfileKey);
-        ResetRuntimeAfterLoad();
-        worldActive = 1;
-        ShowStatusMessage(notice);
-        const std::string shownKey = activeProfileKey.empty() ? std::string(kNewGameKeyName) : activeProfileKey;
-        AppendLogLine("PROFILE active key=" + shownKey + " records=" + std::to_string(world.persons.size()));
-    } catch (const std::exception& error) {
-        // Play goes on without social features until the next load or new game.
-        worldActive = 0;
-        World fresh = ConstructWorld();
-        MoveAssignWorld(world, fresh);
-        ResetSpatialIndex();
-        livePath.clear();
-        activeProfileKey.clear();
-        ShowStatusMessage("PROFILE_READ_FAILED");
-        AppendLogLine(std::string("PROFILE load refused: ") + error.what());
-    }
-}
-
 bool SaveArchive() {
     if (!worldActive || livePath.empty()) return false;
     try {
@@ -304,17 +244,4 @@ bool SaveArchive() {
         }
         return false;
     }
-}
-
-void RunRestartSteps() {
-    try {
-        if (worldDirty) SaveArchive();
-        ResetSessionState();
-    } catch (const std::exception& error) {
-        AppendLogLine(error.what());
-    }
-    // Whatever failed above, the next tick binds the new-game world.
-    pendingSavePath.clear();
-    worldActive = 0;
-    pendingProfile = PENDING_NEW_GAME;
 }

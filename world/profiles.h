@@ -12,6 +12,9 @@
 #include "runtime/paths.h"
 #include "world/world.h"
 
+// The folder name of the new-game profile, also shown in the log for it.
+inline constexpr const char* kNewGameKeyName = "new-game";
+
 enum PendingProfile : uint8_t { PENDING_NONE = 0, PENDING_NEW_GAME = 1, PENDING_LOADED_SAVE = 2 };
 
 extern uint8_t worldActive;  // a profile is bound and the World may be used
@@ -61,12 +64,8 @@ WidePath CurrentFolder();
 // file. Throws when the file system cannot tell whether one of them is there.
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
-// Binds the pending profile (the tick calls it while one is pending).
-void ApplyPendingProfile();
 // Writes the World to the active profile's live archive now; never throws.
 bool SaveArchive();
-// The restart hook's work before the game's own restart or new game.
-void RunRestartSteps();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();
 // Every value of this module back to what a newly loaded plug-in has.

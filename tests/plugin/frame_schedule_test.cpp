@@ -3,6 +3,7 @@
 #include "plugin/frame_schedule.h"
 #include "plugin/render_frame.h"
 #include "plugin/tick.h"
+#include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
 #include "sim_fixture.h"

@@ -3,6 +3,7 @@
 #include "plugin/render_frame.h"
 #include "plugin/startup.h"
 #include "plugin/tick.h"
+#include "runtime/status_banner.h"
 #include "sim_fixture.h"
 #include "world/profiles.h"
 

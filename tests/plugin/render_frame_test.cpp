@@ -5,6 +5,7 @@
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "plugin/startup.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "sim_fixture.h"

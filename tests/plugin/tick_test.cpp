@@ -1,5 +1,7 @@
 #include "phone/phone_state.h"
 #include "plugin/hooks.h"
+#include "runtime/game_state.h"
+#include "runtime/status_banner.h"
 #include "sim/sim_input.h"
 #include "plugin/render_frame.h"
 #include "plugin/startup.h"

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "runtime/language_catalog.h"
+#include "runtime/status_banner.h"
 #include "runtime/text_encoding.h"
+#include "world/person_voice.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "runtime/voice_clips.h"
 #include "voice_fixture.h"
+#include "world/person_voice.h"
 #include "world/world.h"
 
 namespace {

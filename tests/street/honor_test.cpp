@@ -1,4 +1,5 @@
 #include "plugin/render_frame.h"
+#include "runtime/status_banner.h"
 #include "street/honor.h"
 #include "street/reaction_trend.h"
 #include "street_scene.h"

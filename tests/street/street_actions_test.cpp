@@ -5,6 +5,7 @@
 #include "runtime/ped_tasks.h"
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "street/street_lines.h"
 #include "street/street_replies.h"
 #include "street_scene.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "phone/phone_state.h"
+#include "plugin/profile_switch.h"
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "plugin/profile_switch.h"
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"
 #include "bound_world_fixture.h"

@@ -1,4 +1,4 @@
-#include "street/fresh_variant.h"
+#include "runtime/fresh_variant.h"
 
 #include <algorithm>
 

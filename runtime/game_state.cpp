@@ -1,0 +1,9 @@
+#include "runtime/game_state.h"
+
+#include "runtime/host/game.h"
+
+bool IsTickReached(uint32_t now, uint32_t deadline) { return deadline == 0 || now - deadline <= 0x7FFFFFFFu; }
+
+bool IsHostScriptBusy() { return host::HostScriptStateBusy(); }
+
+bool IsStoryActive() { return host::HostMissionFlagSet() || host::HostMissionFunctionBusy() || IsHostScriptBusy(); }

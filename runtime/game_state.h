@@ -1,0 +1,11 @@
+// What every feature reads of the game's time and story: deadlines on the
+// millisecond tick clock, and whether a story mission or script is running.
+#pragma once
+
+#include <cstdint>
+
+// True when deadline is 0 or not ahead of now (wrap-safe over 32 bits).
+bool IsTickReached(uint32_t now, uint32_t deadline);
+// A story mission is on: the mission flag, the mission function or a busy script.
+bool IsStoryActive();
+bool IsHostScriptBusy();
