@@ -145,6 +145,34 @@ TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
     EXPECT_TRUE(LogHas("Registered 1 ambient people; total=12001"));
 }
 
+TEST_F(RegistryTest, ARecycledPersonLeavesTheSpatialIndexUntilItIsSeenAgain) {
+    // 12000 records; only 5 is recyclable, last seen at (1000, 1000): cell
+    // (7, 7) of 128 units.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
+    PersonRecord& five = world.persons[4];
+    five.encounters = 0;
+    five.present = 1;
+    five.model = 7;
+    five.pedType = 4;
+    five.position = {1000.0f, 1000.0f, 10.0f};
+    UpdatePersonCell(five);
+    world.recycleCursor = 0;
+    // The ped that takes its id stands 20000 up, where no record may be:
+    // the record is reset and stays not present.
+    int32_t ped = sim::SpawnAmbientPed(7, 4, 10, 10, 20000);
+    Register();
+    ASSERT_EQ(IdOf(ped), 5u);
+    EXPECT_EQ(world.persons[4].present, 0);
+    std::vector<uint32_t> filed;
+    CollectCellIdentities(7, 7, filed);
+    EXPECT_TRUE(filed.empty());
+    // Back on the ground it is filed where it stands, cell (0, 0).
+    sim::GameState().peds[static_cast<size_t>(ped)].position.z = 0.0f;
+    Register();
+    CollectCellIdentities(0, 0, filed);
+    EXPECT_EQ(filed, std::vector<uint32_t>{5});
+}
+
 TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
     for (int i = 0; i < 10; ++i) AddPersonRecord(world, 0).encounters = 1;
     world.persons[1].encounters = 0;
