@@ -37,42 +37,37 @@ Fn FindCleoExport(HMODULE cleo, const char* decorated, const char* plain) {
 
 }  // namespace
 
-// Both callbacks are called by CLEO as cdecl functions without arguments; CLEO
-// ignores their result. They realign the stack because CLEO's code only keeps
-// it 4-byte aligned.
-__attribute__((cdecl, force_align_arg_pointer)) static int CleoInitCallback() {
-    if (cleoInitDone != 0) return 0;
+// The first callback of either kind starts the runtime once.
+static void StartFromCleo() {
+    if (cleoInitDone != 0) return;
     cleoInitDone = 1;
     if (!IsSupportedSinglePlayerHost()) {
         OutputDebugStringW(L"Mirevale CLEO: GTA SA 1.0 US single player required.");
-        return 0;
+        return;
     }
     // The hooks point into this module from now on: keep it loaded for the
     // life of the process even if CLEO frees its plug-ins.
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                            reinterpret_cast<LPCWSTR>(&CleoInitCallback), &self)) {
-        return 0;
+                            reinterpret_cast<LPCWSTR>(&StartFromCleo), &self)) {
+        return;
     }
     StartCleoRuntime();
     cleoRuntimeActive = (runtimeMutexHandle != nullptr && pluginDisabled == 0) ? 1 : 0;
-    return 0;
 }
 
-__attribute__((cdecl, force_align_arg_pointer)) static int CleoTickCallback() {
-    CleoInitCallback();
-    if (cleoRuntimeActive != 0) RunGuardedFrameTick();
-    return 0;
-}
+__attribute__((cdecl, force_align_arg_pointer)) static int CleoInitCallback();
+__attribute__((cdecl, force_align_arg_pointer)) static int CleoTickCallback();
 
-// C linkage so the C runtime's DLL start-up code finds this DllMain instead of its
-// empty default. FALSE on attach makes Windows unload the library again.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason != DLL_PROCESS_ATTACH) return TRUE;
-
+// The library's attach: binds to CLEO and registers the two callbacks.
+static BOOL AttachToCleo(HINSTANCE instance) {
     pluginModule = instance;
     DisableThreadLibraryCalls(instance);
-    AppendStartupLog(u"Mirevale CLEO library loaded; registering CLEO 5 callbacks.\r\n");
+    try {
+        AppendStartupLog(u"Mirevale CLEO library loaded; registering CLEO 5 callbacks.\r\n");
+    } catch (...) {
+        // Out of memory for the line: only the line is lost.
+    }
 
     HMODULE cleo = GetModuleHandleW(L"CLEO.asi");
     if (cleo == nullptr) return FALSE;
@@ -86,4 +81,41 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     registerCallback(kCleoCallbackAfterInit, reinterpret_cast<void*>(&CleoInitCallback));
     registerCallback(kCleoCallbackTick, reinterpret_cast<void*>(&CleoTickCallback));
     return TRUE;
+}
+
+// Both callbacks are called by CLEO as cdecl functions without arguments; CLEO
+// ignores their result. They realign the stack because CLEO's code only keeps
+// it 4-byte aligned. Nothing may leave them into CLEO's code, where an
+// exception ends the game: the start-up catches its own, and what is left
+// (running out of memory in the host check) leaves the plug-in inert.
+__attribute__((cdecl, force_align_arg_pointer)) static int CleoInitCallback() {
+    try {
+        StartFromCleo();
+    } catch (...) {
+        cleoRuntimeActive = 0;
+    }
+    return 0;
+}
+
+__attribute__((cdecl, force_align_arg_pointer)) static int CleoTickCallback() {
+    CleoInitCallback();
+    try {
+        if (cleoRuntimeActive != 0) RunGuardedFrameTick();
+    } catch (...) {
+        // The frame tick guards itself; this only keeps CLEO's loop alive.
+    }
+    return 0;
+}
+
+// C linkage so the C runtime's DLL start-up code finds this DllMain instead of its
+// empty default. FALSE on attach makes Windows unload the library again.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    try {
+        return AttachToCleo(instance);
+    } catch (...) {
+        // Nothing is registered with CLEO yet when anything can throw, so
+        // the library can be unloaded again.
+        return FALSE;
+    }
 }

@@ -1,8 +1,11 @@
 // The simulated platform: Windows paths on a folder on disk, a clock that
 // only moves when told, loaded-module names, mutexes, debugger output and the
 // private-profile functions over the INI substitute.
+#include <dirent.h>
+
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -61,9 +64,15 @@ std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
         std::filesystem::path candidate = disk / name;
         std::error_code ec;
         if (!std::filesystem::exists(candidate, ec) && std::filesystem::is_directory(disk, ec)) {
-            for (const auto& entry : std::filesystem::directory_iterator(disk, ec)) {
-                if (Lower(Utf8ToWide(entry.path().filename().string())) == Lower(part)) {
-                    candidate = entry.path();
+            // Listed with the C library: the standard library's folder
+            // iterator ends the process when an allocation fails inside it,
+            // where the real seam would let std::bad_alloc out.
+            std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(disk.c_str()), &closedir);
+            while (folder != nullptr) {
+                const dirent* entry = readdir(folder.get());
+                if (entry == nullptr) break;
+                if (Lower(Utf8ToWide(entry->d_name)) == Lower(part)) {
+                    candidate = disk / entry->d_name;
                     break;
                 }
             }
