@@ -103,6 +103,34 @@ TEST_F(ScheduleTest, AutosaveEveryFifteenSecondsWhileDirty) {
     EXPECT_EQ(frameSchedule.nextWorldFlushTick, clean);
 }
 
+TEST_F(ScheduleTest, AHeldLetterIsTypedOnce) {
+    // The code has a double L: a held L gives one, so a second press is
+    // needed and a held L alone leaves the code one letter short.
+    struct Case {
+        const char* what;
+        bool pressAgain;
+        int32_t honor;
+    };
+    const Case cases[] = {{"held L, then pressed", true, 100}, {"held L only", false, -20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.honor = -20;
+        for (char ch : std::string("QUI")) Press(ch);
+        sim::SetKeyDown('L', true);
+        sim::RunFrames(60);  // about a second held down
+        sim::SetKeyDown('L', false);
+        sim::RunFrames(1);
+        if (c.pressAgain) Press('L');
+        for (char ch : std::string("BATONWIS")) Press(ch);
+        EXPECT_EQ(world.honor, -20);  // not yet
+        Press('P');
+        EXPECT_EQ(world.honor, c.honor);
+        ClosePhone();  // P is also the phone's second key
+        sim::RunFrames(1);
+    }
+    EXPECT_EQ(LogCount("HONOR cheat activated"), 1u);
+}
+
 TEST_F(ScheduleTest, WorldLineEveryThirtySeconds) {
     EXPECT_EQ(LogCount("WORLD records=0"), 1u);
     sim::RunFrames(1000);  // 16 s

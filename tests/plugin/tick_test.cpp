@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "phone/phone_state.h"
 #include "plugin/hooks.h"
 #include "runtime/game_state.h"
@@ -7,6 +9,8 @@
 #include "plugin/startup.h"
 #include "plugin/tick.h"
 #include "sim_fixture.h"
+#include "street/street_actions.h"
+#include "world/registry.h"
 #include "world/profiles.h"
 
 namespace {
@@ -179,6 +183,77 @@ TEST_F(TickTest, StoryMissionSuspendsOnceAndResumesOnce) {
         EXPECT_EQ(LogCount(kSuspendLine), 2u);
         EXPECT_EQ(LogCount(kResumeLine), 2u);
         EXPECT_EQ(LogCount(kGameplayLine), 1u);
+    }
+}
+
+TEST_F(TickTest, ADirtyWorldIsSavedOnceAroundAStoryMission) {
+    sim::RunFrames(2);
+    ASSERT_EQ(worldActive, 1);
+    ASSERT_FALSE(livePath.empty());
+    const std::filesystem::path live = sim::HostPathOnDisk(livePath);
+    std::filesystem::remove(live);
+    world.honor = 37;
+    worldDirty = 1;
+    sim::GameState().missionFlag = true;
+    sim::RunFrames(1);
+    // Saved as the mission starts.
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_EQ(worldDirty, 0);
+    EXPECT_EQ(LogCount(kSuspendLine), 1u);
+    // Not again while it runs, nor when free roam comes back.
+    std::filesystem::remove(live);
+    sim::RunFrames(120);
+    sim::GameState().missionFlag = false;
+    sim::RunFrames(30);
+    EXPECT_EQ(LogCount(kResumeLine), 1u);
+    EXPECT_FALSE(std::filesystem::exists(live));
+    EXPECT_EQ(world.honor, 37);
+}
+
+TEST_F(TickTest, TheDamageWatchMarksAnUnprovokedHostileAttacker) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        float loss;
+        uint32_t provocations;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"a street criminal's hit", 20, 10.0f, 0, true},
+        {"a graze just past the threshold", 20, 0.6f, 0, true},
+        {"a tiny loss", 20, 0.4f, 0, false},
+        {"exactly the threshold", 20, 0.5f, 0, false},
+        {"a gang member's hit", 9, 10.0f, 0, false},
+        {"a civilian's hit", 4, 10.0f, 0, false},
+        {"a criminal CJ provoked", 20, 10.0f, 1, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::StartProcess(root_ / std::to_string(n++));
+        sim::StartStockPlugin();
+        sim::RunFrames(2);
+        int32_t slot = sim::SpawnAmbientPed(7, c.type, 0.0f, 4.0f, 0.0f);
+        ASSERT_GE(slot, 0);
+        sim::RunFrames(20);  // the registration pass gives it an identity
+        const sim::Ped& ped = sim::GameState().peds.at(static_cast<size_t>(slot));
+        uint32_t id = PersonIdForPed(PedRef{slot, ped.generation, ped.model});
+        ASSERT_NE(id, 0u);
+        world.persons[id - 1].provocations = c.provocations;
+        Player().health = 100.0f;
+        sim::RunFrames(1);
+        Player().health = 100.0f - c.loss;
+        Player().lastDamager = sim::PedAddress(slot);
+        sim::RunFrames(1);
+        const uint32_t now = host::OsTickCount();
+        EXPECT_EQ(IsActiveOffender(id, now), c.marked);
+        if (c.marked) {
+            EXPECT_EQ(activeOffenders.at(id), now + 120000u);
+            EXPECT_FALSE(IsActiveOffender(id, now + 120000u));
+        } else {
+            EXPECT_EQ(activeOffenders.count(id), 0u);
+        }
+        EXPECT_EQ(tickState.lastPlayerHealth, 100.0f - c.loss);
     }
 }
 

@@ -124,6 +124,117 @@ TEST_F(SettingsTest, StartupValuesAndTheirClamps) {
     }
 }
 
+// The shipped template: every key with its default, each documented above
+// its line, and nothing for start-up to add to the copy it seeds.
+TEST_F(SettingsTest, TheShippedTemplateHoldsEveryKeyWithItsDocumentedDefault) {
+    sim::InstallResources(sim::StateFolder());
+    const std::string shipped = ReadHostFile(PathJoin(sim::StateFolder(), u"settings.example.ini"));
+    std::filesystem::remove(sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"settings.ini")));
+    sim::LoadAsiModule();
+    sim::CallInitializeAsi();
+    ASSERT_EQ(pluginDisabled, 0);
+    // Seeded as it is: no control or controller key was missing.
+    EXPECT_EQ(ReadHostFile(PathJoin(sim::StateFolder(), u"settings.ini")), shipped);
+
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Key keys[] = {
+        {"World", "AutoRestore", "1"},
+        {"World", "CombatAI", "1"},
+        {"World", "BatteryEvents", "1"},
+        {"World", "SideEvents", "1"},
+        {"World", "GangTalk", "1"},
+        {"World", "PersonalStories", "1"},
+        {"World", "StreetAwareness", "1"},
+        {"World", "CommunityLife", "1"},
+        {"World", "FirstEventSeconds", "45"},
+        {"Interface", "ScalePercent", "100"},
+        {"Interface", "AutoCloseSeconds", "0"},
+        {"Interface", "Language", "tr"},
+        {"Interface", "ModernMenu", "0"},
+        {"Interface", "MenuLanguageRow", "0"},
+        {"Interface", "ModTalkOverNative", "1"},
+        {"Controller", "Enabled", "1"},
+        {"Controller", "Glyphs", "-1"},
+        {"Controls", "Focus", "LALT,-"},
+        {"Controls", "Greet", "G,-"},
+        {"Controls", "Provoke", "H,-"},
+        {"Controls", "Defuse", "J,-"},
+        {"Controls", "Rob", "R,-"},
+        {"Controls", "Repair", "E,-"},
+        {"Controls", "Phone", "F6,P"},
+        {"Controls", "PhoneUp", "UP,W"},
+        {"Controls", "PhoneDown", "DOWN,S"},
+        {"Controls", "PhoneLeft", "LEFT,A"},
+        {"Controls", "PhoneRight", "RIGHT,D"},
+        {"Controls", "PhoneSelect", "ENTER,E"},
+        {"Controls", "PhoneBack", "BACKSPACE,Q"},
+        {"Controls", "PhoneClose", "ESC,-"},
+        {"Controls", "Vitals", "TAB,-"},
+        {"Controls", "Contacts", "F7,-"},
+        {"Controls", "Meetings", "F8,-"},
+        {"Controls", "Save", "F10,-"},
+        {"Audio", "Enabled", "1"},
+        {"Audio", "VoicePercent", "45"},
+        {"Audio", "HonorPercent", "10"},
+        {"Audio", "NpcVoicePercent", "30"},
+        {"Development", "EnableReunion", "0"},
+    };
+    // The file's key lines in order, each with the comment lines above it.
+    struct Line {
+        std::string section, key, value, comment;
+    };
+    std::vector<Line> lines;
+    std::string section;
+    std::string comment;
+    size_t pos = 0;
+    while (pos < shipped.size()) {
+        size_t end = shipped.find('\n', pos);
+        if (end == std::string::npos) end = shipped.size();
+        std::string line = shipped.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] == ';') {
+            comment += line + "\n";
+        } else if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            comment.clear();
+        } else {
+            size_t eq = line.find('=');
+            ASSERT_NE(eq, std::string::npos) << line;
+            lines.push_back({section, line.substr(0, eq), line.substr(eq + 1), comment});
+            comment.clear();
+        }
+    }
+    ASSERT_EQ(lines.size(), std::size(keys));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Key& k = keys[i];
+        SCOPED_TRACE(std::string(k.section) + " " + k.key);
+        EXPECT_EQ(lines[i].section, k.section);
+        EXPECT_EQ(lines[i].key, k.key);
+        EXPECT_EQ(lines[i].value, k.value);
+        EXPECT_FALSE(lines[i].comment.empty());
+        if (lines[i].section != "Controls") {
+            EXPECT_NE(lines[i].comment.find("Default " + std::string(k.value)), std::string::npos) << lines[i].comment;
+        }
+    }
+    // The key names [Controls] accepts are listed.
+    for (const char* name : {"F1..F24", "NUM0..NUM9", "LALT", "CAPSLOCK", "MOUSE5", "0x01..0xFF", "NONE"}) {
+        EXPECT_NE(shipped.find(name), std::string::npos) << name;
+    }
+    // And what start-up read from it.
+    EXPECT_EQ(startupSettings.scalePercent, 100u);
+    EXPECT_EQ(languageIndex, 0);
+    EXPECT_EQ(controllerSettings.glyphs, -1);
+    EXPECT_EQ(controllerSettings.bindings[CTRL_PHONE].primaryKey, 0x75);
+    EXPECT_EQ(controllerSettings.bindings[CTRL_PHONE].secondaryKey, 0x50);
+    EXPECT_TRUE(LogHas("AUDIO ready; voice=45 npc=30 honor=10"));
+}
+
 TEST_F(SettingsTest, SwitchesAndControllerValues) {
     StartWithSettings(
         "[World]\r\nAutoRestore=0\r\nCombatAI=5\r\n[Development]\r\nEnableReunion=1\r\n"

@@ -188,6 +188,31 @@ TEST(PlayerVoice, ShuffledRoundsUseEveryClipOnceAndNeverRepeatBackToBack) {
     }
 }
 
+TEST(PlayerVoice, TheShuffleOfASeedGivesItsOrder) {
+    ResetVoiceClipsForNewProcess();
+    // Kind 0: Hello, AlrightHommie, WhatsupPlayer, HeyYou. Worked out by hand,
+    // seed = HashMix32(seed + n + refills), j = seed % n, swap n - 1 and j:
+    struct Round {
+        uint32_t seed;  // of the call that refills; the others hand out
+        const char16_t* order[4];
+    };
+    const Round rounds[] = {
+        // refill 0, seed 7: j = 3, 2, 0.
+        {7, {u"cjAlrightHommie.wav", u"cjHello.wav", u"cjWhatsupPlayer.mp3", u"cjHeyYou!.wav"}},
+        // refill 1, seed 100: j = 1, 2, 0 gives HeyYou, Hello, WhatsupPlayer,
+        // AlrightHommie; HeyYou was handed out last, so the first two swap.
+        {100, {u"cjHello.wav", u"cjHeyYou!.wav", u"cjWhatsupPlayer.mp3", u"cjAlrightHommie.wav"}},
+        // refill 2, seed 5: j = 3, 1, 0.
+        {5, {u"cjWhatsupPlayer.mp3", u"cjHello.wav", u"cjAlrightHommie.wav", u"cjHeyYou!.wav"}},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.seed);
+        for (const char16_t* expected : round.order) {
+            EXPECT_EQ(Narrow(NextPlayerVoiceFile(0, round.seed)), Narrow(expected));
+        }
+    }
+}
+
 TEST_F(VoiceClipsTest, LineOutOfRangeShowsTheSubtitleAndCutsThePedestrianClip) {
     AddWav(u"old.wav", 5000);
     ASSERT_TRUE(PlayVoiceFile(VOICE_NPC, u"old.wav", 30));

@@ -1,4 +1,4 @@
-#include <functional>
+#include <gmock/gmock.h>
 
 #include "phone/ped_holds.h"
 #include "runtime/language_catalog.h"
@@ -51,22 +51,15 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
         uint32_t anger;
         int32_t affinity;
         uint32_t journal;
-        // The line said, from the reply hash of the action.
-        std::function<std::string(uint32_t)> said;
+        // The line said: h1 for a person not yet met, h4 = HashMix32(4 x 23
+        // + 131) (h4 & 3 = 3, h4 & 1 = 1) for one met four times.
+        const char* said;
     };
     const Case cases[] = {
         // mood 10 + 25 + 10 = 45: warm; affinity +7, anger -8.
-        {"stranger, Greet",
-         kCivilian,
-         {},
-         GREET,
-         1,
-         0,
-         7,
-         0,
-         [](uint32_t h) { return StrangerHelloLine(TONE_CIVILIAN, h % 12); }},
+        {"stranger, Greet", kCivilian, {}, GREET, 1, 0, 7, 0, "STREET_HELLO_10"},
         // grievance 14: affinity -16 - 1, anger 25 + 2; not brave, no fight.
-        {"stranger, Provoke", kCivilian, {}, PROVOKE, 3, 27, -17, 0, [](uint32_t h) { return kAnnoyedLines[h % 6]; }},
+        {"stranger, Provoke", kCivilian, {}, PROVOKE, 3, 27, -17, 0, "Bugun benimle ugrasma!"},
         // cut 24: 40 - 24.
         {"angry stranger, Defuse",
          kCivilian,
@@ -76,16 +69,8 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
          16,
          0,
          0,
-         [](uint32_t h) { return kCalmLines[h & 3]; }},
-        {"police stranger, Provoke",
-         kPolice,
-         {},
-         PROVOKE,
-         3,
-         27,
-         -17,
-         0,
-         [](uint32_t h) { return kPoliceWarningLines[h & 1]; }},
+         "Anlastik. Biraz sakinlik iyi gelir."},
+        {"police stranger, Provoke", kPolice, {}, PROVOKE, 3, 27, -17, 0, "Beni sinama. Bu son uyari."},
         // A contact: the known hello; +7 affinity stays below a close
         // friend's 55.
         {"contact, Greet",
@@ -96,7 +81,7 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
          0,
          47,
          1,
-         [](uint32_t h) { return kKnownHelloLines[h & 3]; }},
+         "Bak kim gelmis! Nasil gidiyor CJ?"},
         {"close friend, Greet",
          kCivilian,
          {.knowledge = 1, .journal = 1, .affinity = 60, .encounters = 4, .familiarity = 10},
@@ -105,7 +90,7 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
          0,
          67,
          1,
-         [](uint32_t h) { return kFriendHelloLines[h & 3]; }},
+         "Hey dostum! Bugun nasil gidiyor?"},
         // The first provocation of a person who knows CJ: cold, never a fight.
         {"contact, Provoke",
          kCivilian,
@@ -115,7 +100,7 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
          27,
          23,
          1,
-         [](uint32_t h) { return FirstProvocationLine(TONE_CIVILIAN, h); }},
+         "Bu ne simdi? Seni anlayamiyorum."},
         // grievance 40, anger 60: cut 18, 42 above the floor 24.
         {"hurt contact, Defuse",
          kCivilian,
@@ -125,17 +110,10 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
          42,
          0,
          1,
-         [](uint32_t h) { return kCalmLines[h & 3]; }},
-        // Blocked: a refusal by HashMix32(131 + talks), nothing changes.
-        {"blocked, Greet",
-         kCivilian,
-         {.blocked = 1},
-         GREET,
-         3,
-         0,
-         0,
-         0,
-         [](uint32_t) { return RefusalLine(TONE_CIVILIAN, HashMix32(131)); }},
+         "Anlastik. Biraz sakinlik iyi gelir."},
+        // Blocked: a refusal by HashMix32(131 + talks) = h1, even, nothing
+        // changes.
+        {"blocked, Greet", kCivilian, {.blocked = 1}, GREET, 3, 0, 0, 0, "Seninle konusmuyorum."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,9 +128,8 @@ TEST_F(StreetActionTest, RepliesOfFreshAndKnownPersons) {
         p.anger = c.start.anger;
         p.grievance = c.start.grievance;
         p.blocked = c.start.blocked;
-        uint32_t h = ReplyHash(p, 0);
         Act(c.action);
-        EXPECT_EQ(Said(), c.said(h));
+        EXPECT_EQ(Said(), c.said);
         EXPECT_EQ(p.anger, c.anger);
         EXPECT_EQ(p.affinity, c.affinity);
         EXPECT_EQ(p.journal, c.journal);
@@ -205,21 +182,22 @@ TEST_F(StreetActionTest, GreetingWalksThroughTheBudgetToTheMustGoLine) {
     Act(GREET);
     EXPECT_EQ(e.budget, 2u);
     EXPECT_EQ(LastLogText(), WalkSocial(1, 0, GREET, 1, 0));
-    // Affinity 7 + 5 reaches the 10 a timid person's name needs.
-    uint32_t hName = ReplyHash(p, e.talkCount);
+    // Affinity 7 + 5 reaches the 10 a timid person's name needs: talkCount,
+    // encounters and streetTalks 1, h = HashMix32(7 + 23 + 131 + 1), h % 3 =
+    // 2: "INTRO_NAME_2" (the name itself is the household generator's).
     Act(GREET);
-    EXPECT_EQ(Said(), TextWithArgument(kIntroNameKeys[hName % 3], BuildFamilyView(p)[0].name));
+    EXPECT_EQ(Said(), "Bana " + BuildFamilyView(p)[0].name + " derler. Sen de CJ'sin, de\xC4\x9Fil mi?");
     EXPECT_EQ(p.knowledge, 1u);
     EXPECT_EQ(LastLogText(), WalkSocial(1, 0, GREET, 1, 0));
-    uint32_t h = ReplyHash(p, e.talkCount);
+    // The budget of 2 is spent: an excuse, h = HashMix32(14 + 23 + 131 + 2),
+    // h & 15 = 2.
     Act(GREET);
-    EXPECT_EQ(Said(), ExcuseLine(h));
+    EXPECT_EQ(Said(), "Cocugu almaya gidecegim. Kendine iyi bak.");
     EXPECT_EQ(LastLogText(), WalkSocial(1, 0, GREET, 2, 0));
     // Then one must-go line, without a reply.
     Act(GREET);
-    bool mustGo = false;
-    for (const char* line : kMustGoLines) mustGo |= Said() == line;
-    EXPECT_TRUE(mustGo) << Said();
+    EXPECT_THAT(Said(), ::testing::AnyOf("Simdi gitmem gerekiyor. Sonra konusuruz.", "Kendine iyi bak CJ. Ben gideyim.",
+                                         "Sonra devam ederiz dostum.", "Bugunluk bu kadar. Gorusuruz!"));
     EXPECT_EQ(e.mustGoCount, 1u);
     EXPECT_EQ(WalkSocialLines().size(), 3u);
     // Then nothing at all.
@@ -297,11 +275,12 @@ TEST_F(StreetActionTest, BusyPersonsSayLaterAndGangMembersNeverAre) {
         sim::GiveGameTask(slot, c.slot, 400);
         Pass(kQuietMs);
         Focus();
-        const uint32_t now = host::OsTickCount();
         HandleStreetAction(Pool(), Player(), GREET);
         const StreetEncounter& e = StreetEncounterFor(1);
         if (c.busy) {
-            EXPECT_EQ(Said(), kBusyLines[HashMix32(1 + now) & 3]);
+            EXPECT_THAT(Said(),
+                        ::testing::AnyOf("Su an mesgulum, sonra konusalim.", "Biraz acelem var. Sonra olur mu?",
+                                         "Simdi kafam dolu, musade et.", "Bir isi halletmem gerekiyor. Gorusuruz."));
             EXPECT_EQ(e.busySaid, 1);
             EXPECT_EQ(e.talkClosed, 1);
             EXPECT_TRUE(WalkSocialLines().empty());
@@ -478,11 +457,14 @@ TEST_F(StreetActionTest, AFriendlyTalkHoldsThePedUntilTheLineIsOver) {
 TEST_F(StreetActionTest, ConfrontationsComeBackOneOrTwoDaysLater) {
     PersonRecord& p = AddPersonRecord(world, 0);
     world.clock = 5000;
+    // 1440 + HashMix32(identity + demands) % 1440 minutes on: 225, 1213 and
+    // 721 for demands 1..3; demands stay at 3.
+    const uint32_t later[] = {225, 1213, 721, 721};
     for (uint32_t demands = 1; demands <= 4; ++demands) {
         SCOPED_TRACE(demands);
         RecordStoryConfrontation(world, p.id, 0);
         EXPECT_EQ(p.demands, std::min(demands, 3u));
-        EXPECT_EQ(p.nextReaction, 5000u + 1440u + HashMix32(p.id + p.demands) % 1440u);
+        EXPECT_EQ(p.nextReaction, 5000u + 1440u + later[demands - 1]);
     }
     world.clock = 1000000000 - 100;
     RecordStoryConfrontation(world, p.id, 1);

@@ -110,10 +110,5 @@ protected:
                " anger=" + std::to_string(anger);
     }
 
-    // The reply hash of the person's next reply, from the values it enters with.
-    static uint32_t ReplyHash(const PersonRecord& p, uint32_t talkCount) {
-        return HashMix32(talkCount * 7 + p.encounters * 23 + p.id * 131 + p.streetTalks);
-    }
-
     int restarts_ = 0;
 };

@@ -1,8 +1,9 @@
 // The Windows half of the host seam on the real Windows services, run under
 // wine64 by scripts/win64_check: the two logs, the single-instance mutex,
-// folders and files, module and code-patching calls, and the private-profile
+// folders and files, module and code-patching calls, the private-profile
 // settings compared with the simulated platform's reader and writer
-// (sim/sim_ini.h) on the same bytes.
+// (sim/sim_ini.h) on the same bytes, GDI text, clip playback, the keyboard
+// state and the Direct3D 9 quads.
 //
 // A self-contained program: every failed check prints its file and line, and
 // the exit code is non-zero when any check failed.
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
+#include "tests/win32/media_input_check.h"
 #include "tests/win32/text_raster_check.h"
 
 namespace {
@@ -670,8 +673,13 @@ int wmain() {
     TestProfileWritesMatchSubstitute(work);
     TestProfileWritesOnFreeFormFile(work);
     failureCount += RunTextRasterChecks();
+    failureCount += RunAudioChecks(work);
+    failureCount += RunKeyStateChecks();
+    // scripts/win64_check asks for the device when it runs under a display.
+    const char* requireD3D = std::getenv("MIREVALE_REQUIRE_D3D");
+    failureCount += RunDirect3DChecks(requireD3D != nullptr && std::string(requireD3D) == "1");
 
     RemoveTree(work);
-    std::printf("win_services_test: %d checks, %d failed\n", checkCount, failureCount);
+    std::printf("win_services_test: files, logs, settings: %d checks; %d failed in all\n", checkCount, failureCount);
     return failureCount == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
-#include "runtime/hash.h"
 #include "world/world.h"
 
 namespace {
@@ -29,15 +29,13 @@ TEST(World, IdentitiesAreStableAndTheListStopsAtItsCap) {
 TEST(World, NewRecordsAndResetsTakeTheConstructorValues) {
     World w = ConstructWorld();
     for (int i = 0; i < 40; ++i) AddPersonRecord(w, static_cast<uint8_t>(i & 1));
-    int married = 0;
+    // Married (household kind 2) where HashMix32(id + 811) & 3 is 0: among
+    // identities 1..40 these ten; every other record lives single (kind 1).
+    const std::set<uint32_t> married = {6, 7, 8, 9, 10, 11, 14, 16, 24, 36};
     for (const PersonRecord& p : w.persons) {
         SCOPED_TRACE(p.id);
-        uint32_t expected = (HashMix32(p.id + 811) & 3) == 0 ? 2 : 1;
-        EXPECT_EQ(p.householdKind, expected);
-        married += p.householdKind == 2;
+        EXPECT_EQ(p.householdKind, married.count(p.id) ? 2u : 1u);
     }
-    EXPECT_GT(married, 0);  // about one in four
-    EXPECT_LT(married, 40);
 
     PersonRecord& p = w.persons[6];
     p.female = 0;
@@ -59,7 +57,7 @@ TEST(World, NewRecordsAndResetsTakeTheConstructorValues) {
     EXPECT_EQ(p.affinity, 0);
     EXPECT_EQ(p.grudge, 0u);
     EXPECT_EQ(p.marriedAt, 0u);
-    EXPECT_EQ(p.householdKind, (HashMix32(7 + 811) & 3) == 0 ? 2u : 1u);
+    EXPECT_EQ(p.householdKind, 2u);  // HashMix32(7 + 811) & 3 is 0
 }
 
 TEST(World, MoveAssignLeavesTheSourceEmptyAndSelfAlone) {
@@ -112,13 +110,18 @@ TEST(World, ClockArithmetic) {
 }
 
 TEST(World, VariantsAndCounters) {
-    for (uint32_t x : {0u, 1u, 77u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(x);
-        EXPECT_EQ(HashVariant4(x), HashMix32(x ^ 0xAC731) & 3);
+    // HashMix32(x ^ 0xAC731) & 3.
+    struct Case {
+        uint32_t x;
+        uint32_t variant;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 0}, Case{77, 2}, Case{0xFFFFFFFFu, 0}}) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(HashVariant4(c.x), c.variant);
     }
     PersonRecord p;
     p.id = 9;
-    EXPECT_EQ(PersonVariant4(p), HashVariant4(9));
+    EXPECT_EQ(PersonVariant4(p), 3u);
     EXPECT_EQ(SaturatingAdd(999999, 5), kCounterCap);
     EXPECT_EQ(SaturatingAdd(0xFFFFFFF0u, 100), kCounterCap);
     EXPECT_EQ(SaturatingAdd(10, 5), 15u);
