@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
               << " world=" << (worldActive ? "active" : "inactive")
               << " plugin=" << (pluginDisabled ? "disabled" : "running") << std::endl;
     if (result.exitCode != 0) std::cerr << "mirevale-sim: " << result.message << "\n";
+    // The World a scenario ends with must be one the archive writer accepts:
+    // a rule a feature breaks shows here, not as a failed save in a game.
+    if (const std::string refusal = sim::WorldWriterRefusal(); !refusal.empty()) {
+        std::cerr << "mirevale-sim: the archive writer refuses the World: " << refusal << "\n";
+        if (result.exitCode == 0) result.exitCode = 1;
+    }
     if (pictureFrame != 0) {
         if (sim::GameState().renders < pictureFrame) {
             std::cerr << "mirevale-sim: frame " << pictureFrame << " was not reached (" << sim::GameState().renders

@@ -25,6 +25,10 @@ protected:
         sim::StartProcess(root_);
     }
     void TearDown() override {
+        // The World a test ends with must still be one the archive writer
+        // accepts, so that a rule a feature breaks shows here and not as a
+        // failed save in a player's game.
+        EXPECT_EQ(sim::WorldWriterRefusal(), "") << "the archive writer refuses the World the test ends with";
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

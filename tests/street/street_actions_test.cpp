@@ -362,19 +362,26 @@ TEST_F(StreetActionTest, AFightFollowsNoGesture) {
 
 TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
     int32_t slot = PlaceFirst();
+    AddPersonRecord(world, 1);  // person 2, somewhere else
     world.appointments.push_back(Appointment{1, APPT_SCHEDULED});
-    world.appointments.push_back(Appointment{1, APPT_MET});
     world.appointments.push_back(Appointment{2, APPT_DUE});
     Act(PROVOKE);
     EXPECT_EQ(world.appointments[0].state, APPT_CANCELLED);
-    EXPECT_EQ(world.appointments[1].state, APPT_MET);
-    EXPECT_EQ(world.appointments[2].state, APPT_DUE);
+    EXPECT_EQ(world.appointments[1].state, APPT_DUE);
     EXPECT_EQ(statusMessage, TextWithArgument("MEET_CANCEL_PROVOKE", PersonDisplayName(Person(slot))));
     // Let down first (anger 30, grievance 15), then provoked: grievance 29,
     // anger 30 + 25 + 5.
     EXPECT_EQ(Person(slot).flags & 2u, 2u);
     EXPECT_EQ(Person(slot).grievance, 29u);
     EXPECT_EQ(LastLogText(), WalkSocial(1, 0, PROVOKE, 3, 60));
+
+    // A meeting that already took place is not cancelled, and lets nobody down.
+    Restart();
+    slot = PlaceFirst();
+    world.appointments.push_back(Appointment{1, APPT_MET});
+    Act(PROVOKE);
+    EXPECT_EQ(world.appointments[0].state, APPT_MET);
+    EXPECT_EQ(Person(slot).flags & 2u, 0u);
 }
 
 TEST_F(StreetActionTest, AnEncounterOutlastsAShortAbsence) {

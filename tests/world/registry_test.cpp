@@ -128,8 +128,13 @@ TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
     for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
     for (uint32_t id : {3u, 5u, 7u, 9u, 11u}) world.persons[id - 1].encounters = 0;
     world.persons[20].familyRoot = 3;  // 3 is a family root
+    world.persons[20].familyRole = 1;
     world.persons[21].newsSource = 7;  // 7 told news
+    world.persons[22].incidentId = 1;  // 11 was hurt in an incident 23 saw
     world.persons[22].incidentVictim = 11;
+    world.persons[22].incidentSource = 23;
+    world.persons[22].incidentKind = 1;
+    world.nextIncidentId = 2;
     world.persons[4].model = 200;  // presence does not count
     world.persons[4].alive = 0;
     world.recycleCursor = 0;
@@ -187,6 +192,7 @@ TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
     EXPECT_EQ(FindRecyclablePerson(world, all), 0u);
     EXPECT_EQ(world.recycleCursor, 0u);
     world.mailbox.push_back(Message{1, 9, 2, MSG_PLAIN, 0, false, true, false, "x"});
+    world.nextMessageId = 2;
     EXPECT_EQ(FindRecyclablePerson(world, never), 0u);
 }
 
@@ -217,6 +223,8 @@ TEST_F(RegistryTest, SpatialIndexFilesPresentPersonsByCell) {
     CollectCellIdentities(0, 0, ids);
     EXPECT_TRUE(ids.empty());
     p.present = 1;
+    p.model = 7;
+    p.pedType = 4;
     p.position = {-1.0f, 130.0f, 0.0f};
     UpdatePersonCell(p);
     CollectCellIdentities(-1, 1, ids);

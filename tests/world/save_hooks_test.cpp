@@ -336,4 +336,18 @@ TEST_F(SaveHooks, AFileTheSystemCannotLookAtFailsTheStepInsteadOfCountingAsMissi
     EXPECT_EQ(ReadCheckpointFile(LiveSavePath(stateDirectory, key)).persons.size(), 2u);
 }
 
+TEST_F(SaveHooks, EveryTestEndsByAskingTheWriterAboutItsWorld) {
+    // The check that ends every test and scenario: the writer's message, or
+    // nothing when it takes the World.
+    FillWorld(3, 100);
+    EXPECT_EQ(sim::WorldWriterRefusal(), "");
+    world.honor = 101;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "Invalid world state");
+    world.persons[1].anger = 101;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "Invalid social state");
+    world.persons[1].anger = 100;
+    world.honor = -100;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "");
+}
+
 }  // namespace
