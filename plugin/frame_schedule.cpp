@@ -27,6 +27,7 @@
 #include "street/fare_directions.h"
 #include "street/focus.h"
 #include "street/gang_standoffs.h"
+#include "street/honor.h"
 #include "street/robbery.h"
 #include "street/running_requests.h"
 #include "street/services.h"
@@ -48,7 +49,6 @@
 FrameScheduleState frameSchedule;
 
 namespace {
-constexpr int32_t kMaxHonor = 100;
 constexpr int kFirstLetterKey = 'A';
 constexpr float kReunionOffsetX = 8.0f;
 

@@ -48,12 +48,7 @@
 TickState tickState;
 
 namespace {
-constexpr int32_t kMaxPoolSize = 9999;
 constexpr const char* kFreeRoamHint = "ALT: odaklan / G-H-J-R: etkilesim / F6: gunluk";
-
-bool PoolUsable(const host::HostPool& pool) {
-    return pool.present && pool.objects != 0 && pool.flags != 0 && pool.size >= 1 && pool.size <= kMaxPoolSize;
-}
 
 // What the game's pause or menu takes away from a running frame.
 void RunPausedBranch() {
@@ -202,7 +197,7 @@ void UpdateFrame() {
 
     host::HostAddress player = host::HostGetPlayerPed();
     host::HostPool pool = host::HostPedPool();
-    if (player == 0 || !PoolUsable(pool)) {
+    if (player == 0 || !IsHostPoolUsable(pool)) {
         RestoreAllPedBehaviourFlags(pool);
         return;
     }

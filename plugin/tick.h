@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
+#include "runtime/ped_types.h"
 
 struct TickState {
     uint32_t lastFrameTick = 0;  // last frame that ran past the gates; 0 none
@@ -25,8 +26,8 @@ constexpr uint32_t kRegistrationIntervalMs = 250;
 constexpr uint32_t kOffenderMarkMs = 120000;
 // Health lost beyond this counts as damage done to the player.
 constexpr float kDamageThreshold = 0.5f;
-// Ped type of the gang that the damage watch marks as offenders.
-constexpr int32_t kOffenderPedType = 20;
+// Ped type that the damage watch marks as offenders.
+constexpr int32_t kOffenderPedType = kCriminalType;
 
 // Natural restore: every 15 s a known person 35..85 m away in the plane and
 // less than 12 m in height is asked back.

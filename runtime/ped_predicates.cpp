@@ -6,17 +6,13 @@ namespace {
 constexpr uint32_t kPedTypeRows = 32;
 // Bits of the player (ped type 0) and of Grove (ped type 8) in a relation mask.
 constexpr uint32_t kPlayerOrGroveMask = 0x101;
-constexpr int32_t kNoWeapon = 1;  // types 0 (fists) and 1 leave a ped unarmed
-constexpr int32_t kFirstWeapon = 2;
-constexpr int32_t kLastArmingWeapon = 39;
-constexpr int32_t kLastWeapon = 46;
 
-bool IsRunningConversationBlocked(host::HostAddress ped) {
+}  // namespace
+
+bool InHostConversation(host::HostAddress ped) {
     if (!host::HostNativeConversationActive()) return false;
     return host::HostNativeConversationPartner() == ped || host::HostPedType(ped) < kFirstNonPlayerPedType;
 }
-
-}  // namespace
 
 int32_t PrimaryTaskType(host::HostAddress taskManager, int32_t slot) {
     const host::HostAddress task = host::HostPrimaryTask(taskManager, slot);
@@ -28,7 +24,7 @@ bool IsHostReservedPed(host::HostAddress ped) {
 }
 
 bool IsPedUnavailable(host::HostAddress ped) {
-    if (IsHostReservedPed(ped) || IsRunningConversationBlocked(ped)) return true;
+    if (IsHostReservedPed(ped) || InHostConversation(ped)) return true;
     const host::HostAddress manager = host::HostPedTaskManager(ped);
     if (manager == 0) return true;
     for (int32_t slot = 0; slot < kFirstHostPrimarySlots; ++slot) {
@@ -81,7 +77,7 @@ bool IsUnarmedCivilian(host::HostAddress ped) {
     const int32_t type = host::HostPedType(ped);
     if (type != 4 && type != 5 && type != 21 && type != 22) return false;
     const uint8_t current = host::HostPedCurrentWeaponSlot(ped);
-    if (current >= kPedWeaponSlots || host::HostPedWeaponType(ped, current) > kNoWeapon) return false;
+    if (current >= kPedWeaponSlots || host::HostPedWeaponType(ped, current) > kLastUnarmedWeapon) return false;
     for (int32_t slot = 1; slot < kPedWeaponSlots; ++slot) {
         const int32_t weapon = host::HostPedWeaponType(ped, slot);
         if (weapon >= kFirstWeapon && weapon <= kLastWeapon) return false;

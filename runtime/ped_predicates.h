@@ -5,10 +5,8 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
+#include "runtime/ped_types.h"
 
-// Ped types: below 4 the players; 4 and 5 civilians; 6 police; 7..16 the
-// gangs (8 Grove).
-constexpr int32_t kFirstNonPlayerPedType = 4;
 // The only primary slot the plug-in writes (the ped's main task); slots 0..2
 // are the game's own.
 constexpr int32_t kPlugInPrimarySlot = 3;
@@ -22,6 +20,9 @@ constexpr int32_t kPedWeaponSlots = 13;
 // Type of the task in a primary slot, -1 when the slot is empty.
 int32_t PrimaryTaskType(host::HostAddress taskManager, int32_t slot);
 
+// The game's own street conversation takes this ped: its partner, or any
+// player (a type below 4) while one runs.
+bool InHostConversation(host::HostAddress ped);
 // Ped type above 3 and the game keeps the ped for itself.
 bool IsHostReservedPed(host::HostAddress ped);
 // Host-reserved; or the partner of the game's running ambient conversation,

@@ -2,6 +2,7 @@
 
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
+#include "runtime/ped_predicates.h"
 #include "runtime/world_queries.h"
 #include "street/battery_event.h"
 #include "street/fare_directions.h"
@@ -15,18 +16,9 @@ uint32_t interactionCooldownTick = 0;
 HelpEventMarker helpEventMarker;
 
 namespace {
-constexpr int32_t kFirstAmbientPedType = 4;
-
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-// While the game's own street conversation runs, the player (of a type below
-// 4) is in it, so nothing may be focused.
-bool PlayerInHostConversation(host::HostAddress player) {
-    return host::HostNativeConversationActive() &&
-           (player == host::HostNativeConversationPartner() || host::HostPedType(player) < kFirstAmbientPedType);
 }
 }  // namespace
 
@@ -40,7 +32,8 @@ void ClearFocus() {
 }
 
 void SelectFocusTarget(const host::HostPool& pool, host::HostAddress player) {
-    if (PlayerInHostConversation(player)) {
+    // While the game's own street conversation runs the player is in it.
+    if (InHostConversation(player)) {
         focusTarget.identity = 0;
         focusTarget.ped = PedRef{};
         return;

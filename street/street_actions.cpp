@@ -17,6 +17,7 @@
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/ped_types.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
@@ -51,11 +52,6 @@ constexpr uint32_t kLetDownAnger = 30;
 constexpr uint32_t kLetDownGrievance = 15;
 constexpr uint32_t kPartnerHelloRomance = 2;
 constexpr int32_t kFlirtAffinity = 25;
-constexpr int32_t kFirstAmbientPedType = 4;
-constexpr int32_t kPoliceType = 6;
-constexpr int32_t kFirstNeverBusyType = 7;  // gang members and dealers are never busy
-constexpr int32_t kLastNeverBusyType = 17;
-constexpr int32_t kStreetWorkerType = 22;
 constexpr int32_t kPedLookMs = 1800;
 constexpr int32_t kArrestWantedLevel = 2;
 constexpr int32_t kGestureCold = 144;
@@ -64,9 +60,6 @@ constexpr int32_t kGestureFriendly = 12;
 constexpr uint32_t kPersonalStoryInsult = 12;
 constexpr uint32_t kWitnessProvocation = 1;
 constexpr uint32_t kWeekCounterMet = 0;
-constexpr int32_t kFirstArmingWeapon = 2;
-constexpr int32_t kLastArmingWeapon = 39;
-constexpr int32_t kFistWeapons = 1;  // fists and brass knuckles
 constexpr uint32_t kConfrontationDemandsCap = 3;
 constexpr uint32_t kStoryConfrontation = 5;  // 6 when the person walked away
 
@@ -107,13 +100,6 @@ float DistanceSq(host::HostAddress a, host::HostAddress b) {
     host::HostVec3 q = GetEntityPosition(b);
     float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-// The game's own street conversation takes this ped (its partner, or any
-// player while one runs).
-bool InHostConversation(host::HostAddress ped) {
-    return host::HostNativeConversationActive() &&
-           (ped == host::HostNativeConversationPartner() || host::HostPedType(ped) < kFirstAmbientPedType);
 }
 
 void Say(const PersonRecord& person, const std::string& line, uint32_t category) {
@@ -157,13 +143,14 @@ bool IsInteriorCivilian(host::HostAddress ped, host::HostAddress player) {
 bool IsBusyForGreet(const host::HostPool& pool, uint32_t identity, host::HostAddress ped, host::HostAddress player) {
     if (IsPedUnavailable(ped)) return true;
     int32_t type = host::HostPedType(ped);
+    // Gang members and dealers are never busy.
     return PedHasPrimaryTask(ped) && !RunsOwnStreetHold(pool, identity, ped) && !IsPedIdle(ped) &&
-           (type < kFirstNeverBusyType || type > kLastNeverBusyType) && !IsInteriorCivilian(ped, player);
+           (type < kFirstGangType || type > kLastGangType) && !IsInteriorCivilian(ped, player);
 }
 
 bool PlayerArmed(host::HostAddress player) {
     int32_t weapon = PedCurrentWeaponType(player);
-    return weapon >= kFirstArmingWeapon && weapon <= kLastArmingWeapon;
+    return weapon >= kFirstWeapon && weapon <= kLastArmingWeapon;
 }
 
 void CancelAppointmentsAfterProvocation(PersonRecord& person) {
@@ -511,7 +498,7 @@ bool HandleGrudgeReaction(PersonRecord& person, StreetAction action) {
     if (person.grudge < kGrudgeReactionMin || action == PROVOKE) return false;
     if (action == DEFUSE) {
         host::HostAddress player = host::HostGetPlayerPed();
-        if (player != 0 && !host::HostPedInVehicle(player) && PedCurrentWeaponType(player) <= kFistWeapons) {
+        if (player != 0 && !host::HostPedInVehicle(player) && PedCurrentWeaponType(player) <= kLastUnarmedWeapon) {
             int32_t noCash = 0;
             Say(person, OfferPeace(world, person.id, noCash, false, true), VOICE_DERIVE);
         } else {

@@ -1,15 +1,8 @@
 #include "street/street_lines.h"
 
-namespace {
-constexpr int32_t kPoliceType = 6;
-constexpr int32_t kFirstGangType = 7;
-constexpr int32_t kLastGangType = 17;  // the dealers speak with the gangs
-constexpr int32_t kCriminalType = 20;
-constexpr int32_t kMedicType = 18;
-constexpr int32_t kFiremanType = 19;
-constexpr int32_t kHomelessType = 21;
-constexpr int32_t kStreetWorkerType = 22;
+#include "runtime/ped_types.h"
 
+namespace {
 constexpr std::array<const char*, 16> kExcuseLines = {
     "Ocakta yemek var, yakmadan eve yetiseyim. Gorusuruz!",
     "Muhabbet guzel de ise gec kaldim. Sonra devam ederiz.",

@@ -6,12 +6,12 @@
 #include "runtime/fresh_variant.h"
 #include "runtime/hash.h"
 #include "runtime/language_catalog.h"
+#include "runtime/ped_types.h"
 #include "street/street_lines.h"
 #include "world/encounters.h"
 #include "world/households.h"
 
 namespace {
-constexpr int32_t kGroveType = 8;
 constexpr uint32_t kPartnerRomance = 3;
 constexpr uint32_t kMaxProvocations = 255;
 constexpr uint32_t kMaxGrievance = 100;

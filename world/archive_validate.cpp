@@ -2,8 +2,10 @@
 // and the features that test a block before they change or recycle a record.
 #include <cmath>
 
+#include "runtime/ped_types.h"
 #include "world/archive.h"
 #include "world/archive_codec.h"
+#include "world/households.h"
 
 using archive_codec::kCommitmentMarried;
 using archive_codec::kScaleLimit;
@@ -11,10 +13,6 @@ using archive_codec::kScaleLimit;
 namespace {
 constexpr float kWorldXYLimit = 30000.0f;
 constexpr float kWorldZLimit = 10000.0f;
-constexpr float kHealthCap = 10000.0f;
-constexpr int32_t kModelMax = 311;
-constexpr int32_t kPedTypeMin = 4;
-constexpr int32_t kPedTypeMax = 23;
 constexpr uint32_t kAreaMax = 255;
 constexpr uint32_t kKnowledgeMask = 511;
 constexpr uint32_t kPercentCap = 100;
@@ -76,9 +74,10 @@ bool IsValidWorldPosition(float x, float y, float z) {
 bool ValidatePresenceBlock(const PersonRecord& p) {
     if (!IsValidWorldPosition(p.position[0], p.position[1], p.position[2])) return false;
     if (!std::isfinite(p.heading) || !std::isfinite(p.health)) return false;
-    if (!(p.health >= 0.0f && p.health <= kHealthCap) || p.area > kAreaMax) return false;
+    if (!(p.health >= 0.0f && p.health <= kMaxRecordHealth) || p.area > kAreaMax) return false;
     bool noPresence = p.present == 0 && p.model == -1 && p.pedType == -1;
-    bool seen = p.model >= 0 && p.model <= kModelMax && p.pedType >= kPedTypeMin && p.pedType <= kPedTypeMax;
+    bool seen =
+        p.model >= 0 && p.model <= kMaxPedModel && p.pedType >= kFirstPersonPedType && p.pedType <= kLastPersonPedType;
     return noPresence || seen;
 }
 

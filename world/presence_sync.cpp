@@ -9,6 +9,7 @@
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
+#include "runtime/ped_types.h"
 #include "runtime/world_queries.h"
 #include "street/honor.h"
 #include "street/robbery.h"
@@ -19,8 +20,6 @@
 #include "world/registry.h"
 
 namespace {
-constexpr int32_t kFirstPedType = 4;
-constexpr int32_t kLastPedType = 23;
 
 // Witness deeds as the activity partner and the community see them.
 constexpr uint32_t kDeedHelp = 0;
@@ -54,8 +53,8 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     float rawHealth = host::HostPedHealth(ped);
 
     if (!IsValidWorldPosition(position.x, position.y, position.z) || !std::isfinite(heading) ||
-        !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPedType ||
-        pedType > kLastPedType) {
+        !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPersonPedType ||
+        pedType > kLastPersonPedType) {
         return;  // a glitching ped never reaches stored data
     }
     float health = std::clamp(rawHealth, 0.0f, kMaxRecordHealth);

@@ -9,6 +9,5 @@
 constexpr float kDamageHealthDrop = 0.5f;
 // An offender brought down to this health or below counts as stopped.
 constexpr float kOffenderStoppedHealth = 25.0f;
-constexpr float kMaxRecordHealth = 10000.0f;
 
 void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped);

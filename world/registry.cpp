@@ -6,6 +6,7 @@
 #include "phone/ped_holds.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
+#include "runtime/ped_types.h"
 #include "runtime/world_queries.h"
 #include "world/households.h"
 #include "world/profiles.h"
@@ -16,8 +17,6 @@ PedBindings pedBindings;
 SpatialIndex spatialIndex;
 
 namespace {
-constexpr int32_t kFirstAmbientPedType = 4;
-constexpr int32_t kLastAmbientPedType = 23;
 
 // A live, unbound, eligible ped of this pass, as reattachment compares it.
 struct Candidate {
@@ -148,7 +147,7 @@ bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player) {
     if (IsHostReservedPed(ped)) return false;
     if (!IsAmbientOrHeld(ped)) return false;
     int32_t type = host::HostPedType(ped);
-    if (type < kFirstAmbientPedType || type > kLastAmbientPedType) return false;
+    if (type < kFirstPersonPedType || type > kLastPersonPedType) return false;
     return host::HostPedModel(ped) <= kMaxPedModel;
 }
 

@@ -17,6 +17,8 @@ constexpr uint32_t kMinutesPerDay = 1440;
 constexpr uint32_t kMinutesPerWeek = 10080;
 constexpr uint32_t kDaysPerYear = 60;
 constexpr size_t kMaxPersons = 32768;
+// A person's stored health is 0..10000.
+constexpr float kMaxRecordHealth = 10000.0f;
 constexpr int kDistrictCount = 12;
 
 using Vec3f = std::array<float, 3>;
