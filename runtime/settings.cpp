@@ -172,13 +172,17 @@ void LoadActiveSettings(const PluginPaths& paths) {
     ConfigureAudio(stateDirectory, resourcesDirectory, activeSettingsPath);
 }
 
-void CycleLanguage(int32_t direction) {
-    uint32_t next = static_cast<uint32_t>(languageIndex) + 1u + (direction < 0 ? 4u : 0u);
-    languageIndex = static_cast<int32_t>(next % kLanguageCount);
+void SetLanguage(int32_t index) {
+    languageIndex = static_cast<int32_t>(static_cast<uint32_t>(index) % kLanguageCount);
     if (!host::OsProfileWriteString(u"Interface", u"Language", LanguageCode(languageIndex), activeSettingsPath)) {
         AppendLogLine("Could not save language setting");
     }
     phoneRedraw = 1;
+}
+
+void CycleLanguage(int32_t direction) {
+    uint32_t next = static_cast<uint32_t>(languageIndex) + 1u + (direction < 0 ? 4u : 0u);
+    SetLanguage(static_cast<int32_t>(next % kLanguageCount));
 }
 
 void ResetSettingsForNewProcess() {

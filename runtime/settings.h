@@ -57,6 +57,8 @@ PluginPaths SetUpPluginFolders(const WidePath& executable, const WidePath& modul
 // when none exists) and what it sets: the start-up keys, the language catalog
 // and language, the control bindings, the backgrounds folder and the audio.
 void LoadActiveSettings(const PluginPaths& paths);
+// Makes `index` the display language and stores it in [Interface] Language.
+void SetLanguage(int32_t index);
 // Steps the display language forward (direction >= 0) or back and stores it.
 void CycleLanguage(int32_t direction);
 // Reads the free-roam keys from the active settings file.

@@ -212,6 +212,10 @@ struct Game {
     SightQuery lastSightQuery;
     host::HostVec3 cameraPosition;
     float cameraHeading = 0.0f;
+    // In each frame step the camera moves behind the player (or his vehicle),
+    // facing his heading, as the game's does; off while a test or scenario
+    // holds the camera at a place of its own.
+    bool cameraFollowsPlayer = true;
     int32_t screenWidth = 640;
     int32_t screenHeight = 480;
     bool pathStorePresent = true;
@@ -294,6 +298,12 @@ size_t UnplacedTaskCount();
 int32_t AddPedPathNode(float x, float y, float z, uint8_t linkByte = 1, uint8_t kindByte = 0);
 int32_t AddRoadPathNode(float x, float y, float z);
 int32_t PathAreaAt(float x, float y);
+// The game's chase camera: kCameraBehind metres behind the player (or the
+// vehicle he sits in) and kCameraAbove above him, facing his heading. Runs in
+// every frame step while cameraFollowsPlayer is set.
+constexpr float kCameraBehind = 4.0f;
+constexpr float kCameraAbove = 1.0f;
+void FollowPlayerWithCamera();
 
 // The game's own loop: the pad update, the frame step and the render step,
 // each called through its call site.

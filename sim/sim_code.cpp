@@ -7,6 +7,7 @@
 
 #include "plugin/hooks.h"
 #include "sim/sim.h"
+#include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
 
 namespace sim {
@@ -77,10 +78,12 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     if (target == kStockFrameStep) {
         ++game.frameSteps;
         if (!game.paused && !game.menu) game.gameMs += 16;
+        FollowPlayerWithCamera();
         return 0;
     }
     if (target == kStockRender) {
         ++game.renders;
+        NoteRenderedFrame();
         return 0;
     }
     if (target == kStockPadUpdate) {

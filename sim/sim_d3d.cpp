@@ -1,5 +1,7 @@
 // The simulated screen's Windows side: the Direct3D device's textures and
-// quads and the GDI text rasteriser, drawing with the built-in bitmap font.
+// quads and the GDI text rasteriser, drawing with the built-in bitmap font
+// (so tests see the same texels everywhere; pictures redraw the texts with
+// real fonts).
 #include "runtime/host/d3d.h"
 #include "runtime/host/text_raster.h"
 #include "runtime/text_encoding.h"
@@ -18,7 +20,13 @@ bool OsDeviceUsable(D3DDevice device) { return device != 0 && !sim::ScreenState(
 D3DTexture OsCreateTexture(D3DDevice device, uint32_t width, uint32_t height, const uint32_t* texels) {
     sim::Screen& screen = sim::ScreenState();
     std::string text = std::move(screen.pendingTextureText);
+    std::u16string wide = std::move(screen.pendingTextureWide);
+    std::u16string face = std::move(screen.pendingTextureFace);
+    int32_t px = screen.pendingTexturePx;
     screen.pendingTextureText.clear();
+    screen.pendingTextureWide.clear();
+    screen.pendingTextureFace.clear();
+    screen.pendingTexturePx = 0;
     if (device == 0 || screen.failTextures || width == 0 || height == 0) return 0;
     D3DTexture texture = kFirstTexture + screen.texturesCreated * kTextureStride;
     ++screen.texturesCreated;
@@ -27,6 +35,9 @@ D3DTexture OsCreateTexture(D3DDevice device, uint32_t width, uint32_t height, co
     t.height = height;
     t.texels.assign(texels, texels + static_cast<size_t>(width) * height);
     t.text = std::move(text);
+    t.wideText = std::move(wide);
+    t.face = std::move(face);
+    t.px = px;
     return texture;
 }
 
@@ -81,6 +92,9 @@ bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int
     screen.rasterisedFaces.push_back(face);
     screen.rasterisedSizes.push_back(px);
     screen.pendingTextureText = WideToUtf8(text);
+    screen.pendingTextureWide = text;
+    screen.pendingTextureFace = face;
+    screen.pendingTexturePx = px;
     std::vector<uint8_t> coverage;
     sim::DrawGlyphText(text, px, 1.0f, 1.0f, width, height, coverage);
     pixels.resize(coverage.size());

@@ -1,11 +1,11 @@
 // The simulated screen's game side: the game's rectangle drawer, text printer
 // and text state, the screen size, volume byte, clock and statistics; the
-// draw stream both halves record into; the bitmap font and the picture.
+// draw stream both halves record into; the bitmap font; what a picture of the
+// kept frame needs (sim_picture.cpp draws it).
 #include "sim/sim_draw.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
 #include "sim/sim.h"
@@ -14,11 +14,6 @@ namespace sim {
 
 namespace {
 Screen screen;
-
-// The printer's font: 30 pixels across per unit of x scale, 20 down per unit
-// of y scale.
-constexpr float kPrinterAdvance = 30.0f;
-constexpr float kPrinterHeight = 20.0f;
 
 // 5 x 7 glyphs, one byte a row, bit 4 the leftmost column; ' ' to '_'.
 // Lower-case letters use the capitals.
@@ -74,12 +69,12 @@ const uint8_t* GlyphFor(char16_t c) {
     return kBoxGlyph;
 }
 
-bool IsWide(char16_t c) { return c >= 0x2E80; }
+// Pixels [from, to) of a span given in floating pixels.
+int64_t First(float v) { return static_cast<int64_t>(std::floor(v + 0.5f)); }
 
-// Characters of a UTF-8 text as far as the picture needs them: ASCII and
-// two-byte letters as they are, CJK and wider as one wide character, anything
-// else as one unknown character.
-std::u16string Characters(const std::string& utf8) {
+}  // namespace
+
+std::u16string BitmapCharacters(const std::string& utf8) {
     std::u16string out;
     for (size_t i = 0; i < utf8.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -92,135 +87,6 @@ std::u16string Characters(const std::string& utf8) {
     }
     return out;
 }
-
-struct Canvas {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-
-    void Blend(int64_t x, int64_t y, uint8_t r, uint8_t g, uint8_t b, uint32_t alpha) {
-        if (x < 0 || y < 0 || x >= width || y >= height || alpha == 0) return;
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
-        const uint8_t src[3] = {r, g, b};
-        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((src[i] * alpha + p[i] * (255 - alpha)) / 255);
-    }
-};
-
-// Pixels [from, to) of a span given in floating pixels.
-int64_t First(float v) { return static_cast<int64_t>(std::floor(v + 0.5f)); }
-
-void FillRect(Canvas& canvas, const DrawCommand& c) {
-    for (int64_t y = First(c.y); y < First(c.y + c.h); ++y) {
-        for (int64_t x = First(c.x); x < First(c.x + c.w); ++x) canvas.Blend(x, y, c.r, c.g, c.b, c.a);
-    }
-}
-
-void DrawQuad(Canvas& canvas, const DrawCommand& c, const std::map<uintptr_t, SimTexture>& textures) {
-    auto found = textures.find(c.texture);
-    if (found == textures.end() || found->second.texels.empty() || c.w <= 0 || c.h <= 0) return;
-    const SimTexture& t = found->second;
-    for (int64_t y = First(c.y); y < First(c.y + c.h); ++y) {
-        uint32_t v =
-            std::min<uint32_t>(t.height - 1, static_cast<uint32_t>(std::max(0.0f, (y - c.y) / c.h * t.height)));
-        for (int64_t x = First(c.x); x < First(c.x + c.w); ++x) {
-            uint32_t u =
-                std::min<uint32_t>(t.width - 1, static_cast<uint32_t>(std::max(0.0f, (x - c.x) / c.w * t.width)));
-            uint32_t texel = t.texels[static_cast<size_t>(v) * t.width + u];
-            uint32_t alpha = (texel >> 24) * c.a / 255;
-            uint8_t r = static_cast<uint8_t>(((texel >> 16) & 0xFF) * c.r / 255);
-            uint8_t g = static_cast<uint8_t>(((texel >> 8) & 0xFF) * c.g / 255);
-            uint8_t b = static_cast<uint8_t>((texel & 0xFF) * c.b / 255);
-            canvas.Blend(x, y, r, g, b, alpha);
-        }
-    }
-}
-
-void DrawPrint(Canvas& canvas, const DrawCommand& c) {
-    std::u16string text = Characters(c.text);
-    int32_t px = std::max(1, static_cast<int32_t>(kPrinterHeight * c.scaleY));
-    uint32_t width = 2;
-    for (char16_t ch : text) width += GlyphAdvance(px, ch);
-    uint32_t height = static_cast<uint32_t>(px + 2);
-    std::vector<uint8_t> coverage;
-    // The printer's glyphs follow its x scale: draw at the y size and squeeze.
-    DrawGlyphText(text, px, 0.0f, 0.0f, width, height, coverage);
-    float squeeze = (kPrinterAdvance * c.scaleX) / static_cast<float>(std::max<uint32_t>(1, GlyphAdvance(px, u'A')));
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            uint8_t cov = coverage[static_cast<size_t>(y) * width + x];
-            if (cov == 0) continue;
-            canvas.Blend(First(c.x + x * squeeze), First(c.y) + y, c.r, c.g, c.b, cov * c.a / 255u);
-        }
-    }
-}
-
-void PutU32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-uint32_t Crc32(const std::string& bytes, size_t from) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i)
-        crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void PutChunk(std::string& png, const char* type, const std::string& data) {
-    PutU32(png, static_cast<uint32_t>(data.size()));
-    size_t start = png.size();
-    png += type;
-    png += data;
-    PutU32(png, Crc32(png, start));
-}
-
-// A PNG of 8-bit RGB rows, deflated as stored blocks (no compression).
-std::string EncodePng(const Canvas& canvas) {
-    std::string raw;
-    for (uint32_t y = 0; y < canvas.height; ++y) {
-        raw += '\0';  // filter: none
-        raw.append(reinterpret_cast<const char*>(&canvas.rgb[static_cast<size_t>(y) * canvas.width * 3]),
-                   static_cast<size_t>(canvas.width) * 3);
-    }
-    std::string zlib = "\x78\x01";
-    constexpr size_t kBlock = 65535;
-    for (size_t pos = 0; pos == 0 || pos < raw.size(); pos += kBlock) {
-        size_t len = std::min(kBlock, raw.size() - pos);
-        zlib += static_cast<char>(pos + len >= raw.size() ? 1 : 0);
-        zlib += static_cast<char>(len & 0xFF);
-        zlib += static_cast<char>(len >> 8);
-        zlib += static_cast<char>(~len & 0xFF);
-        zlib += static_cast<char>((~len >> 8) & 0xFF);
-        zlib.append(raw, pos, len);
-        if (raw.empty()) break;
-    }
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32(zlib, b << 16 | a);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    PutU32(header, canvas.width);
-    PutU32(header, canvas.height);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter set, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", "");
-    return png;
-}
-}  // namespace
 
 Screen& ScreenState() { return screen; }
 
@@ -265,11 +131,14 @@ void KeepFrame(uint32_t frame) {
     screen.keptCommands.clear();
     screen.keptTextures.clear();
     screen.keptFrameSeen = false;
+    screen.keptMarkers.clear();
 }
+
+bool IsWideCharacter(char16_t c) { return c >= 0x2E80; }
 
 uint32_t GlyphAdvance(int32_t px, char16_t c) {
     uint32_t advance = static_cast<uint32_t>(std::max(1, px * 3 / 4));
-    return IsWide(c) ? advance * 2 : advance;
+    return IsWideCharacter(c) ? advance * 2 : advance;
 }
 
 void DrawGlyphText(const std::u16string& text, int32_t px, float x, float y, uint32_t width, uint32_t height,
@@ -295,37 +164,25 @@ void DrawGlyphText(const std::u16string& text, int32_t px, float x, float y, uin
     }
 }
 
-bool WriteKeptFramePicture(const std::filesystem::path& file) {
-    Canvas canvas;
-    canvas.width = static_cast<uint32_t>(std::clamp(GameState().screenWidth, 1, 4096));
-    canvas.height = static_cast<uint32_t>(std::clamp(GameState().screenHeight, 1, 4096));
-    canvas.rgb.resize(static_cast<size_t>(canvas.width) * canvas.height * 3);
-    // The game's own picture stands behind the overlay: a plain dusk gradient.
-    for (uint32_t y = 0; y < canvas.height; ++y) {
-        uint8_t shade = static_cast<uint8_t>(90 - 50 * y / canvas.height);
-        for (uint32_t x = 0; x < canvas.width; ++x) {
-            uint8_t* p = &canvas.rgb[(static_cast<size_t>(y) * canvas.width + x) * 3];
-            p[0] = shade;
-            p[1] = static_cast<uint8_t>(shade + 8);
-            p[2] = static_cast<uint8_t>(shade + 20);
-        }
-    }
-    for (const DrawCommand& c : screen.keptCommands) {
-        if (c.kind == DrawKind::GameRect) FillRect(canvas, c);
-        if (c.kind == DrawKind::Quad) DrawQuad(canvas, c, screen.keptTextures);
-        if (c.kind == DrawKind::GamePrint) DrawPrint(canvas, c);
-    }
-
-    std::string bytes;
-    if (file.extension() == ".ppm") {
-        bytes = "P6\n" + std::to_string(canvas.width) + " " + std::to_string(canvas.height) + "\n255\n";
-        bytes.append(reinterpret_cast<const char*>(canvas.rgb.data()), canvas.rgb.size());
+void LabelPed(int32_t slot, const std::string& name) {
+    if (name.empty()) {
+        screen.pedLabels.erase(slot);
     } else {
-        bytes = EncodePng(canvas);
+        screen.pedLabels[slot] = name;
     }
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+}
+
+void NoteRenderedFrame() {
+    if (screen.keptFrame == 0 || GameState().renders != screen.keptFrame) return;
+    screen.keptMarkers.clear();
+    for (const auto& [slot, name] : screen.pedLabels) {
+        if (slot < 0 || static_cast<size_t>(slot) >= GameState().peds.size()) continue;
+        const Ped& ped = GameState().peds[static_cast<size_t>(slot)];
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!ped.used || !host::HostWorldToScreen(ped.position, x, y)) continue;
+        screen.keptMarkers.push_back(PedMarker{name, x, y});
+    }
 }
 
 }  // namespace sim
@@ -389,8 +246,8 @@ void HostSetTextScale(float x, float y) {
 
 float HostTextWidth(const std::string& text) {
     float width = 0.0f;
-    for (char16_t c : sim::Characters(text))
-        width += sim::kPrinterAdvance * screen.textScaleX * (sim::IsWide(c) ? 2 : 1);
+    for (char16_t c : sim::BitmapCharacters(text))
+        width += sim::kPrinterAdvance * screen.textScaleX * (sim::IsWideCharacter(c) ? 2 : 1);
     return width;
 }
 

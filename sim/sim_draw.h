@@ -44,11 +44,22 @@ struct DrawCommand {
     uint32_t frame = 0;  // the game's render count when it was drawn
 };
 
+// A named ped of a scenario as the camera saw it: the projection of its
+// position (the middle of its body).
+struct PedMarker {
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 struct SimTexture {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint32_t> texels;  // ARGB
     std::string text;              // the text it was rasterised from, if any
+    std::u16string wideText;       // that text as GDI was given it
+    std::u16string face;           // and the font face and cell height (px)
+    int32_t px = 0;
     bool released = false;
 };
 
@@ -88,6 +99,9 @@ struct Screen {
     std::vector<std::u16string> rasterisedFaces;
     std::vector<int32_t> rasterisedSizes;
     std::string pendingTextureText;  // the last rasterised text, for the next texture
+    std::u16string pendingTextureWide;
+    std::u16string pendingTextureFace;
+    int32_t pendingTexturePx = 0;
 
     // The draw stream of the latest frame that drew anything.
     std::vector<DrawCommand> commands;
@@ -97,6 +111,10 @@ struct Screen {
     std::vector<DrawCommand> keptCommands;
     std::map<uintptr_t, SimTexture> keptTextures;
     bool keptFrameSeen = false;
+    // The names a scenario gave its peds (pool slot -> name), and where those
+    // peds stood on the screen in the kept frame.
+    std::map<int32_t, std::string> pedLabels;
+    std::vector<PedMarker> keptMarkers;
 };
 
 Screen& ScreenState();
@@ -108,15 +126,26 @@ void ClearDrawStream();
 std::vector<DrawCommand> DrawStream(DrawKind kind);
 // Keeps the draw stream of a frame (the game's render count) for a picture.
 void KeepFrame(uint32_t frame);
+// Names a ped slot for pictures (an empty name forgets it).
+void LabelPed(int32_t slot, const std::string& name);
+// The game rendered a frame: in the kept frame, notes where the labelled peds
+// stand on the screen.
+void NoteRenderedFrame();
 
 // The built-in 5 x 7 bitmap font: advance of one character at a pixel size,
 // and drawing a text's coverage (0..255) into a buffer of width x height.
 uint32_t GlyphAdvance(int32_t px, char16_t c);
 void DrawGlyphText(const std::u16string& text, int32_t px, float x, float y, uint32_t width, uint32_t height,
                    std::vector<uint8_t>& coverage);
-
-// Writes the kept frame as a picture of the game's screen (PNG, or PPM when the
-// name ends in ".ppm"); false when the file cannot be written.
-bool WriteKeptFramePicture(const std::filesystem::path& file);
+// The characters of a UTF-8 text as the bitmap font and the simulated printer
+// take them: two-byte letters as they are, CJK and wider as one wide
+// character, anything else as one unknown character.
+std::u16string BitmapCharacters(const std::string& utf8);
+// Characters the bitmap font and the printer draw two cells wide.
+bool IsWideCharacter(char16_t c);
+// The printer's font: kPrinterAdvance pixels across per character and unit of
+// x scale, kPrinterHeight down per unit of y scale.
+constexpr float kPrinterAdvance = 30.0f;
+constexpr float kPrinterHeight = 20.0f;
 
 }  // namespace sim

@@ -96,9 +96,15 @@ void StartProcess(const std::filesystem::path& root) {
     ResetPluginProcessState();
 }
 
-void InstallResources(const std::u16string& folder) {
+void InstallResources(const std::u16string& folder, const std::filesystem::path& source) {
     std::filesystem::path target = HostPathOnDisk(folder);
     std::filesystem::create_directories(target);
+    if (!source.empty()) {
+        std::filesystem::copy(
+            source, target,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
     for (const char* name : {"settings.example.ini", "languages.tsv"}) {
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
@@ -113,8 +119,8 @@ void LoadAsiModule() { AsiProcessAttach(reinterpret_cast<host::ModuleHandle>(sta
 
 void CallInitializeAsi() { StartPlugin(); }
 
-void StartStockPlugin() {
-    InstallResources(StateFolder());
+void StartStockPlugin(const std::filesystem::path& resources) {
+    InstallResources(StateFolder(), resources);
     LoadAsiModule();
     CallInitializeAsi();
 }

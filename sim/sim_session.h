@@ -14,17 +14,18 @@ namespace sim {
 // A fresh process image: the stock game, a platform over `root`, every
 // process-wide value of the plug-in back to load time.
 void StartProcess(const std::filesystem::path& root);
-// Copies the shipped settings.example.ini and languages.tsv into a folder.
-void InstallResources(const std::u16string& folder);
+// Copies the shipped settings.example.ini and languages.tsv into a folder, or
+// with `source` everything that folder holds, sub-folders included.
+void InstallResources(const std::u16string& folder, const std::filesystem::path& source = {});
 // The game folder (the executable's) and the default state folder.
 std::u16string GameFolder();
 std::u16string StateFolder();
 // The ASI loader's steps: the DLL's process attach, then InitializeASI.
 void LoadAsiModule();
 void CallInitializeAsi();
-// A stock start: resources beside the module in the game folder, the module
-// attached and InitializeASI called.
-void StartStockPlugin();
+// A stock start: resources beside the module in the game folder (the shipped
+// ones, or a copy of `resources`), the module attached and InitializeASI called.
+void StartStockPlugin(const std::filesystem::path& resources = {});
 // One frame: 16 ms of tick time and the game's pad, frame and render calls.
 void RunFrames(int count);
 // The main log's lines (CR LF removed), the start-up log decoded from UTF-16.

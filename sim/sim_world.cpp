@@ -75,6 +75,27 @@ int16_t Eighths(float metres) { return static_cast<int16_t>(std::lround(metres *
 
 }  // namespace
 
+void FollowPlayerWithCamera() {
+    Game& game = G();
+    if (!game.cameraFollowsPlayer || game.playerIndex < 0 ||
+        static_cast<size_t>(game.playerIndex) >= game.peds.size()) {
+        return;
+    }
+    const Ped& player = game.peds[static_cast<size_t>(game.playerIndex)];
+    if (!player.used) return;
+    host::HostVec3 anchor = player.position;
+    float heading = player.heading;
+    if (player.vehicle >= 0 && static_cast<size_t>(player.vehicle) < game.vehicles.size() &&
+        game.vehicles[static_cast<size_t>(player.vehicle)].used) {
+        anchor = game.vehicles[static_cast<size_t>(player.vehicle)].position;
+        heading = game.vehicles[static_cast<size_t>(player.vehicle)].heading;
+    }
+    // Heading h faces (-sin h, cos h): behind is the opposite.
+    game.cameraPosition = host::HostVec3{anchor.x + kCameraBehind * std::sin(heading),
+                                         anchor.y - kCameraBehind * std::cos(heading), anchor.z + kCameraAbove};
+    game.cameraHeading = heading;
+}
+
 int32_t PathAreaAt(float x, float y) {
     const int32_t column = std::clamp(static_cast<int32_t>(std::floor((x - kMapLow) / kAreaSize)), 0, kAreasPerRow - 1);
     const int32_t row = std::clamp(static_cast<int32_t>(std::floor((y - kMapLow) / kAreaSize)), 0, kAreasPerRow - 1);

@@ -2,47 +2,122 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
+#include "runtime/settings.h"
+#include "runtime/text_encoding.h"
 #include "runtime/voice_clips.h"
+#include "sim/sim_draw.h"
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;
+// A failed expectation shows at most this many of the lines it searched.
+constexpr size_t kLinesShownOnFailure = 8;
+constexpr int32_t kPedTypeRows = 32;
+constexpr int64_t kLargestScreen = 4096;  // pixels, as pictures take them
+
+struct SpokenLine {
+    std::string text;  // a text key or a line, as put on the subtitle
+    uint32_t frame = 0;
+};
 
 struct Runner {
     const std::function<void(const std::string&)>& echo;
-    size_t logShown = 0;                  // log lines already echoed
-    size_t expectMark = 0;                // log lines before the previous expect log or nolog
+    size_t logShown = 0;  // log lines already echoed
+    // Where the next expectation of each stream starts searching: just after
+    // the line the previous one matched.
+    size_t logMark = 0;
+    size_t saidMark = 0;
     std::map<std::string, int32_t> peds;  // the scenario's names of the peds it placed
-    std::vector<std::string> said;        // every spoken line, as given to the subtitle
-    size_t saidMark = 0;                  // spoken lines before the previous expect said
+    std::vector<SpokenLine> said;         // every spoken line
     Subtitle lastSubtitle;
 
+    void Print(const std::string& text) {
+        std::string frame = std::to_string(sim::GameState().renders);
+        echo(std::string(frame.size() < 6 ? 6 - frame.size() : 0, ' ') + frame + " " + text);
+    }
     void Echo() {
         std::vector<std::string> lines = sim::MainLogLines();
-        for (; logShown < lines.size(); ++logShown) echo(lines[logShown]);
+        for (; logShown < lines.size(); ++logShown) Print("  " + lines[logShown]);
     }
     // A new line on the subtitle is a spoken line.
     void NoteSaid() {
         if (subtitle.endTick != 0 && (subtitle.endTick != lastSubtitle.endTick || subtitle.text != lastSubtitle.text)) {
-            said.push_back(subtitle.text);
+            said.push_back(SpokenLine{subtitle.text, sim::GameState().renders});
+            Print("  said: " + (subtitle.speaker.empty() ? "" : subtitle.speaker + ": ") + Shown(subtitle.text));
         }
         lastSubtitle = subtitle;
+    }
+    // What the player reads, with the key it came from.
+    static std::string Shown(const std::string& text) {
+        std::string shown = TextForKey(text);
+        return shown == text ? shown : shown + " [" + text + "]";
+    }
+    void AfterGameCall() {
+        NoteSaid();
+        Echo();
     }
     void Frames(int64_t count) {
         for (int64_t i = 0; i < count; ++i) {
             sim::RunFrames(1);
-            NoteSaid();
-            Echo();
+            AfterGameCall();
         }
     }
 };
+
+// One command of a line: its name, its words and the text after the name.
+struct Call {
+    std::string name;
+    std::vector<std::string> words;
+    std::string rest;
+};
+
+// 0: go on; 1: an expectation failed; 2: the scenario is wrong.
+struct Outcome {
+    int code = 0;
+    std::string why;
+};
+Outcome Error(const std::string& why) { return Outcome{2, why}; }
+
+bool ParseInt(const std::string& text, int64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// Words from `first` on as numbers; false when one is not.
+bool ParseFloats(const Call& call, size_t first, size_t count, float* out) {
+    if (call.words.size() < first + count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!ParseFloat(call.words[first + i], out[i])) return false;
+    }
+    return true;
+}
+
+// Headings are given in degrees as the game shows them: 0 faces +y (north),
+// 90 faces -x (west).
+float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+
+// An optional heading at word `at`: true when absent or a number.
+bool OptionalHeading(const Call& call, size_t at, float& radians) {
+    if (call.words.size() <= at) return true;
+    float degrees = 0.0f;
+    if (call.words.size() > at + 1 || !ParseFloat(call.words[at], degrees)) return false;
+    radians = Radians(degrees);
+    return true;
+}
 
 // The control whose [Controls] key is `name` (compared without case), or -1.
 int ControlNamed(const std::string& name) {
@@ -59,137 +134,276 @@ int ControlNamed(const std::string& name) {
     return -1;
 }
 
-bool ParseInt(const std::string& text, int64_t& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+sim::Ped* PlayerPed() {
+    sim::Game& game = sim::GameState();
+    if (game.playerIndex < 0 || static_cast<size_t>(game.playerIndex) >= game.peds.size()) return nullptr;
+    return &game.peds[static_cast<size_t>(game.playerIndex)];
 }
 
-bool ParseOnOff(const std::string& text, bool& out) {
-    if (text == "on") return out = true, true;
-    if (text == "off") return out = false, true;
-    return false;
+// --- the commands ---------------------------------------------------------------
+
+Outcome RunFramesCommand(Runner& runner, const Call& call) {
+    int64_t value = 0;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], value) || value < 0) return Error("expects a count");
+    runner.Frames(call.name == "frames" ? value : (value + kFrameMs - 1) / kFrameMs);
+    return {};
 }
 
-std::string Rest(std::istringstream& in) {
-    std::string rest;
-    std::getline(in, rest);
-    size_t start = rest.find_first_not_of(' ');
-    return start == std::string::npos ? std::string() : rest.substr(start);
+Outcome PlayerCommand(Runner&, const Call& call) {
+    float at[3];
+    float heading = 0.0f;
+    if (!ParseFloats(call, 0, 3, at) || !OptionalHeading(call, 3, heading)) return Error("expects X Y Z [HEADING]");
+    sim::Game& game = sim::GameState();
+    if (game.playerIndex < 0) game.playerIndex = 0;
+    sim::Ped& player = *PlayerPed();
+    player.used = true;
+    player.health = player.health > 0 ? player.health : 100.0f;
+    player.area = 0;
+    player.vehicle = -1;
+    player.position = host::HostVec3{at[0], at[1], at[2]};
+    player.heading = heading;
+    sim::FollowPlayerWithCamera();
+    return {};
+}
+
+Outcome CameraCommand(Runner&, const Call& call) {
+    sim::Game& game = sim::GameState();
+    if (call.words.size() == 1 && call.words[0] == "follow") {
+        game.cameraFollowsPlayer = true;
+        sim::FollowPlayerWithCamera();
+        return {};
+    }
+    float at[4];
+    if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at)) return Error("expects X Y Z HEADING or follow");
+    game.cameraFollowsPlayer = false;
+    game.cameraPosition = host::HostVec3{at[0], at[1], at[2]};
+    game.cameraHeading = Radians(at[3]);
+    return {};
+}
+
+Outcome ScreenCommand(Runner&, const Call& call) {
+    int64_t width = 0;
+    int64_t height = 0;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], width) || !ParseInt(call.words[1], height) || width < 1 ||
+        width > kLargestScreen || height < 1 || height > kLargestScreen) {
+        return Error("expects WIDTH HEIGHT, each 1..4096");
+    }
+    sim::GameState().screenWidth = static_cast<int32_t>(width);
+    sim::GameState().screenHeight = static_cast<int32_t>(height);
+    return {};
+}
+
+Outcome PedCommand(Runner& runner, const Call& call) {
+    int64_t model = 0;
+    int64_t type = 0;
+    float at[3];
+    float heading = 0.0f;
+    if (call.words.size() < 6 || !ParseInt(call.words[1], model) || !ParseInt(call.words[2], type) ||
+        !ParseFloats(call, 3, 3, at) || !OptionalHeading(call, 6, heading)) {
+        return Error("expects NAME MODEL TYPE X Y Z [HEADING]");
+    }
+    const std::string& name = call.words[0];
+    if (model < 0 || model > INT16_MAX) return Error("the model is a number 0..32767");
+    if (type < 0 || type >= kPedTypeRows) return Error("the ped type is a number 0..31");
+    if (runner.peds.count(name) != 0) return Error("the name " + name + " is taken");
+    int32_t index = sim::SpawnAmbientPed(static_cast<int16_t>(model), static_cast<int32_t>(type), at[0], at[1], at[2]);
+    if (index < 0) return Error("the ped pool is full");
+    sim::GameState().peds[static_cast<size_t>(index)].heading = heading;
+    runner.peds[name] = index;
+    sim::LabelPed(index, name);
+    return {};
+}
+
+Outcome RemoveCommand(Runner& runner, const Call& call) {
+    if (call.words.size() != 1 || runner.peds.count(call.words[0]) == 0) {
+        return Error("expects the name of a placed ped");
+    }
+    int32_t index = runner.peds[call.words[0]];
+    sim::RemovePed(index);
+    sim::LabelPed(index, "");
+    runner.peds.erase(call.words[0]);
+    return {};
+}
+
+Outcome SwitchCommand(Runner&, const Call& call) {
+    if (call.words.size() != 1 || (call.words[0] != "on" && call.words[0] != "off")) return Error("expects on or off");
+    const bool on = call.words[0] == "on";
+    sim::Game& game = sim::GameState();
+    if (call.name == "story") game.missionFlag = on;
+    if (call.name == "pause") game.paused = on;
+    if (call.name == "menu") game.menu = on;
+    if (call.name == "front") sim::OsState().foregroundProcessId = on ? sim::OsState().processId : 1;
+    if (call.name == "dead" && PlayerPed() != nullptr) PlayerPed()->health = on ? 0.0f : 100.0f;
+    return {};
+}
+
+Outcome NewGameCommand(Runner& runner, const Call& call) {
+    if (!call.words.empty()) return Error("takes no arguments");
+    sim::CallRestartSite();
+    runner.AfterGameCall();
+    return {};
+}
+
+Outcome SaveLoadCommand(Runner& runner, const Call& call) {
+    int64_t slot = 0;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], slot) || slot < 1 || slot > sim::kSaveSlotCount) {
+        return Error("expects a slot 1..8");
+    }
+    if (call.name == "save") {
+        sim::SaveToSlot(static_cast<int>(slot));
+    } else {
+        sim::LoadFromSlot(static_cast<int>(slot));
+    }
+    runner.AfterGameCall();
+    return {};
+}
+
+Outcome ControlCommand(Runner& runner, const Call& call) {
+    int control = call.words.size() == 1 ? ControlNamed(call.words[0]) : -1;
+    if (control < 0) return Error("expects a control of [Controls]");
+    int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
+    if (key == 0) return Error("the control " + call.words[0] + " has no key");
+    sim::SetKeyDown(key, call.name != "release");
+    if (call.name == "press") {
+        runner.Frames(1);
+        sim::SetKeyDown(key, false);
+        runner.Frames(1);
+    }
+    return {};
+}
+
+Outcome LanguageCommand(Runner&, const Call& call) {
+    constexpr int32_t kLanguages = 6;
+    for (int32_t index = 0; call.words.size() == 1 && index < kLanguages; ++index) {
+        if (Utf8ToWide(call.words[0]) == LanguageCode(index)) {
+            SetLanguage(index);
+            return {};
+        }
+    }
+    return Error("expects a language code: tr, ru, es, en, zh or ja");
+}
+
+// The lines from `from` on, the last few of them, for a failure's report.
+std::string LastLines(const std::vector<std::string>& lines, size_t from, const char* what) {
+    std::ostringstream out;
+    size_t count = from < lines.size() ? lines.size() - from : 0;
+    if (count == 0) {
+        out << "\n  no " << what << " since then";
+        return out.str();
+    }
+    size_t first = lines.size() - std::min(count, kLinesShownOnFailure);
+    out << "\n  the last " << what << "s it saw (" << count << " since then):";
+    for (size_t i = first; i < lines.size(); ++i) out << "\n    " << lines[i];
+    return out.str();
+}
+
+Outcome ExpectCommand(Runner& runner, const Call& call) {
+    std::string kind = call.words.empty() ? std::string() : call.words[0];
+    std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
+    text.erase(0, text.find_first_not_of(" \t"));
+    if (kind != "log" && kind != "nolog" && kind != "said") return Error("unknown expectation " + kind);
+    if (text.empty()) return Error("expects a text");
+    const std::string searched = "\n  searched for: \"" + text + "\"";
+
+    if (kind == "said") {
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < runner.said.size(); ++i) {
+            const std::string& line = runner.said[i].text;
+            if (i >= runner.saidMark &&
+                (line.find(text) != std::string::npos || TextForKey(line).find(text) != std::string::npos)) {
+                runner.saidMark = i + 1;
+                return {};
+            }
+            shown.push_back("frame " + std::to_string(runner.said[i].frame) + ": " + Runner::Shown(line));
+        }
+        return Outcome{1, "no such spoken line" + searched + LastLines(shown, runner.saidMark, "spoken line")};
+    }
+
+    std::vector<std::string> texts = sim::MainLogTexts();
+    std::vector<std::string> lines = sim::MainLogLines();
+    for (size_t i = runner.logMark; i < texts.size(); ++i) {
+        if (texts[i].find(text) == std::string::npos) continue;
+        if (kind == "nolog") {
+            return Outcome{
+                1, "the log holds this line" + searched + "\n  log line " + std::to_string(i + 1) + ": " + lines[i]};
+        }
+        runner.logMark = i + 1;
+        return {};
+    }
+    if (kind == "nolog") return {};
+    return Outcome{1, "no such log line" + searched + LastLines(lines, runner.logMark, "log line")};
+}
+
+// Every command a scenario knows, by name. A feature that needs one more adds
+// its row here.
+using CommandFunction = Outcome (*)(Runner&, const Call&);
+struct CommandRow {
+    const char* name;
+    CommandFunction run;
+};
+constexpr CommandRow kCommands[] = {
+    {"frames", RunFramesCommand},   // frames N
+    {"wait", RunFramesCommand},     // wait MS
+    {"player", PlayerCommand},      // player X Y Z [HEADING]
+    {"camera", CameraCommand},      // camera X Y Z HEADING | follow
+    {"screen", ScreenCommand},      // screen WIDTH HEIGHT
+    {"ped", PedCommand},            // ped NAME MODEL TYPE X Y Z [HEADING]
+    {"remove", RemoveCommand},      // remove NAME
+    {"story", SwitchCommand},       // story on | off
+    {"pause", SwitchCommand},       // pause on | off
+    {"menu", SwitchCommand},        // menu on | off
+    {"front", SwitchCommand},       // front on | off
+    {"dead", SwitchCommand},        // dead on | off
+    {"newgame", NewGameCommand},    // newgame
+    {"save", SaveLoadCommand},      // save SLOT
+    {"load", SaveLoadCommand},      // load SLOT
+    {"press", ControlCommand},      // press CONTROL
+    {"hold", ControlCommand},       // hold CONTROL
+    {"release", ControlCommand},    // release CONTROL
+    {"language", LanguageCommand},  // language CODE
+    {"expect", ExpectCommand},      // expect log | nolog | said TEXT
+};
+
+Call ParseCall(const std::string& line) {
+    Call call;
+    std::istringstream in(line);
+    in >> call.name;
+    for (std::string word; in >> word;) call.words.push_back(word);
+    size_t start = line.find(call.name) + call.name.size();
+    start = line.find_first_not_of(" \t", start);
+    call.rest = start == std::string::npos ? std::string() : line.substr(start);
+    return call;
 }
 }  // namespace
 
+std::string StripScenarioComment(const std::string& line) {
+    std::string text = line;
+    for (size_t hash = text.find('#'); hash != std::string::npos; hash = text.find('#', hash + 1)) {
+        if (hash == 0 || text[hash - 1] == ' ' || text[hash - 1] == '\t') {
+            text.erase(hash);
+            break;
+        }
+    }
+    size_t end = text.find_last_not_of(" \t\r");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
-    Runner runner{echo, 0, 0, {}, {}, 0, {}};
+    Runner runner{echo, 0, 0, 0, {}, {}, {}};
     runner.Echo();
     for (size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n];
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream in(line);
-        std::string command;
-        if (!(in >> command)) continue;
-        std::string where = "line " + std::to_string(n + 1) + ": " + lines[n];
-        auto error = [&](const std::string& why) { return ScenarioResult{2, where + ": " + why}; };
-
-        sim::Game& game = sim::GameState();
-        if (command == "frames" || command == "wait") {
-            std::string arg;
-            int64_t value = 0;
-            if (!(in >> arg) || !ParseInt(arg, value) || value < 0) return error("expects a count");
-            runner.Frames(command == "frames" ? value : (value + kFrameMs - 1) / kFrameMs);
-        } else if (command == "player") {
-            float x = 0, y = 0, z = 0;
-            if (!(in >> x >> y >> z)) return error("expects X Y Z");
-            sim::Ped& player = game.peds[static_cast<size_t>(game.playerIndex < 0 ? 0 : game.playerIndex)];
-            game.playerIndex = game.playerIndex < 0 ? 0 : game.playerIndex;
-            player.used = true;
-            player.health = player.health > 0 ? player.health : 100.0f;
-            player.area = 0;
-            player.vehicle = -1;
-            player.position = host::HostVec3{x, y, z};
-        } else if (command == "ped") {
-            std::string name;
-            int model = 0;
-            int type = 0;
-            float x = 0, y = 0, z = 0;
-            if (!(in >> name >> model >> type >> x >> y >> z)) return error("expects NAME MODEL TYPE X Y Z");
-            if (runner.peds.count(name) != 0) return error("the name " + name + " is taken");
-            int32_t index = sim::SpawnAmbientPed(static_cast<int16_t>(model), type, x, y, z);
-            if (index < 0) return error("the ped pool is full");
-            runner.peds[name] = index;
-        } else if (command == "remove") {
-            std::string name;
-            if (!(in >> name) || runner.peds.count(name) == 0) return error("expects the name of a placed ped");
-            sim::RemovePed(runner.peds[name]);
-            runner.peds.erase(name);
-        } else if (command == "story" || command == "pause" || command == "menu" || command == "front" ||
-                   command == "dead") {
-            std::string arg;
-            bool on = false;
-            if (!(in >> arg) || !ParseOnOff(arg, on)) return error("expects on or off");
-            if (command == "story") game.missionFlag = on;
-            if (command == "pause") game.paused = on;
-            if (command == "menu") game.menu = on;
-            if (command == "front") sim::OsState().foregroundProcessId = on ? sim::OsState().processId : 1;
-            if (command == "dead" && game.playerIndex >= 0) {
-                game.peds[static_cast<size_t>(game.playerIndex)].health = on ? 0.0f : 100.0f;
-            }
-        } else if (command == "newgame") {
-            sim::CallRestartSite();
-            runner.Echo();
-        } else if (command == "save" || command == "load") {
-            std::string arg;
-            int64_t slot = 0;
-            if (!(in >> arg) || !ParseInt(arg, slot) || slot < 1 || slot > sim::kSaveSlotCount) {
-                return error("expects a slot 1..8");
-            }
-            if (command == "save") {
-                sim::SaveToSlot(static_cast<int>(slot));
-            } else {
-                sim::LoadFromSlot(static_cast<int>(slot));
-            }
-            runner.Echo();
-        } else if (command == "press" || command == "hold" || command == "release") {
-            std::string name;
-            int control = (in >> name) ? ControlNamed(name) : -1;
-            if (control < 0) return error("expects a control of [Controls]");
-            int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
-            if (key == 0) return error("the control " + name + " has no key");
-            sim::SetKeyDown(key, command != "release");
-            if (command == "press") {
-                runner.Frames(1);
-                sim::SetKeyDown(key, false);
-                runner.Frames(1);
-            }
-        } else if (command == "expect") {
-            std::string kind;
-            in >> kind;
-            std::string text = Rest(in);
-            if (text.empty()) return error("expects a text");
-            std::vector<std::string> texts = sim::MainLogTexts();
-            bool found = false;
-            for (size_t i = runner.expectMark; i < texts.size(); ++i) {
-                if (texts[i].find(text) != std::string::npos) found = true;
-            }
-            bool spoken = false;
-            for (size_t i = runner.saidMark; i < runner.said.size(); ++i) {
-                const std::string& line = runner.said[i];
-                if (line.find(text) != std::string::npos || TextForKey(line).find(text) != std::string::npos) {
-                    spoken = true;
-                }
-            }
-            // Each stream counts from its own previous expectation.
-            if (kind == "said") {
-                runner.saidMark = runner.said.size();
-            } else {
-                runner.expectMark = texts.size();
-            }
-            if (kind == "log" && !found) return ScenarioResult{1, where + ": no such log line"};
-            if (kind == "nolog" && found) return ScenarioResult{1, where + ": the log holds this line"};
-            if (kind == "said" && !spoken) return ScenarioResult{1, where + ": no such spoken line"};
-            if (kind != "log" && kind != "nolog" && kind != "said") return error("unknown expectation " + kind);
-        } else {
-            return error("unknown command " + command);
+        Call call = ParseCall(StripScenarioComment(lines[n]));
+        if (call.name.empty()) continue;
+        runner.Print("> " + StripScenarioComment(lines[n]));
+        const CommandRow* row = nullptr;
+        for (const CommandRow& candidate : kCommands) {
+            if (call.name == candidate.name) row = &candidate;
         }
+        Outcome outcome = row != nullptr ? row->run(runner, call) : Error("unknown command " + call.name);
+        if (outcome.code == 0) continue;
+        std::string where = "line " + std::to_string(n + 1) + ": " + StripScenarioComment(lines[n]);
+        return ScenarioResult{outcome.code, where + ": " + outcome.why};
     }
     return ScenarioResult{};
 }

@@ -8,6 +8,7 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
+#include "sim/sim_picture.h"
 #include "sim_fixture.h"
 #include "street/focus.h"
 

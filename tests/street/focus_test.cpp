@@ -12,7 +12,7 @@ TEST_F(FocusTest, PicksTheNearestEligibleVisiblePersonInRange) {
     int32_t dead = Place(0.5f, 2.0f);
     int32_t driving = Place(-0.5f, 2.0f);
     int32_t indoors = Place(1.0f, 2.0f);
-    int32_t behind = Place(0, -2.0f);  // behind the camera
+    int32_t behind = Place(0, -4.5f);  // behind the camera, which follows 4 m behind the player
     int32_t walled = Place(-1.0f, 2.0f);
     int32_t winner = Place(0, 5.0f);
     int32_t farther = Place(0.5f, 6.0f);

@@ -1,5 +1,5 @@
-// A street with the player at the origin, the camera behind him looking up
-// +y, and ambient peds placed in front of him and registered.
+// A street with the player at the origin, the game's camera 4 m behind him
+// looking up +y, and ambient peds placed in front of him and registered.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,333 @@
+// mirevale-sim as a modder runs it: scenarios, their expectations and what a
+// failure prints, the options, and the picture of a frame.
+#include <png.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "sim/sim_draw.h"
+#include "sim/sim_font.h"
+#include "sim/sim_picture.h"
+#include "sim_fixture.h"
+#include "tools/scenario.h"
+#include "tools/simulator.h"
+
+namespace {
+
+struct SimRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The shipped start-up writes these two lines, in this order, before any frame.
+constexpr char kHooksLine[] = "PROFILE isolated save/load hooks installed.";
+constexpr char kLastStartLine[] = "HOOK OK: GTA SA 1.0 US persistent population adapter installed.";
+
+class SimulatorTest : public SimTest {
+protected:
+    std::filesystem::path Write(const std::string& name, const std::string& text) {
+        std::filesystem::path file = root_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    static SimRun Simulate(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        SimRun run;
+        run.status = RunSimulator(args, out, err);
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+    // A scenario in its own root, kept under the test's folder.
+    SimRun Scenario(const std::string& text, std::vector<std::string> extra = {}) {
+        std::string name = "run" + std::to_string(runs_++);
+        std::filesystem::path file = Write(name + ".scn", text);
+        std::vector<std::string> args = {"--root", (root_ / name).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(file.string());
+        return Simulate(args);
+    }
+    std::string StateFile(const std::string& run, const std::string& name) {
+        std::ifstream in(root_ / run / "C/Games/GTA San Andreas/Mirevale" / name, std::ios::binary);
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+    int runs_ = 0;
+};
+
+// A focused stranger greeted once: anna (model 9, type 5) 3 m ahead of CJ.
+const std::string kGreeting =
+    "player 0 0 0\n"
+    "ped anna 9 5 0 3 0\n"
+    "frames 20\n"
+    "hold Focus\n"
+    "frames 2\n"
+    "press Greet\n";
+
+TEST_F(SimulatorTest, ExpectationsAfterOneStepMatchInOrder) {
+    struct Case {
+        const char* name;
+        std::string scenario;
+        int status;
+    };
+    const Case cases[] = {
+        {"log lines in the order written",
+         "expect log " + std::string(kHooksLine) + "\nexpect log " + kLastStartLine + "\n", 0},
+        {"log lines against their order",
+         "expect log " + std::string(kLastStartLine) + "\nexpect log " + kHooksLine + "\n", 1},
+        {"the same line twice matches it once",
+         "expect log " + std::string(kLastStartLine) + "\nexpect log " + kLastStartLine + "\n", 1},
+        {"nolog looks after the matched line only",
+         "expect log " + std::string(kLastStartLine) + "\nexpect nolog " + kHooksLine + "\n", 0},
+        // The first two greetings of identity 1 say STREET_HELLO_10 and then
+        // the line with her name, "... derler. ...".
+        {"spoken lines in order",
+         kGreeting + "wait 3000\npress Greet\nexpect said STREET_HELLO_10\nexpect said derler.\n", 0},
+        {"spoken lines against their order",
+         kGreeting + "wait 3000\npress Greet\nexpect said derler.\nexpect said STREET_HELLO_10\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun run = Scenario(c.scenario);
+        EXPECT_EQ(run.status, c.status) << run.err;
+    }
+}
+
+TEST_F(SimulatorTest, ACommentIsNotPartOfTheCommand) {
+    struct Case {
+        const char* line;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"frames 2 # two frames", "frames 2"},
+        {"expect log Registered\t# tab before the comment", "expect log Registered"},
+        {"expect log total=3   ", "expect log total=3"},
+        {"# a whole line", ""},
+        {"   # an indented one", ""},
+        {"expect log id=#3 # a mark inside a word stays", "expect log id=#3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(StripScenarioComment(c.line), c.command);
+    }
+    SimRun run = Scenario("expect log " + std::string(kLastStartLine) + "   # the last start-up line\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(SimulatorTest, AFailedExpectationShowsTheTextAndTheLastLinesItSaw) {
+    SimRun run =
+        Scenario("frames 1\nexpect log " + std::string(kHooksLine) + "\nexpect log NO SUCH LINE # never written\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 3: expect log NO SUCH LINE: no such log line"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("searched for: \"NO SUCH LINE\""), std::string::npos) << run.err;
+    // The lines after the matched one, the last of them the first frame's.
+    EXPECT_NE(run.err.find(kLastStartLine), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("PROFILE active key=new-game records=0"), std::string::npos) << run.err;
+
+    run = Scenario(kGreeting + "expect said NOBODY SAYS THIS\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no such spoken line"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Merhaba! Ne var ne yok? [STREET_HELLO_10]"), std::string::npos) << run.err;
+
+    run = Scenario("expect nolog " + std::string(kHooksLine) + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(std::string("log line 5: 1000000 ") + kHooksLine), std::string::npos) << run.err;
+}
+
+TEST_F(SimulatorTest, SpokenLinesAndFrameNumbersArePrintedAsTheScenarioRuns) {
+    SimRun run = Scenario(kGreeting);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The start-up before any frame, the registration in frame 1, the press
+    // at frame 22 whose line is said in frame 23.
+    EXPECT_NE(run.out.find("     0   1000000 " + std::string(kLastStartLine)), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("     1   1000016 Registered 1 ambient people; total=1"), std::string::npos);
+    EXPECT_NE(run.out.find("    22 > press Greet"), std::string::npos);
+    EXPECT_NE(run.out.find("    23   said: Merhaba! Ne var ne yok? [STREET_HELLO_10]"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, TheLanguageCommandSwitchesTheTextsAndTheSetting) {
+    SimRun run = Scenario("language en\n" + kGreeting + "expect said Hello! What's new?\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("said: Hello! What's new? [STREET_HELLO_10]"), std::string::npos);
+    EXPECT_NE(StateFile("run0", "settings.ini").find("Language=en"), std::string::npos);
+
+    run = Scenario("language ja\n" + kGreeting + "expect said こんにちは！最近どう？\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    run = Scenario("language klingon\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("line 1: language klingon: expects a language code"), std::string::npos) << run.err;
+}
+
+TEST_F(SimulatorTest, ResourcesComeFromTheFolderGiven) {
+    std::ifstream shipped(std::filesystem::path(MIREVALE_RESOURCES_DIR) / "languages.tsv", std::ios::binary);
+    std::string catalog((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string row = "STREET_HELLO_10\tMerhaba! Ne var ne yok?\t";
+    size_t at = catalog.find(row);
+    ASSERT_NE(at, std::string::npos);
+    catalog.replace(at, row.size(), "STREET_HELLO_10\tSelam modcu!\t");
+    Write("mod/languages.tsv", catalog);
+    Write("mod/settings.example.ini", "[Interface]\r\nLanguage=tr\r\n");
+
+    SimRun run = Scenario(kGreeting + "expect said Selam modcu!\n", {"--resources", (root_ / "mod").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    run = Scenario("frames 1\n", {"--resources", (root_ / "no such folder").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("is not a folder"), std::string::npos) << run.err;
+}
+
+TEST_F(SimulatorTest, ATemporaryRootIsRemovedAndAGivenOneKept) {
+    std::filesystem::path file = Write("short.scn", "frames 2\n");
+    SimRun run = Simulate({file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.rfind("state ", 0), 0u);
+    std::filesystem::path state = run.out.substr(6, run.out.find('\n') - 6);
+    std::filesystem::path temporary = state.parent_path().parent_path().parent_path().parent_path();
+    EXPECT_EQ(state.filename(), "Mirevale");
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << temporary;
+
+    run = Simulate({"--root", (root_ / "kept").string(), file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "kept/C/Games/GTA San Andreas/Mirevale/Mirevale.log"));
+}
+
+// --- pictures ------------------------------------------------------------------
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+    std::array<int, 3> At(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    bool IsMarker(uint32_t x, uint32_t y) const {
+        return At(x, y) == std::array<int, 3>{sim::kMarkerRgb[0], sim::kMarkerRgb[1], sim::kMarkerRgb[2]};
+    }
+    int MarkerPixels(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        int count = 0;
+        for (uint32_t y = y0; y < y1; ++y) {
+            for (uint32_t x = x0; x < x1; ++x) count += IsMarker(x, y);
+        }
+        return count;
+    }
+};
+
+// Reads a PNG with libpng: the file is a real, compressed PNG.
+Picture ReadPng(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
+
+TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
+    // The screen is 640 x 480 with a focal length of 320 pixels (half its
+    // width). The camera
+    // follows 4 m behind CJ and 1 m above him, facing his heading; a point at
+    // depth d, r to the right and h above the camera lands at
+    // (320 + 320 r / d, 240 - 320 h / d).
+    struct Case {
+        const char* name;
+        std::string setup;
+        uint32_t x;
+        uint32_t y;
+        uint32_t width = 640;
+        uint32_t height = 480;
+    };
+    const Case cases[] = {
+        // Camera (0, -4, 1) facing +y; anna at depth 10, 2 m right, 1 m below.
+        {"CJ facing north", "player 0 0 0\nped anna 9 5 2 6 0\n", 384, 272},
+        // Heading 90 faces -x: camera (4, 0, 1); anna at depth 10, 1 m right, level.
+        {"CJ facing west", "player 0 0 0 90\nped anna 9 5 -6 1 1\n", 352, 240},
+        // On Grove Street, far from the origin: camera (2495, -1695, 14).
+        {"CJ on Grove Street", "player 2495 -1691 13\nped anna 9 5 2495 -1685 14\n", 320, 240},
+        // A camera placed by the scenario stays there: (0, -10, 1) facing +y.
+        {"a placed camera", "player 0 0 0 180\ncamera 0 -10 1 0\nped anna 9 5 0 0 1\n", 320, 240},
+        // At 1280 x 720 the focal length is 640: anna at depth 10, 2 m right
+        // and 1 m below lands at (640 + 128, 360 + 64).
+        {"a wider screen", "screen 1280 720\nplayer 0 0 0\nped anna 9 5 2 6 0\n", 768, 424, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path file = root_ / ("peds" + std::to_string(runs_) + ".png");
+        SimRun run = Scenario(c.setup + "frames 3\n", {"--picture", "2:" + file.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Picture picture = ReadPng(file);
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        EXPECT_TRUE(picture.IsMarker(c.x, c.y));
+        EXPECT_TRUE(picture.IsMarker(c.x - 3, c.y + 3));
+        EXPECT_FALSE(picture.IsMarker(c.x - 5, c.y));
+        // Her name is written above the marker.
+        EXPECT_GT(picture.MarkerPixels(c.x - 30, c.y - 30, c.x + 30, c.y - 8), 10);
+    }
+}
+
+TEST_F(SimulatorTest, APictureIsWrittenWhenALaterExpectationFails) {
+    std::filesystem::path file = root_ / "kept.png";
+    SimRun run = Scenario("player 0 0 0\nped anna 9 5 2 6 0\nframes 5\nexpect log NO SUCH LINE\n",
+                          {"--picture", "3:" + file.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("picture: frame 3 -> " + file.string()), std::string::npos) << run.out;
+    EXPECT_TRUE(ReadPng(file).IsMarker(384, 272));
+
+    // A frame never reached is named; the failed expectation gives the status.
+    run = Scenario("frames 1\nexpect log NO SUCH LINE\n", {"--picture", "30:" + (root_ / "never.png").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("frame 30 was not reached"), std::string::npos) << run.err;
+}
+
+TEST_F(SimulatorTest, EveryLanguageIsDrawnWithARealFont) {
+    ASSERT_TRUE(sim::RealFontsAvailable()) << "fonts-dejavu-core and fonts-droid-fallback are installed";
+    struct Case {
+        const char* language;
+        std::u16string text;
+        sim::FontFace face;
+    };
+    const Case cases[] = {
+        {"tr", u"Çocuğu almaya gideceğim. İyi bak.", sim::FontFace::SansBold},
+        {"ru", u"Привет! Что нового?", sim::FontFace::SansBold},
+        {"es", u"¡Hola! ¿Qué hay de nuevo?", sim::FontFace::SerifBold},
+        {"en", u"Hello! What's new?", sim::FontFace::SerifBold},
+        {"zh", u"你好！有什么新鲜事？", sim::FontFace::Cjk},
+        {"ja", u"こんにちは！最近どう？", sim::FontFace::Cjk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_TRUE(sim::RealFontsCover(c.text, c.face));
+        std::vector<uint8_t> coverage;
+        ASSERT_TRUE(sim::DrawRealText(c.text, c.face, 20, 1.0f, 1.0f, 600.0f, 600, 24, coverage));
+        // Anti-aliased: edges between no and full coverage.
+        EXPECT_TRUE(std::any_of(coverage.begin(), coverage.end(), [](uint8_t v) { return v > 0 && v < 255; }));
+    }
+}
+
+TEST_F(SimulatorTest, WithoutTheFontFilesPicturesUseTheBitmapFont) {
+    std::filesystem::create_directories(root_ / "no fonts");
+    setenv("MIREVALE_SIM_FONTS", (root_ / "no fonts").c_str(), 1);
+    sim::UnloadRealFonts();
+    std::filesystem::path file = root_ / "bitmap.png";
+    SimRun run = Scenario("player 0 0 0\nped anna 9 5 2 6 0\nframes 3\n", {"--picture", "2:" + file.string()});
+    EXPECT_FALSE(sim::RealFontsAvailable());
+    unsetenv("MIREVALE_SIM_FONTS");
+    sim::UnloadRealFonts();
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture picture = ReadPng(file);
+    EXPECT_TRUE(picture.IsMarker(384, 272));
+    // The bitmap font's name is drawn in full-coverage blocks above it.
+    EXPECT_GT(picture.MarkerPixels(354, 242, 414, 264), 10);
+}
+
+}  // namespace
