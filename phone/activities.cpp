@@ -29,3 +29,7 @@ bool OnActivityChoice(uint32_t, uint32_t) {
     // Will turn a street action on the activity partner into the activity's choice.
     return false;
 }
+
+void OnActivityTalk(uint32_t) {
+    // Will let CJ ask, joke or listen during the activity and the partner answer.
+}

@@ -20,8 +20,13 @@ uint32_t ActivityPartnerIdentity();
 // The partner's ped and the activity's own task; null when no activity runs.
 PedTaskRef* ActivityPartnerTask();
 
-// Ends a running activity; `playerDied` tells the partner's reaction.
-void ReleaseActivity(bool playerDied);
+enum ActivityKind : uint32_t { ACTIVITY_MEAL = 0, ACTIVITY_POOL = 1, ACTIVITY_DRIVE = 2, ACTIVITY_WALK = 3 };
+
+// Ends a running activity; `failed` tells the partner's reaction (CJ died,
+// or broke it off).
+void ReleaseActivity(bool failed);
+// The player's choice in the activity's conversation: 0 ask, 1 joke, 2 listen.
+void OnActivityTalk(uint32_t choice);
 // A deed of CJ seen around the person: 0 a good deed, 2 hurt, 3 killed.
 void OnActivityWitness(uint32_t identityId, uint32_t deed);
 // A street action on the activity partner is its activity choice; true when

@@ -1,13 +1,42 @@
 // The phone's display list: the open phone's page laid out in the phone's
-// 365 x 650 design canvas.
+// 365 x 650 design canvas (origin top left, y down), with the handset's frame
+// around it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
+#include "world/world.h"
 
-DrawList BuildPhoneDisplayList(std::string_view clockText);
+// The handset's palette.
+namespace phone_colours {
+constexpr Rgba kBody{15, 17, 19, 255};
+constexpr Rgba kShade{40, 43, 46, 255};
+constexpr Rgba kGrey{67, 71, 73, 255};
+constexpr Rgba kLcd{174, 190, 139, 255};
+constexpr Rgba kInk{30, 45, 29, 255};
+constexpr Rgba kBar{58, 78, 44, 255};
+constexpr Rgba kBrand{190, 193, 185, 255};
+constexpr Rgba kDash{205, 209, 200, 255};
+constexpr Rgba kOkText{210, 213, 203, 255};
+constexpr Rgba kKeyText{221, 222, 209, 255};
+constexpr Rgba kLed{108, 204, 119, 255};
+}  // namespace phone_colours
+
+// The whole phone for the state; clockText is the game's time "HH:MM".
+DrawList BuildPhoneDisplayList(const World& world, const PhoneState& state, std::string_view clockText);
+void AddPhoneRect(DrawList& list, float x, float y, float w, float h, Rgba colour);
+// Appends a text, translated (a key becomes its text) and with the pad's
+// names for key words; no shadow.
+void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size, std::string_view text, int32_t align,
+                  Rgba colour);
+// The person's name, or the text of "LIFE_NOBODY" for no person.
+std::string PersonNameOrNobody(const World& world, uint32_t id);
+// The first of `visible` rows shown so that the cursor row is among them.
+uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible);
 // The page is the meetings list or one meeting (the render frame adds the
 // meeting icon).
 bool PhonePageShowsMeetingIcon();

@@ -8,3 +8,21 @@ bool CompleteRequest(World&, uint32_t, uint32_t) {
     // Will complete the person's open request of the kind and reward CJ.
     return false;
 }
+
+bool CanGiveBirthdayGift(const World&, uint32_t) {
+    // Will allow the gift on the person's birthday, once, to a contact in good standing.
+    return false;
+}
+
+bool IsRequestPendingFrom(const World&, uint32_t) {
+    // Will report the person's request that is asked and not yet answered.
+    return false;
+}
+
+void GiveBirthdayGift(host::HostAddress) {
+    // Will hand over the gift, pay for it and record the person's thanks.
+}
+
+void OnAcceptRequest(host::HostAddress) {
+    // Will accept the pending request and start what it asks for.
+}

@@ -8,3 +8,12 @@ bool OfferRomanceHome(const host::HostPool&, host::HostAddress, host::HostAddres
     // Will let a partner greeted in the street invite CJ home.
     return false;
 }
+
+void HandleRelationshipAction(host::HostAddress) {
+    // Will take the confirmed relationship step: proposal, ceremony or separation.
+}
+
+bool IsSingleEligible(const PersonRecord&) {
+    // Will tell whether the person is free for a family with CJ.
+    return false;
+}

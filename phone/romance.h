@@ -1,10 +1,18 @@
 // Romance, wedding and family.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/host/game.h"
 #include "world/world.h"
+
+enum CommitmentState : uint32_t { COMMIT_NONE = 0, COMMIT_ENGAGED = 1, COMMIT_BOOKED = 2, COMMIT_MARRIED = 3 };
 
 void UpdateRelationshipStates();
 // A partner greeted in the street may invite CJ home; true when it did.
 bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host::HostAddress ped,
                       PersonRecord& person);
+// Carries out the relationship step confirmed on the phone.
+void HandleRelationshipAction(host::HostAddress player);
+// The person is free to start a family with CJ (single, or CJ's partner).
+bool IsSingleEligible(const PersonRecord& person);

@@ -6,6 +6,7 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
+#include "plugin/profile_switch.h"
 #include "plugin/render_frame.h"
 #include "plugin/tick.h"
 #include "runtime/controls.h"
@@ -285,6 +286,10 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
         return;
     }
     PhoneHandleInput(player);
+    if (legacyImportRequested) {
+        legacyImportRequested = 0;
+        ImportLegacyWorld();
+    }
     if (edges.meetings && phoneOpen) {
         phoneState.page = PAGE_MEETINGS;
         phoneState.cursor = 0;

@@ -115,7 +115,7 @@ void DrawPhone(uint32_t now, const OverlayLayout& layout) {
         host::HostClockHourMinute(hour, minute);
         char clock[8];
         std::snprintf(clock, sizeof(clock), "%02u:%02u", static_cast<unsigned>(hour), static_cast<unsigned>(minute));
-        phoneDisplayList = BuildPhoneDisplayList(clock);
+        phoneDisplayList = BuildPhoneDisplayList(world, phoneState, clock);
         phoneRedraw = 0;
         nextPhoneRebuildTick = now + kPhoneRebuildMs;
     }
@@ -152,13 +152,6 @@ void DrawBanner(uint32_t now, int32_t screenWidth, float b) {
     }
 }
 
-// Bytes in the UTF-8 sequence a lead byte starts.
-size_t SequenceLength(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    return 4;
-}
 }  // namespace
 
 OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
@@ -172,30 +165,6 @@ OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
     layout.phoneX = w - kPhoneWidth * layout.k;
     layout.phoneY = (h - kPhoneHeight * layout.k) / 2.0f;
     return layout;
-}
-
-std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
-    const size_t limit = static_cast<size_t>(std::max(columns, 1));
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        size_t pos = 0;
-        size_t width = 0;
-        size_t lastBlank = std::string_view::npos;
-        while (pos < text.size()) {
-            uint8_t lead = static_cast<uint8_t>(text[pos]);
-            if (lead == ' ') lastBlank = pos;
-            width += lead >= 0xE3 ? 2 : 1;  // CJK and wider take two columns
-            if (width > limit && pos != 0) break;
-            pos += SequenceLength(lead);
-            if (width >= limit) break;
-        }
-        size_t cut = std::min(pos, text.size());
-        if (cut < text.size() && lastBlank != std::string_view::npos && lastBlank > 0) cut = lastBlank;
-        lines.emplace_back(text.substr(0, cut));
-        if (cut < text.size() && text[cut] == ' ') ++cut;
-        text.remove_prefix(cut);
-    }
-    return lines;
 }
 
 void RenderFrame() {

@@ -40,9 +40,6 @@ struct OverlayLayout {
 OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float uiScale);
 
 void RenderFrame();
-// Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
-// characters count two), at the last blank where there is one.
-std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns);
 
 // Everything back to load time (a fresh process image of the simulated game).
 void ResetRenderFrameForNewProcess();

@@ -1,7 +1,9 @@
 #include "plugin/runtime_reset.h"
 
 #include "phone/activities.h"
+#include "phone/appointments.h"
 #include "phone/meal_scene.h"
+#include "phone/messages.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
@@ -16,9 +18,14 @@
 #include "street/ambient_lines.h"
 #include "street/focus.h"
 #include "street/gang_attacks.h"
+#include "street/gang_standoffs.h"
 #include "street/robbery.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
+#include "street/street_requests.h"
+#include "street/traffic.h"
+#include "world/consequences.h"
+#include "world/feuds.h"
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -37,15 +44,18 @@ void ResetSessionState() {
     ResetSceneEvents();
     SuppressNativeDealerPrompt(pool, 0, false);
     CancelRecognitionApproach();
+    ResetAmbientLinesForSession();
     SetNativeSolicitationGuard(false);
+    ResetTrafficReactions();
+    ResetSocialStreetLife();
     ClearTypedCheatBuffer();
     paidOffenders.clear();
     activeOffenders.clear();
     tickState.lastPlayerHealth = -1.0f;
     ReleaseActivity(false);
     ReleaseRoutineWalkers();
-    ResetFrameSchedule();  // the clock step's last minute of day back to unknown
-    ReleasePhonePadHold();
+    ResetFrameSchedule();   // the clock step resynchronises; night requests may come at once
+    ReleasePhonePadHold();  // the phone closes without running ClosePhone
     ReleaseMeetingPeds();
     for (const DropOffEntry& entry : dropOffList) ReleasePedHoldsOf(entry.identity);
     dropOffList.clear();
@@ -60,6 +70,10 @@ void ResetSessionState() {
     ClearSpawnRequest();
     streetHoldList.clear();
     ResetStreetActionsForSession();  // the encounters, the reaction trend, the focus and the shared cooldown
+    pendingTexts.clear();
+    ClearInviteCooldowns();
+    ResetStandoffTimers();
+    ResetNightCalls();
     ResetTickForSession();
     phoneOpen = 0;
     HideSubtitle();
@@ -68,9 +82,18 @@ void ResetSessionState() {
 
 void ResetRuntimeAfterLoad() {
     ResetSpatialIndex();
+    // Relatives added on the way grow the list and are visited too.
+    for (uint32_t id = 1; id <= world.persons.size(); ++id) {
+        const PersonRecord& person = world.persons[id - 1];
+        if (person.familyRoot == 0 && (person.knowledge & 1u) != 0) GenerateHousehold(world, id);
+    }
     spawnCooldowns.clear();
     restoredSet.clear();
     ResetTickAfterLoad();
+    reunionIdentity = 0;
+    ResetRoutinesAfterLoad();
+    ResetConsequencesAfterLoad();
+    ClearInviteCooldowns();
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);
     for (PersonRecord& record : world.persons) {

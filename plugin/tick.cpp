@@ -188,7 +188,7 @@ void CompensatePausedTime(uint32_t now) {
 void UpdateFrame() {
     if (pluginDisabled) return;
 
-    if (phoneOpen && !phoneState.keyCapture && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
+    if (phoneOpen && PhoneCloseKeyAllowed() && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
 
     if (host::HostPausedOrInMenu()) {
         RunPausedBranch();
@@ -212,12 +212,8 @@ void UpdateFrame() {
         return;
     }
 
-    if (!phoneOpen) {
-        host::HostAddress pad = host::HostPad0();
-        if (pad != 0) {
-            host::HostSetPadLockWord(pad, static_cast<uint16_t>(host::HostPadLockWord(pad) & ~kPhonePadLockBit));
-        }
-    }
+    // A closed phone holds no pad bit; a lock the game set itself stays.
+    if (!phoneOpen) ReleasePhonePadHold();
 
     uint32_t gameMs = host::HostGameMilliseconds();
     if (gameMs < tickState.lastGameMs) ResetSessionState();

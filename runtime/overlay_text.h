@@ -62,3 +62,7 @@ uint32_t PackArgb(Rgba colour);
 
 // Everything back to load time (a fresh process image of the simulated game).
 void ResetOverlayTextForNewProcess();
+
+// Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
+// characters count two), at the last blank where there is one.
+std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns);

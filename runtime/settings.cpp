@@ -38,6 +38,16 @@ const char16_t* LanguageCode(int32_t index) {
     return codes[static_cast<uint32_t>(index) % kLanguageCount];
 }
 
+const char* LanguageDisplayName(int32_t index) {
+    static const char* const names[kLanguageCount] = {"T\xC3\xBCrk\xC3\xA7\x65",
+                                                      "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+                                                      "Espa\xC3\xB1ol",
+                                                      "English",
+                                                      "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87",
+                                                      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"};
+    return names[static_cast<uint32_t>(index) % kLanguageCount];
+}
+
 int32_t LanguageIndexForCode(const std::u16string& code) {
     if (code == u"tr") return 0;
     if (code == u"ru") return 1;

@@ -66,6 +66,8 @@ void ReadFreeRoamSettings();
 
 // Language code of an index ("tr", "ru", "es", "en", "zh", "ja").
 const char16_t* LanguageCode(int32_t index);
+// The language's own name (UTF-8), index taken modulo 6.
+const char* LanguageDisplayName(int32_t index);
 // [Interface] Language value to an index; anything unknown gives 0.
 int32_t LanguageIndexForCode(const std::u16string& code);
 

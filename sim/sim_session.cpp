@@ -58,11 +58,7 @@ void ResetPluginProcessState() {
     languageCatalog = LanguageCatalog{};
     world = ConstructWorld();
     ResetProfilesForNewProcess();
-    phoneOpen = 0;
-    phoneRedraw = 0;
-    ResetPhoneState();
-    lastPhoneInputTick = 0;
-    phonePadLock = 0;
+    ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();

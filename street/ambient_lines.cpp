@@ -16,3 +16,7 @@ void UpdateAmbientLines(const host::HostPool&, host::HostAddress) {
 void CancelRecognitionApproach() {
     // Will stop a known person walking up to the player and release it.
 }
+
+void ResetAmbientLinesForSession() {
+    // Will empty the per-person cooldowns and the recent lines and zero the ambient-line timers.
+}

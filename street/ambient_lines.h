@@ -13,3 +13,5 @@ void CancelRecognitionApproach();
 void UpdateAmbientLines(const host::HostPool& pool, host::HostAddress player);
 // The person is walking up to CJ to be recognised.
 bool IsRecognitionApproachPerson(uint32_t identityId);
+// Session reset: the ambient lines' cooldowns, timers and recent lines.
+void ResetAmbientLinesForSession();

@@ -8,3 +8,7 @@ bool HandleGangMemberAction(const host::HostPool&, host::HostAddress, const PedR
 void UpdateGangStandoff(const host::HostPool&, host::HostAddress) {
     // Will move a running standoff towards a truce or a fight.
 }
+
+void ResetStandoffTimers() {
+    // Will clear the three standoff timers.
+}

@@ -48,3 +48,8 @@ PedTaskRef* LifeOfferCompanionTask() {
 void RelockEntrances() {
     // Will clear the unlock flag of every entrance on the relock list and empty it.
 }
+
+void ResetNightCalls() {
+    nightCallCooldownTick = 0;
+    // The per-person night-call cooldowns come with the night calls themselves.
+}

@@ -29,3 +29,5 @@ PedTaskRef* LifeOfferCompanionTask();
 // Locks again the house entrances a night stay opened, once the player is
 // outdoors.
 void RelockEntrances();
+// Session reset of the night calls' cooldowns.
+void ResetNightCalls();

@@ -4,3 +4,5 @@
 #include "runtime/host/game.h"
 
 void UpdateTrafficReactions(const host::HostPool& pool, host::HostAddress player);
+// Session reset: the reaction timers and the per-person cooldowns.
+void ResetTrafficReactions();

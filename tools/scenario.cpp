@@ -16,6 +16,7 @@
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
+#include "tools/scenario_phone.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;
@@ -297,12 +298,34 @@ std::string LastLines(const std::vector<std::string>& lines, size_t from, const 
     return out.str();
 }
 
+Outcome ClockCommand(Runner&, const Call& call) {
+    if (call.words.size() != 1 || !SetGameClock(call.words[0])) return Error("expects a time HH:MM");
+    return {};
+}
+
+// What the overlay shows now, and what settings.ini holds.
+Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
+    if (kind == "shown") {
+        if (FrameShowsText(text)) return {};
+        return Outcome{1, "the overlay does not show this text\n  searched for: \"" + text + "\""};
+    }
+    std::istringstream words(text);
+    std::string section, key, value;
+    if (!(words >> section >> key >> value)) return Error("expects SECTION KEY VALUE");
+    std::string found = ActiveSettingValue(section, key);
+    if (found == value) return {};
+    return Outcome{1, "[" + section + "] " + key + " is \"" + found + "\", not \"" + value + "\""};
+}
+
 Outcome ExpectCommand(Runner& runner, const Call& call) {
     std::string kind = call.words.empty() ? std::string() : call.words[0];
     std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
     text.erase(0, text.find_first_not_of(" \t"));
-    if (kind != "log" && kind != "nolog" && kind != "said") return Error("unknown expectation " + kind);
+    if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting") {
+        return Error("unknown expectation " + kind);
+    }
     if (text.empty()) return Error("expects a text");
+    if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
     const std::string searched = "\n  searched for: \"" + text + "\"";
 
     if (kind == "said") {
@@ -361,7 +384,8 @@ constexpr CommandRow kCommands[] = {
     {"hold", ControlCommand},       // hold CONTROL
     {"release", ControlCommand},    // release CONTROL
     {"language", LanguageCommand},  // language CODE
-    {"expect", ExpectCommand},      // expect log | nolog | said TEXT
+    {"clock", ClockCommand},        // clock HH:MM
+    {"expect", ExpectCommand},      // expect log | nolog | said | shown TEXT; expect setting SECTION KEY VALUE
 };
 
 Call ParseCall(const std::string& line) {

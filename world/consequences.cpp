@@ -25,3 +25,15 @@ std::string OfferPeace(World&, uint32_t, int32_t&, bool, bool) {
     // Will settle or refuse the peace CJ offers and give the person's answer.
     return {};
 }
+
+void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
+    // Will offer peace to the selected contact standing by CJ, with or without money.
+}
+
+void AskContactAboutPerson(host::HostAddress) {
+    // Will ask the selected contact where the person chosen on the ask page was seen.
+}
+
+void ResetConsequencesAfterLoad() {
+    // Will zero the next-run tick of the due consequences.
+}

@@ -16,3 +16,9 @@ std::string MemoryKindKey(const PersonRecord& person);
 bool ApplyPersonalStoryEvent(World& world, uint32_t identityId, uint32_t kind, bool armed);
 // CJ offers peace to a person with a grudge; the text key of its answer.
 std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);
+// The phone's peace page: CJ makes peace in person with the selected contact.
+void MakePeaceInPerson(host::HostAddress player, bool pay, uint32_t confirmed);
+// The phone's ask page: the selected contact is asked where the chosen person is.
+void AskContactAboutPerson(host::HostAddress player);
+// After a world switch: the due consequences run at the next chance.
+void ResetConsequencesAfterLoad();

@@ -7,3 +7,8 @@ void CountWeeklyLifeEvent(World&, uint32_t) {
 void AddStoryNews(World&, uint32_t, uint32_t, uint32_t) {
     // Will add the headline to the news pages, dropping the oldest past the cap.
 }
+
+std::vector<StoryNews> CollectStoryNews(const World&, uint32_t) {
+    // Will list the headlines about named contacts, newest first.
+    return {};
+}

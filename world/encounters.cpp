@@ -31,3 +31,13 @@ void RecordEncounter(PersonRecord& p, uint32_t weight, uint32_t kind) {
     p.lastInteraction = kind;
     ApplyJournalRule(p);
 }
+
+bool IsNamedContact(const PersonRecord&) {
+    // Will tell a journal person whose name CJ learned.
+    return false;
+}
+
+uint32_t CountConnections(const World&, uint32_t) {
+    // Will count the person's connections.
+    return 0;
+}

@@ -44,3 +44,7 @@ void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
 void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
+// In the journal with the name learned.
+bool IsNamedContact(const PersonRecord& person);
+// Connections with the person at either end.
+uint32_t CountConnections(const World& world, uint32_t identityId);

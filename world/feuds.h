@@ -5,3 +5,5 @@
 
 void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player);
 void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player);
+// Session reset: the street life's ticks, start indexes and cached contacts.
+void ResetSocialStreetLife();

@@ -55,3 +55,12 @@ FamilyView BuildFamilyView(const PersonRecord&) {
 void EnsureHousehold(uint32_t) {
     // Will create the known person's missing relatives and file them in the spatial index.
 }
+
+void GenerateHousehold(World&, uint32_t) {
+    // Will add the person's missing relatives and family links.
+}
+
+std::array<float, 3> PersonRoutinePosition(const PersonRecord&, uint32_t, uint64_t) {
+    // Will give home, work or the evening spot by the hour.
+    return {};
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct PersonRecord;
+struct World;
 
 constexpr int32_t kMaxPedModel = 311;
 
@@ -39,3 +40,8 @@ using FamilyView = std::array<FamilyMember, 6>;
 FamilyView BuildFamilyView(const PersonRecord& person);
 // Creates the relatives and links a known person still lacks.
 void EnsureHousehold(uint32_t identityId);
+// Creates the relatives and links still missing of an independent person.
+void GenerateHousehold(World& world, uint32_t identityId);
+// Where the person should be now by the routine; minuteOfDay is the game's
+// own time of day, clock the World's.
+std::array<float, 3> PersonRoutinePosition(const PersonRecord& person, uint32_t minuteOfDay, uint64_t clock);

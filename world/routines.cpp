@@ -20,3 +20,7 @@ void ReleaseRoutineWalkers() {
 void ReleaseRoutineWalker(uint32_t) {
     // Will take the routine walk task back from the person's ped and forget the walker.
 }
+
+void ResetRoutinesAfterLoad() {
+    // Will empty the avoid cooldowns and zero the routine pass tick and the plan-mail tick and rotation.
+}

@@ -12,3 +12,5 @@ void ReleaseRoutineWalker(uint32_t identityId);
 void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player);
 // The person is on the drop-off list, walking away after an activity.
 bool IsQueuedForDropOff(uint32_t identityId);
+// After a world switch: the avoid cooldowns, the routine pass and plan-mail ticks and rotation.
+void ResetRoutinesAfterLoad();

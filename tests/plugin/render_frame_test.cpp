@@ -2,6 +2,7 @@
 #include "runtime/controls.h"
 #include "plugin/hooks.h"
 #include "runtime/language_catalog.h"
+#include "runtime/overlay_text.h"
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "plugin/startup.h"
@@ -106,13 +107,18 @@ TEST_F(RenderFrameTest, PhoneListIsRebuiltEvery250MsOrWhenAsked) {
     EXPECT_EQ(Rects().size(), 1u);  // replayed from the cache
     sim::AdvanceTicks(1);
     Render();
-    EXPECT_TRUE(phoneDisplayList.rects.empty());  // rebuilt from the phone state
+    // Rebuilt from the phone state: the handset begins with its antenna.
+    ASSERT_FALSE(phoneDisplayList.rects.empty());
+    EXPECT_FLOAT_EQ(phoneDisplayList.rects[0].x, 274.0f);
+    EXPECT_FLOAT_EQ(phoneDisplayList.rects[0].h, 67.0f);
     EXPECT_EQ(nextPhoneRebuildTick, Now() + 250);
 
+    phoneDisplayList = DrawList{};
     phoneDisplayList.rects.push_back(DrawRect{0, 0, 1, 1, Rgba{}});
     phoneRedraw = 1;
     Render();
-    EXPECT_TRUE(phoneDisplayList.rects.empty());
+    ASSERT_FALSE(phoneDisplayList.rects.empty());
+    EXPECT_FLOAT_EQ(phoneDisplayList.rects[0].x, 274.0f);
     EXPECT_EQ(phoneRedraw, 0);
 }
 

@@ -257,11 +257,18 @@ TEST_F(TickTest, TheDamageWatchMarksAnUnprovokedHostileAttacker) {
     }
 }
 
-TEST_F(TickTest, ClosedPhoneKeepsThePadLockBitClear) {
+TEST_F(TickTest, ClosedPhoneReleasesOnlyTheLockBitItSetItself) {
     sim::RunFrames(1);
+    // The game holds its own controls: the phone never takes that lock away.
     sim::GameState().padLockWord = 0x4003;
     sim::RunFrames(1);
+    EXPECT_EQ(sim::GameState().padLockWord, 0x4003);
+    // The phone's open flag went without its hold being given back.
+    phonePadLock = host::HostPad0();
+    phoneOpen = 0;
+    sim::RunFrames(1);
     EXPECT_EQ(sim::GameState().padLockWord, 0x0003);
+    EXPECT_EQ(phonePadLock, 0u);
     OpenPhone();
     sim::GameState().padLockWord = 0x4003;
     sim::RunFrames(1);

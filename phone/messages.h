@@ -1,0 +1,46 @@
+// Messages and texting: the mailbox's store, the player's texts and the
+// replies still being typed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/world.h"
+
+// A reply still being typed; runtime only, never saved.
+struct PendingText {
+    uint32_t personId = 0;
+    std::string replyKey;
+    uint32_t dueTick = 0;  // GetTickCount when it arrives
+    uint32_t choice = 0;   // the text choice it answers (3 the apology)
+};
+extern std::vector<PendingText> pendingTexts;
+
+// The apology among the player's text choices.
+constexpr uint32_t kApologyChoice = 3;
+
+// One line of a thread as the phone shows it.
+struct ThreadLine {
+    std::string text;
+    bool outgoing = false;
+    bool spacer = false;
+};
+
+struct PhoneTextResult {
+    std::string status;  // empty when sent, else the refusal key
+    std::string reply;   // the reply key, empty when none
+};
+
+// Stores a message; its id, or 0 when nothing was stored.
+uint32_t AddMessage(World& world, uint32_t personId, const std::string& text, bool outgoing, uint32_t kind,
+                    uint32_t subjectId, bool viaCall);
+// The key stored for the player's text choice.
+std::string TextChoiceKey(const World& world, uint32_t personId, uint32_t choice);
+// The player sends text choice 0..11 to a contact.
+PhoneTextResult SendPhoneText(World& world, uint32_t personId, uint32_t choice);
+// Delivers the replies whose time has come.
+void DeliverPendingTexts();
+std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing);
+// An incoming plan or an "I am free" answer.
+bool IsAvailabilityReply(const Message& message);

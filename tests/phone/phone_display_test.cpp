@@ -1,0 +1,301 @@
+// The phone's display list: the handset, the notice screen and the list
+// pages, checked by position, size, colour and translated text.
+#include <string>
+#include <vector>
+
+#include "phone/phone_display.h"
+#include "phone/phone_state.h"
+#include "phone_fixture.h"
+#include "runtime/controls.h"
+#include "runtime/language_catalog.h"
+
+namespace {
+
+constexpr Rgba kBody{15, 17, 19, 255};
+constexpr Rgba kShade{40, 43, 46, 255};
+constexpr Rgba kGrey{67, 71, 73, 255};
+constexpr Rgba kLcd{174, 190, 139, 255};
+constexpr Rgba kInk{30, 45, 29, 255};
+constexpr Rgba kBar{58, 78, 44, 255};
+constexpr Rgba kBrand{190, 193, 185, 255};
+constexpr Rgba kDashColour{205, 209, 200, 255};
+constexpr Rgba kOkText{210, 213, 203, 255};
+constexpr Rgba kKeyText{221, 222, 209, 255};
+constexpr Rgba kLed{108, 204, 119, 255};
+
+bool SameColour(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+struct RectCase {
+    const char* name;
+    float x, y, w, h;
+    Rgba colour;
+};
+struct TextCase {
+    const char* text;
+    float x, y, width, size;
+    int32_t align;
+    Rgba colour;
+};
+
+size_t CountRects(const DrawList& list, const RectCase& c) {
+    size_t n = 0;
+    for (const DrawRect& r : list.rects) {
+        n += r.x == c.x && r.y == c.y && r.w == c.w && r.h == c.h && SameColour(r.colour, c.colour) ? 1 : 0;
+    }
+    return n;
+}
+
+const DrawText* FindText(const DrawList& list, const std::string& text) {
+    for (const DrawText& t : list.texts) {
+        if (t.text == text) return &t;
+    }
+    return nullptr;
+}
+
+void ExpectText(const DrawList& list, const TextCase& c) {
+    SCOPED_TRACE(c.text);
+    const DrawText* t = FindText(list, c.text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->x, c.x);
+    EXPECT_EQ(t->y, c.y);
+    EXPECT_EQ(t->wrapWidth, c.width);
+    EXPECT_EQ(t->size, c.size);
+    EXPECT_EQ(t->align, c.align);
+    EXPECT_TRUE(SameColour(t->colour, c.colour));
+    EXPECT_EQ(t->shadow, 0);
+}
+
+// The texts at one x and size, in drawing order.
+std::vector<const DrawText*> TextsAt(const DrawList& list, float x, float size) {
+    std::vector<const DrawText*> found;
+    for (const DrawText& t : list.texts) {
+        if (t.x == x && t.size == size) found.push_back(&t);
+    }
+    return found;
+}
+
+class PhoneDisplayTest : public PhoneTest {
+protected:
+    static DrawList Build() { return BuildPhoneDisplayList(world, phoneState, "09:05"); }
+};
+
+TEST_F(PhoneDisplayTest, TheHandsetFrameIsDrawnAroundEveryPage) {
+    const RectCase rects[] = {
+        {"antenna", 274, 0, 14, 67, kBody},
+        {"antenna cap", 269, 7, 24, 11, kGrey},
+        {"outline", 6, 41, 320, 597, kBody},
+        {"sides", 0, 48, 332, 577, kShade},
+        {"face", 12, 47, 308, 584, kGrey},
+        {"inner face", 18, 52, 296, 573, kShade},
+        {"earpiece 0", 124, 70, 10, 3, kGrey},
+        {"earpiece 4", 192, 70, 10, 3, kGrey},
+        {"bezel", 23, 111, 286, 274, kBody},
+        {"screen", 29, 117, 274, 262, kLcd},
+        {"signal 0", 37, 136, 3, 3, kInk},
+        {"signal 3", 52, 127, 3, 12, kInk},
+        {"battery", 274, 127, 19, 9, kInk},
+        {"battery tip", 293, 130, 2, 3, kInk},
+        {"battery inside", 276, 129, 14, 5, kLcd},
+        {"status divider", 37, 148, 258, 1, kBar},
+        {"title divider", 37, 185, 258, 1, kBar},
+        {"soft-key divider", 37, 352, 258, 1, kBar},
+        {"left soft button", 36, 401, 86, 29, kGrey},
+        {"right soft button", 211, 401, 86, 29, kGrey},
+        {"OK key", 135, 394, 63, 50, kBody},
+        {"key 1", 38, 457, 78, 28, kGrey},
+        {"key 8", 126, 529, 78, 28, kGrey},
+        {"key #", 214, 565, 78, 28, kGrey},
+        {"microphone", 126, 615, 80, 2, kGrey},
+        {"status light", 286, 93, 6, 4, kLed},
+    };
+    const TextCase texts[] = {
+        {"RE ROZA", 30, 87, 272, 15, ALIGN_CENTRE, kBrand},
+        {"09:05", 70, 125, 188, 12, ALIGN_CENTRE, kInk},
+        {"\xE2\x80\xB9 Ki\xC5\x9Filer \xE2\x80\xBA", 38, 157, 256, 18, ALIGN_CENTRE, kInk},
+        {"Se\xC3\xA7", 40, 358, 120, 13, ALIGN_LEFT, kInk},
+        {"Geri", 163, 358, 130, 13, ALIGN_RIGHT, kInk},
+        {"OK", 139, 404, 55, 16, ALIGN_CENTRE, kOkText},
+        {"\xE2\x80\x94", 38, 405, 82, 15, ALIGN_CENTRE, kDashColour},
+        {"1", 41, 462, 72, 15, ALIGN_CENTRE, kKeyText},
+        {"8 tuv", 129, 534, 72, 15, ALIGN_CENTRE, kKeyText},
+        {"#", 217, 570, 72, 15, ALIGN_CENTRE, kKeyText},
+    };
+    for (uint32_t page : {PAGE_CONTACTS, PAGE_CONTROLS}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        phoneState.page = page;
+        DrawList list = Build();
+        for (const RectCase& c : rects) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(CountRects(list, c), 1u);
+        }
+        EXPECT_EQ(list.rects.front().y, 0.0f);  // the antenna first, so everything draws over it
+        if (page == PAGE_CONTACTS) {
+            for (const TextCase& c : texts) ExpectText(list, c);
+        }
+    }
+}
+
+TEST_F(PhoneDisplayTest, AnEmptyContactListSaysHowToMeetPeople) {
+    DrawList list = Build();
+    ExpectText(list, {"Hen\xC3\xBCz ki\xC5\x9Fi yok. Sokakta insanlarla tan\xC4\xB1\xC5\x9F (ALT + G).", 41, 227, 248,
+                      17, ALIGN_CENTRE, kInk});
+}
+
+TEST_F(PhoneDisplayTest, SevenContactsShowFiveRowsAroundTheCursor) {
+    struct Case {
+        const char* name;
+        uint32_t cursor;
+        float highlightY;
+        size_t litRow;
+    };
+    const Case cases[] = {
+        {"cursor on the seventh: contacts 3 to 7", 6, 308, 4},
+        {"cursor on the first", 0, 196, 0},
+        {"cursor left beyond a shrunken list wraps", 9, 252, 2},
+    };
+    AddPersons(7, true);
+    AddPersons(2, false);  // not in the journal: no rows
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phoneState.cursor = c.cursor;
+        DrawList list = Build();
+        EXPECT_EQ(CountRects(list, {"highlight", 36, c.highlightY, 260, 26, kBar}), 1u);
+        std::vector<const DrawText*> names = TextsAt(list, 44, 16);
+        ASSERT_EQ(names.size(), 5u);
+        for (size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(names[k]->y, 197.0f + 28.0f * static_cast<float>(k));
+            EXPECT_EQ(names[k]->wrapWidth, 244.0f);
+            EXPECT_TRUE(SameColour(names[k]->colour, k == c.litRow ? kLcd : kInk));
+        }
+    }
+}
+
+TEST_F(PhoneDisplayTest, TheSettingsPageHighlightsItsRowInLcdColours) {
+    phoneState.page = PAGE_SETTINGS;
+    phoneState.cursor = 7;  // row 2, the scale
+    phoneState.scalePercent = 110;
+    DrawList list = Build();
+    EXPECT_EQ(CountRects(list, {"highlight", 36, 244, 260, 25, kBar}), 1u);
+    const TextCase texts[] = {
+        {"\xE2\x80\xB9 Ayarlar \xE2\x80\xBA", 38, 157, 256, 18, ALIGN_CENTRE, kInk},
+        {"Dil", 44, 196, 244, 11, ALIGN_LEFT, kInk},
+        {"T\xC3\xBCrk\xC3\xA7\x65", 44, 209, 244, 12, ALIGN_RIGHT, kInk},
+        {"Sokak olaylar\xC4\xB1", 44, 221, 244, 11, ALIGN_LEFT, kInk},
+        {"A\xC3\xA7\xC4\xB1k", 44, 234, 244, 12, ALIGN_RIGHT, kInk},
+        {"Aray\xC3\xBCz boyutu", 44, 246, 244, 11, ALIGN_LEFT, kLcd},
+        {"110%", 44, 259, 244, 12, ALIGN_RIGHT, kLcd},
+        {"\xE2\x80\x94", 44, 309, 244, 12, ALIGN_RIGHT, kInk},  // no old world to import
+        {"ENTER: de\xC4\x9Fi\xC5\x9Ftir", 41, 331, 248, 11, ALIGN_CENTRE, kInk},
+    };
+    for (const TextCase& c : texts) ExpectText(list, c);
+}
+
+TEST_F(PhoneDisplayTest, TheControlsPageShowsSixRowsAndThePromptWhileCapturing) {
+    phoneState.page = PAGE_CONTROLS;
+    phoneState.cursor = 1;
+    phoneState.keyCapture = true;
+    DrawList list = Build();
+    EXPECT_EQ(CountRects(list, {"highlight", 36, 215, 260, 20, kBar}), 1u);
+    ExpectText(list, {"Odaklan", 44, 196, 150, 11, ALIGN_LEFT, kInk});
+    ExpectText(list, {"Selamla", 44, 217, 150, 11, ALIGN_LEFT, kLcd});
+    ExpectText(list, {"Tu\xC5\x9F"
+                      "a bas...",
+                      150, 217, 140, 11, ALIGN_RIGHT, kLcd});
+    EXPECT_EQ(TextsAt(list, 44, 11).size(), 6u);
+
+    phoneState.cursor = 18;  // the reset row, last of rows 13 to 18
+    phoneState.keyCapture = false;
+    list = Build();
+    ExpectText(list, {"Varsay\xC4\xB1lan tu\xC5\x9Flara d\xC3\xB6n", 44, 301, 244, 12, ALIGN_LEFT, kLcd});
+    ExpectText(list, {"ENTER: tu\xC5\x9Fu de\xC4\x9Fi\xC5\x9Ftir", 41, 331, 248, 11, ALIGN_CENTRE, kInk});
+    EXPECT_EQ(TextsAt(list, 44, 11).size(), 5u);
+}
+
+TEST_F(PhoneDisplayTest, ANoticeReplacesThePageAndTheLeftKeyReadsOk) {
+    phoneState.page = PAGE_SETTINGS;
+    phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
+    DrawList list = Build();
+    ExpectText(list, {"Aktar\xC4\xB1lacak eski bir d\xC3\xBCnya", 41, 198, 248, 15, ALIGN_LEFT, kInk});
+    ExpectText(list, {"yok.", 41, 221, 248, 15, ALIGN_LEFT, kInk});
+    ExpectText(list, {"Tamam", 40, 358, 120, 13, ALIGN_LEFT, kInk});
+    EXPECT_EQ(FindText(list, "Dil"), nullptr);
+    EXPECT_EQ(FindText(list, "Se\xC3\xA7"), nullptr);
+}
+
+TEST_F(PhoneDisplayTest, TitlesCountUnreadMessagesAndMarkTheTopPages) {
+    AddPersons(1, true);
+    for (uint64_t i = 0; i < 4; ++i) {
+        world.mailbox.push_back(
+            Message{static_cast<uint32_t>(i + 1), 1, 0, MSG_PLAIN, i, i == 3, i != 0, false, "MAIL_LATER_THANKS"});
+    }
+    world.nextMessageId = 5;
+    phoneState.page = PAGE_INBOX;
+    EXPECT_NE(FindText(Build(), "\xE2\x80\xB9 Mesajlar (2) \xE2\x80\xBA"), nullptr);
+    phoneState.page = PAGE_THREAD;  // not a top page: no marks, no count
+    EXPECT_NE(FindText(Build(), "Mesajlar"), nullptr);
+}
+
+TEST_F(PhoneDisplayTest, SoftKeysCarryThePadsButtonsWhileItIsInUse) {
+    struct Case {
+        uint8_t inUse;
+        uint8_t style;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {0, 1, "Se\xC3\xA7", "Geri"},
+        {1, 0, "A: Se\xC3\xA7", "B: Geri"},
+        {1, 1, "\xC3\x97: Se\xC3\xA7", "\xE2\x97\x8B: Geri"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        gamepadInUse = c.inUse;
+        padGlyphStyle = c.style;
+        DrawList list = Build();
+        ExpectText(list, {c.left, 40, 358, 120, 13, ALIGN_LEFT, kInk});
+        ExpectText(list, {c.right, 163, 358, 130, 13, ALIGN_RIGHT, kInk});
+    }
+    gamepadInUse = 0;
+}
+
+TEST_F(PhoneDisplayTest, AMeetingShowsItsWaitDistanceAndChoice) {
+    AddPersons(1, true);
+    world.appointments.push_back(Appointment{1, APPT_DUE, 0, 12345, 10, 20, 3, 0});
+    phoneState.page = PAGE_MEETING;
+    phoneState.meetingDistance = 42;
+    phoneState.subTab = 1;
+    DrawList list = Build();
+    ExpectText(list, {"13 sn daha bekler", 41, 247, 248, 13, ALIGN_LEFT, kInk});
+    ExpectText(list, {"Uzakl\xC4\xB1k: 42 m", 41, 224, 248, 13, ALIGN_LEFT, kInk});
+    ExpectText(list, {"Yolu g\xC3\xB6ster", 44, 289, 244, 14, ALIGN_LEFT, kInk});
+    ExpectText(list, {"Bulu\xC5\x9Fmay\xC4\xB1 iptal et", 44, 316, 244, 14, ALIGN_LEFT, kLcd});
+    EXPECT_EQ(CountRects(list, {"cancel highlight", 37, 315, 258, 25, kBar}), 1u);
+    EXPECT_EQ(CountRects(list, {"divider", 37, 279, 258, 1, kBar}), 1u);
+
+    world.appointments.clear();  // gone: only the frame
+    list = Build();
+    EXPECT_EQ(FindText(list, "Yolu g\xC3\xB6ster"), nullptr);
+    EXPECT_NE(FindText(list, "Geri"), nullptr);
+}
+
+TEST_F(PhoneDisplayTest, EveryPageShowsTranslatedTextsOnly) {
+    AddPersons(2, true);
+    world.appointments.push_back(Appointment{1, APPT_SCHEDULED, 5000, 0, 1, 2, 3, 0});
+    world.mailbox.push_back(Message{1, 1, 0, MSG_PLAIN, 3, false, true, false, "MAIL_LATER_THANKS"});
+    world.nextMessageId = 2;
+    for (int32_t language : {0, 3, 5}) {
+        languageIndex = language;
+        for (uint32_t page = 0; page < PAGE_COUNT; ++page) {
+            SCOPED_TRACE("language " + std::to_string(language) + " page " + std::to_string(page));
+            phoneState = PhoneState{};
+            phoneState.page = page;
+            phoneState.selectedId = 1;
+            phoneState.importAvailable = page % 2 == 0;
+            for (const DrawText& t : Build().texts) {
+                EXPECT_EQ(languageCatalog.texts.count(t.text), 0u) << t.text;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// Scenario helpers for the phone: the game's time of day, and what the
+// overlay and settings.ini show.
+#pragma once
+
+#include <string>
+
+// Sets the game's hour and minute from "HH:MM"; false when it is no time.
+bool SetGameClock(const std::string& text);
+// The latest drawn frame holds a text that contains `text`.
+bool FrameShowsText(const std::string& text);
+// The active settings.ini's value of [section] key, "" when missing.
+std::string ActiveSettingValue(const std::string& section, const std::string& key);
