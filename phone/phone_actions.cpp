@@ -19,12 +19,14 @@
 #include "runtime/world_queries.h"
 #include "street/services.h"
 #include "street/side_events.h"
+#include "world/connections.h"
 #include "world/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/legacy_import.h"
 #include "world/profiles.h"
+#include "world/social_predicates.h"
 #include "world/world.h"
 
 namespace {

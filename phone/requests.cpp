@@ -1,8 +1,23 @@
 #include "phone/requests.h"
 
-void UpdateRequestsAndBirthdays(const host::HostPool&, host::HostAddress) {
+#include "runtime/game_state.h"
+#include "runtime/host/os.h"
+#include "world/districts.h"
+
+namespace {
+constexpr uint32_t kRequestsIntervalMs = 1000;
+uint32_t nextRequestsTick = 0;
+}  // namespace
+
+void UpdateRequestsAndBirthdays(const host::HostPool& pool, host::HostAddress player) {
+    const uint32_t now = host::OsTickCount();
+    if (!IsTickReached(now, nextRequestsTick)) return;
+    nextRequestsTick = now + kRequestsIntervalMs;
     // Will ask and settle contacts' requests, send birthday mails and fade district moods.
+    UpdateDistrictMood(pool, player);
 }
+
+void ResetRequestsForNewProcess() { nextRequestsTick = 0; }
 
 bool CompleteRequest(World&, uint32_t, uint32_t) {
     // Will complete the person's open request of the kind and reward CJ.

@@ -82,11 +82,7 @@ void ResetSessionState() {
 
 void ResetRuntimeAfterLoad() {
     ResetSpatialIndex();
-    // Relatives added on the way grow the list and are visited too.
-    for (uint32_t id = 1; id <= world.persons.size(); ++id) {
-        const PersonRecord& person = world.persons[id - 1];
-        if (person.familyRoot == 0 && (person.knowledge & 1u) != 0) GenerateHousehold(world, id);
-    }
+    RebuildHouseholds(world);
     spawnCooldowns.clear();
     restoredSet.clear();
     ResetTickAfterLoad();

@@ -288,6 +288,10 @@ void RemoveVehicle(int32_t index);
 // Seats a ped: seat -1 is the driver's, 0..7 passengers.
 void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat);
 int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area);
+// House doors of the stock game in the pool's last slots (so tests that add
+// their own entrances keep the first ones): three in Ganton, two in East Los
+// Santos and one in San Fierro, each linked to its interior (areas 1..18).
+void AddStockHouseEntrances();
 // The game gives a ped a task of its own, in a primary or secondary slot.
 host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type);
 host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type);

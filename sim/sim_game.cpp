@@ -207,6 +207,38 @@ int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint1
     return -1;
 }
 
+void AddStockHouseEntrances() {
+    struct Door {
+        const char* name;
+        float x, y, z;
+        uint8_t interior;
+    };
+    constexpr Door kDoors[] = {
+        {"GANTON1", 2495.0f, -1691.0f, 14.8f, 3},  {"GANTON2", 2459.0f, -1691.0f, 13.5f, 2},
+        {"GANTON3", 2524.0f, -1679.0f, 15.5f, 8},  {"ELSHOUS1", 2808.0f, -1190.0f, 25.3f, 10},
+        {"ELSHOUS2", 2770.0f, -1628.0f, 12.2f, 5}, {"SFHOUS1", -2159.0f, 156.0f, 35.3f, 12},
+    };
+    int32_t slot = static_cast<int32_t>(game.entrances.size()) - 1;
+    for (const Door& door : kDoors) {
+        Entrance inside;
+        inside.used = true;
+        inside.generation = NextGeneration(game.entrances[static_cast<size_t>(slot - 1)].generation);
+        inside.name = door.name;
+        inside.area = door.interior;
+        Entrance outside;
+        outside.used = true;
+        outside.generation = NextGeneration(game.entrances[static_cast<size_t>(slot)].generation);
+        outside.name = door.name;
+        outside.rect = {door.x - 1.0f, door.y - 1.0f, door.x + 1.0f, door.y + 1.0f};
+        outside.z = door.z;
+        outside.flags = 0x1000;  // a house
+        outside.link = slot - 1;
+        game.entrances[static_cast<size_t>(slot)] = outside;
+        game.entrances[static_cast<size_t>(slot - 1)] = inside;
+        slot -= 2;
+    }
+}
+
 }  // namespace sim
 
 namespace host {

@@ -8,9 +8,11 @@
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/requests.h"
 #include "runtime/status_banner.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
+#include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/spawning.h"
@@ -62,6 +64,8 @@ void ResetPluginProcessState() {
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
     ResetHouseholdsForNewProcess();
+    ResetDistrictsForNewProcess();
+    ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
@@ -115,7 +119,16 @@ void LoadAsiModule() { AsiProcessAttach(reinterpret_cast<host::ModuleHandle>(sta
 
 void CallInitializeAsi() { StartPlugin(); }
 
+void InstallStockGame() {
+    std::filesystem::path data = HostPathOnDisk(PathJoin(GameFolder(), u"data"));
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(std::filesystem::path(MIREVALE_SIM_DATA_DIR) / "peds.ide", data / "peds.ide",
+                               std::filesystem::copy_options::overwrite_existing);
+    AddStockHouseEntrances();
+}
+
 void StartStockPlugin(const std::filesystem::path& resources) {
+    InstallStockGame();
     InstallResources(StateFolder(), resources);
     LoadAsiModule();
     CallInitializeAsi();

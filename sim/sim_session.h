@@ -23,6 +23,10 @@ std::u16string StateFolder();
 // The ASI loader's steps: the DLL's process attach, then InitializeASI.
 void LoadAsiModule();
 void CallInitializeAsi();
+// The game's own files and places the stock game has: data\peds.ide with a
+// few ped models, and house entrances in Ganton, East Los Santos and San
+// Fierro.
+void InstallStockGame();
 // A stock start: resources beside the module in the game folder (the shipped
 // ones, or a copy of `resources`), the module attached and InitializeASI called.
 void StartStockPlugin(const std::filesystem::path& resources = {});

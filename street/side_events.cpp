@@ -1,5 +1,7 @@
 #include "street/side_events.h"
 
+#include "world/community_memory.h"
+
 SideEventClock sideEventClock;
 
 void ResetSideEventClock(uint32_t thresholdMs) {
@@ -20,6 +22,11 @@ void TryStartSideEvent(const host::HostPool&, host::HostAddress) {
     // Will start the side event whose turn it is when its conditions hold.
 }
 
+bool AnySceneEventActive() {
+    // Will report a running scene event (service visit, rescue, pair talk, walk encounter, witness scene).
+    return false;
+}
+
 bool IsInSceneEvent(uint32_t) {
     // Will look through the service visit, rescue, pair talk, walk encounter, street holds and witnesses.
     return false;
@@ -31,4 +38,5 @@ void ResetAllEvents() {
 
 void ResetSceneEvents() {
     // Will end the scene events (witness scenes, pair talks) and free their peds.
+    ResetCommunityIncidents();
 }

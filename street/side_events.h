@@ -21,6 +21,8 @@ bool AnyHelpInteractionActive();
 void ScheduleNextSideEvent(uint32_t now);
 // Starts the next side event of the rotation when one fits.
 void TryStartSideEvent(const host::HostPool& pool, host::HostAddress player);
+// A scene event runs.
+bool AnySceneEventActive();
 // The person takes part in a scene event.
 bool IsInSceneEvent(uint32_t identityId);
 void ResetAllEvents();

@@ -53,7 +53,8 @@ struct Runner {
     void NoteSaid() {
         if (subtitle.endTick != 0 && (subtitle.endTick != lastSubtitle.endTick || subtitle.text != lastSubtitle.text)) {
             said.push_back(SpokenLine{subtitle.text, sim::GameState().renders});
-            Print("  said: " + (subtitle.speaker.empty() ? "" : subtitle.speaker + ": ") + Shown(subtitle.text));
+            Print("  said: " + (subtitle.speaker.empty() ? "" : TextForKey(subtitle.speaker) + ": ") +
+                  Shown(subtitle.text));
         }
         lastSubtitle = subtitle;
     }

@@ -1,19 +1,22 @@
 #include "world/consequences.h"
 
+#include "world/encounters.h"
+
 void ProcessDueConsequences(const host::HostPool&, host::HostAddress, bool) {
     // Will carry out the consequences that are due: visits, thanks, gifts and revenge.
 }
 
-namespace {
-constexpr uint32_t kArguedFlag = 2;
-}  // namespace
-
 std::string MemoryKindKey(const PersonRecord& person) {
     if (person.robbed) return "MEM_ROBBERY";
     if (person.helped) return "MEM_BATTERY";
-    if (person.flags & kArguedFlag) return "MEM_ARGUMENT";
+    if (person.flags & kFlagArgued) return "MEM_ARGUMENT";
     if (person.outings) return "MEM_OUTING";
     return {};
+}
+
+bool ScheduleConsequence(World&, uint32_t, uint32_t) {
+    // Will queue the consequence of the kind for the person, due by the kind's delay.
+    return false;
 }
 
 bool ApplyPersonalStoryEvent(World&, uint32_t, uint32_t, bool) {

@@ -11,6 +11,8 @@ void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player
 // The memory line a known person greets CJ with once: "MEM_ROBBERY",
 // "MEM_BATTERY", "MEM_ARGUMENT", "MEM_OUTING", or "" when there is none.
 std::string MemoryKindKey(const PersonRecord& person);
+// Queues a delayed consequence for the person; false when it was not queued.
+bool ScheduleConsequence(World& world, uint32_t identityId, uint32_t kind);
 // A story event of the person (1 robbed, 2 hurt, 3 helped, 12 insulted);
 // armed: CJ held a weapon.
 bool ApplyPersonalStoryEvent(World& world, uint32_t identityId, uint32_t kind, bool armed);

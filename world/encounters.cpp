@@ -1,11 +1,19 @@
 #include "world/encounters.h"
 
+#include "runtime/hash.h"
+#include "world/consequences.h"
+#include "world/districts.h"
+
 namespace {
 constexpr int32_t kCloseFriendAffinity = 55;
 constexpr uint32_t kCloseFriendEncounters = 3;
 constexpr uint32_t kCloseFriendFamiliarity = 8;
 constexpr uint32_t kCloseFriendMaxAnger = 44;
 constexpr uint32_t kCloseFriendMaxGrievance = 39;
+// Help deeds: a liked person may answer with a gift instead of thanks.
+constexpr int32_t kGiftAffinity = 30;
+constexpr uint32_t kGiftSalt = 977;
+constexpr uint32_t kStoryScheduledFlag = 1u << 0;
 }  // namespace
 
 bool IsCloseFriend(const PersonRecord& p) {
@@ -32,12 +40,16 @@ void RecordEncounter(PersonRecord& p, uint32_t weight, uint32_t kind) {
     ApplyJournalRule(p);
 }
 
-bool IsNamedContact(const PersonRecord&) {
-    // Will tell a journal person whose name CJ learned.
-    return false;
-}
-
-uint32_t CountConnections(const World&, uint32_t) {
-    // Will count the person's connections.
-    return 0;
+uint32_t RecordHelpDeed(World& w, uint32_t id) {
+    if (id == 0 || id > w.persons.size()) return 0;
+    CountWeeklyLifeEvent(w, WEEK_HELPED);
+    PersonRecord& p = w.persons[id - 1];
+    const uint32_t kind = p.affinity >= kGiftAffinity && HashMix32(id * kGiftSalt + p.encounters) % 3 == 0
+                              ? kConsequenceGift
+                              : kConsequenceThanks;
+    const bool scheduled = ScheduleConsequence(w, id, kind);
+    if ((p.flags & kStoryScheduledFlag) == 0 && ScheduleConsequence(w, id, kConsequenceStory)) {
+        p.flags |= kStoryScheduledFlag;
+    }
+    return scheduled ? kind : 0;
 }

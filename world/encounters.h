@@ -26,6 +26,12 @@ constexpr uint32_t kMemoryOutingSaid = 0x80;
 // `newsKind` of good news.
 constexpr uint32_t kGoodNews = 2;
 
+// Kinds of consequence a help deed schedules: a thanks mail, a gift or
+// thanks, the start of the person's own story.
+constexpr uint32_t kConsequenceThanks = 1;
+constexpr uint32_t kConsequenceGift = 2;
+constexpr uint32_t kConsequenceStory = 6;
+
 // Below these a person is calm enough to be written into the journal.
 constexpr uint32_t kJournalMaxAnger = 19;
 constexpr uint32_t kJournalMaxGrievance = 19;
@@ -44,7 +50,6 @@ void ApplyJournalRule(PersonRecord& person);
 // familiarity += weight (saturating), lastInteraction := kind, then the
 // journal rule.
 void RecordEncounter(PersonRecord& person, uint32_t weight, uint32_t kind);
-// In the journal with the name learned.
-bool IsNamedContact(const PersonRecord& person);
-// Connections with the person at either end.
-uint32_t CountConnections(const World& world, uint32_t identityId);
+// CJ completed a help for the person: the week's count, a thanks or gift
+// scheduled (its kind, 0 when none was) and once the person's own story.
+uint32_t RecordHelpDeed(World& world, uint32_t identityId);

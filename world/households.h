@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-struct PersonRecord;
-struct World;
+#include "runtime/host/game.h"
+#include "world/world.h"
 
 constexpr int32_t kMaxPedModel = 311;
 
@@ -32,16 +32,40 @@ struct FamilyMember {
     uint32_t spouse = 0;
     std::vector<uint32_t> siblings;
     std::vector<uint32_t> children;
+    bool operator==(const FamilyMember&) const = default;
 };
 // Slot 0 the person, 1 mother, 2 father, 3 spouse, 4 sibling, 5 child.
 using FamilyView = std::array<FamilyMember, 6>;
 
-// The person's family as the rest of the system sees it.
+// Relatives created for a known person: roles and who they are to the root.
+enum FamilyRole : uint32_t { ROLE_MOTHER = 1, ROLE_FATHER = 2, ROLE_SPOUSE = 3, ROLE_SIBLING = 4, ROLE_CHILD = 5 };
+// Household kinds: 1 single, 2 married with children, 3 CJ's partner.
+constexpr uint32_t kSingleHousehold = 1;
+constexpr uint32_t kPartnerHousehold = 3;
+
+// The family generated from the person's own id, sex and household kind.
+// Throws "Invalid family ID" for id 0 or above 32768.
+FamilyView GenerateFamily(const PersonRecord& person);
+// The person's family as the rest of the system sees it; a generated relative
+// is its root family's member. Throws "Invalid family origin" when the
+// record's family root or role is impossible.
 FamilyView BuildFamilyView(const PersonRecord& person);
-// Creates the relatives and links a known person still lacks.
-void EnsureHousehold(uint32_t identityId);
-// Creates the relatives and links still missing of an independent person.
+// The person's generated name when CJ has learned it, else "Yabanci".
+std::string PersonDisplayName(const PersonRecord& person);
+// The name of the child CJ has with the person.
+std::string FallbackName(const PersonRecord& person);
+// Creates the relatives a named, present, outdoor person still lacks near it,
+// links the relatives among themselves, and gives the person a friend or a
+// rival nearby.
 void GenerateHousehold(World& world, uint32_t identityId);
-// Where the person should be now by the routine; minuteOfDay is the game's
-// own time of day, clock the World's.
-std::array<float, 3> PersonRoutinePosition(const PersonRecord& person, uint32_t minuteOfDay, uint64_t clock);
+// GenerateHousehold on the World, then files the new records in the spatial
+// index and marks the World dirty.
+void EnsureHousehold(uint32_t identityId);
+// After a load: the missing households of every named independent record,
+// in id order, visiting the records added on the way.
+void RebuildHouseholds(World& world);
+
+// Home, work and evening spot of a journal person, set once.
+void AssignRoutinePlaces(PersonRecord& person, host::HostAddress playerPed);
+// Where the person should be at this minute of the game's day.
+Vec3f PersonRoutinePosition(const PersonRecord& person, uint32_t minuteOfDay, uint64_t clock);

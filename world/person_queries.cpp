@@ -2,13 +2,10 @@
 
 #include "runtime/ped_refs.h"
 #include "runtime/world_queries.h"
+#include "runtime/ped_types.h"
+#include "world/encounters.h"
 #include "world/registry.h"
 #include "world/world.h"
-
-std::string PersonDisplayName(const PersonRecord&) {
-    // Will give the generated first and family name when CJ knows it, else the stranger's description.
-    return {};
-}
 
 bool IsIdentityNearPlayer(uint32_t identityId) {
     host::HostPool pool = host::HostPedPool();
@@ -24,7 +21,7 @@ bool IsIdentityNearPlayer(uint32_t identityId) {
     return dx * dx + dy * dy + dz * dz <= kNearPlayerDistanceSq;
 }
 
-bool IsAcquainted(const PersonRecord&) {
-    // Will read the person's knowledge, encounters and journal entry.
-    return false;
+bool IsAcquainted(const PersonRecord& person) {
+    return (person.knowledge & kKnowsName) || person.journal || person.helped || person.outings ||
+           person.pedType == kGroveType;
 }

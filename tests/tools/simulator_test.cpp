@@ -142,17 +142,19 @@ TEST_F(SimulatorTest, SpokenLinesAndFrameNumbersArePrintedAsTheScenarioRuns) {
     SimRun run = Scenario(kGreeting);
     ASSERT_EQ(run.status, 0) << run.err;
     // The start-up before any frame, the registration in frame 1, the press
-    // at frame 22 whose line is said in frame 23.
+    // at frame 22 whose line is said in frame 23, under the name of a person
+    // whose name CJ does not know yet ("Yabanci", shown as the catalog's
+    // Turkish "Yabancı").
     EXPECT_NE(run.out.find("     0   1000000 " + std::string(kLastStartLine)), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("     1   1000016 Registered 1 ambient people; total=1"), std::string::npos);
     EXPECT_NE(run.out.find("    22 > press Greet"), std::string::npos);
-    EXPECT_NE(run.out.find("    23   said: Merhaba! Ne var ne yok? [STREET_HELLO_10]"), std::string::npos);
+    EXPECT_NE(run.out.find("    23   said: Yabancı: Merhaba! Ne var ne yok? [STREET_HELLO_10]"), std::string::npos);
 }
 
 TEST_F(SimulatorTest, TheLanguageCommandSwitchesTheTextsAndTheSetting) {
     SimRun run = Scenario("language en\n" + kGreeting + "expect said Hello! What's new?\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("said: Hello! What's new? [STREET_HELLO_10]"), std::string::npos);
+    EXPECT_NE(run.out.find("said: Stranger: Hello! What's new? [STREET_HELLO_10]"), std::string::npos);
     EXPECT_NE(StateFile("run0", "settings.ini").find("Language=en"), std::string::npos);
 
     run = Scenario("language ja\n" + kGreeting + "expect said こんにちは！最近どう？\n");

@@ -81,10 +81,13 @@ TEST_F(LegacyImport, ThePhonesConfirmationBindsSavesAndReports) {
 
     WriteHostFile(legacy_, Fixture("v07.arc"));
     ImportLegacyWorld();
-    EXPECT_EQ(world.persons.size(), 3u);
+    // Three records, and the missing relatives of the named, present person 1
+    // (household kind 0 keeps a spouse): mother, father and spouse; the sibling
+    // and the child are records 2 and 3 already.
+    EXPECT_EQ(world.persons.size(), 6u);
     EXPECT_EQ(worldActive, 1);
     EXPECT_EQ(worldDirty, 0);  // saved at once
-    EXPECT_EQ(ReadCheckpointFile(livePath).persons.size(), 3u);
+    EXPECT_EQ(ReadCheckpointFile(livePath).persons.size(), 6u);
     EXPECT_EQ(phoneOpen, 1);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_SETTINGS));
     EXPECT_EQ(phoneState.cursor, 0u);
@@ -96,7 +99,7 @@ TEST_F(LegacyImport, ThePhonesConfirmationBindsSavesAndReports) {
     ImportLegacyWorld();
     EXPECT_EQ(phoneState.notice, "PROFILE_READ_FAILED");
     EXPECT_TRUE(LogHas("PROFILE import: Corrupt presence record"));
-    EXPECT_EQ(world.persons.size(), 3u);  // the bound World is untouched
+    EXPECT_EQ(world.persons.size(), 6u);  // the bound World is untouched
 }
 
 TEST_F(LegacyImport, AFileTheSystemCannotLookAtIsAFailureNotAMissingFile) {

@@ -1,0 +1,80 @@
+// The social world's work inside the game's frame, against a full World
+// (32768 persons, 65536 connections) and a full street of 139 bound peds: the
+// once-a-second district update when a liked district looks for a speaker,
+// and a deed seen by the street (victim, up to six witnesses, their reactions).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "runtime/host/game.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "world/community_memory.h"
+#include "world/districts.h"
+#include "world/registry.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kGantonPeds = 139;
+
+// CJ in Ganton among 139 peds 3..40 units away, bound first (identities 1..139),
+// then the World filled to 32768 with 65536 connections among the rest.
+void PrepareGanton() {
+    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-community-bench";
+    sim::StartProcess(root);
+    sim::StartStockPlugin();
+    sim::RunFrames(1);
+    sim::GameState().peds[0].position = {2300.0f, -1700.0f, 13.0f};
+    for (int32_t i = 0; i < kGantonPeds; ++i) {
+        sim::SpawnAmbientPed(7, 4, 2304.0f + static_cast<float>(i % 12) * 3.0f,
+                             -1696.0f + static_cast<float>(i / 12) * 3.0f, 13.0f);
+    }
+    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
+    for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
+        const uint32_t a = 200 + i / 2 % 32000;
+        world.connections.push_back(Connection{a, a + 1 + i % 2, 1});
+    }
+}
+
+// Every bound person remembers an incident and likes CJ too little to speak:
+// the whole street is searched and nobody is found.
+void DistrictSecondInLikedDistrict(benchmark::State& state) {
+    PrepareGanton();
+    world.districtMood[1] = 55;
+    for (uint32_t id = 1; id <= kGantonPeds; ++id) world.persons[id - 1].incidentId = 1;
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    UpdateDistrictMood(pool, player);
+    for (auto _ : state) {
+        districtWatch.nextLineTick = 0;
+        UpdateDistrictMood(pool, player);
+    }
+}
+
+// A neutral district: the notice check only.
+void DistrictSecondInNeutralDistrict(benchmark::State& state) {
+    PrepareGanton();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) UpdateDistrictMood(pool, player);
+}
+
+// A robbery in the middle of the crowd: the victim, six witnesses, their
+// reactions and the district's mood.
+void RobberySeenByTheStreet(benchmark::State& state) {
+    PrepareGanton();
+    for (auto _ : state) {
+        incidentCooldowns.clear();
+        witnessReactions.clear();
+        ObserveCommunityIncident(60, INCIDENT_ROBBERY);
+    }
+    state.counters["witness_reactions"] = static_cast<double>(witnessReactions.size());
+}
+
+}  // namespace
+
+BENCHMARK(DistrictSecondInLikedDistrict)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DistrictSecondInNeutralDistrict)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RobberySeenByTheStreet)->Unit(benchmark::kMicrosecond);

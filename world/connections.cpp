@@ -1,0 +1,57 @@
+#include "world/connections.h"
+
+#include <algorithm>
+
+bool ConnectionAllowed(const World& w, uint32_t a, uint32_t b, uint32_t kind, uint32_t connectionsOfA,
+                       uint32_t connectionsOfB, bool pairConnected) {
+    const size_t count = w.persons.size();
+    return a != 0 && b != 0 && a <= count && b <= count && a != b && kind <= CONN_SPOUSE &&
+           connectionsOfA < kMaxConnectionsPerPerson && connectionsOfB < kMaxConnectionsPerPerson &&
+           w.connections.size() < kMaxConnections && !pairConnected;
+}
+
+bool AddConnection(World& w, uint32_t a, uint32_t b, uint32_t kind) {
+    if (!ConnectionAllowed(w, a, b, kind, CountConnections(w, a), CountConnections(w, b), FindConnection(w, a, b) != 0))
+        return false;
+    w.connections.push_back(Connection{std::min(a, b), std::max(a, b), kind});
+    return true;
+}
+
+uint32_t FindConnection(const World& w, uint32_t x, uint32_t y) {
+    const uint32_t low = std::min(x, y), high = std::max(x, y);
+    for (const Connection& c : w.connections) {
+        if (c.a == low && c.b == high) return c.kind + 1;
+    }
+    return 0;
+}
+
+uint32_t CountConnections(const World& w, uint32_t id) {
+    uint32_t n = 0;
+    for (const Connection& c : w.connections) {
+        if (c.a == id || c.b == id) ++n;
+    }
+    return n;
+}
+
+std::string RelationKeyName(const Connection& c, uint32_t viewer) {
+    switch (c.kind) {
+        case CONN_FRIEND:
+            return "NET_FRIEND";
+        case CONN_SIBLING:
+            return "NET_SIBLING";
+        case CONN_RIVAL:
+            return "NET_RIVAL";
+        case CONN_SPOUSE:
+            return "PHONE_SPOUSE";
+        case CONN_MOTHER:
+            return viewer == c.a ? "PHONE_MOTHER" : "PHONE_CHILD";
+        case CONN_FATHER:
+            return viewer == c.a ? "PHONE_FATHER" : "PHONE_CHILD";
+        case CONN_CHILD:
+            return viewer == c.a ? "PHONE_CHILD" : "NET_PARENT";
+        default:
+            return "NET_FRIEND";
+    }
+}
+
+bool IsFamilyConnectionKind(uint32_t kind) { return kind != CONN_FRIEND && kind != CONN_RIVAL && kind <= CONN_SPOUSE; }
