@@ -30,6 +30,7 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
+#include "world/consequences.h"
 #include "world/spawning.h"
 #include "world/world.h"
 

@@ -237,6 +237,22 @@ struct Game {
     bool padPresent = true;
     uint16_t padLockWord = 0;
 
+    // Model streaming: models resident, models loading (tick they are in),
+    // how long a requested model takes, and what the plug-in asked for.
+    std::set<int32_t> loadedModels;
+    std::map<int32_t, uint64_t> modelsLoading;
+    uint32_t modelLoadMs = 0;
+    std::vector<int32_t> modelRequests;
+    std::vector<int32_t> modelReleases;
+    // Ped creation: a fault knob replacing the created ped's address (0 keeps
+    // the real one; spawnFails makes the game create nothing).
+    host::HostAddress spawnResultOverride = 0;
+    bool spawnFails = false;
+    std::vector<int32_t> createdPeds;  // slots of peds the plug-in created
+    // The player's money, and whether the acting player ped is the player.
+    int32_t money = 0;
+    bool actingPlayerIsPlayer = true;
+
     ReadFault playerReadFault = ReadFault::None;
     std::string faultMessage = "simulated fault";
 

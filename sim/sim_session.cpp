@@ -15,6 +15,8 @@
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
+#include "world/consequences.h"
+#include "world/routines.h"
 #include "world/spawning.h"
 #include "runtime/controls.h"
 #include "plugin/frame_schedule.h"
@@ -67,6 +69,8 @@ void ResetPluginProcessState() {
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
     ResetSpawningForNewProcess();
+    ResetConsequencesAfterLoad();
+    ResetRoutinesForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();

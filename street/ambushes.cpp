@@ -12,3 +12,10 @@ bool IsHotheadAmbusher(const PedRef&) {
 void ResetAmbushState() {
     // Will end the running ambush and remove its blip.
 }
+
+uint32_t ambushAvenger = 0;
+
+bool StartAmbush(const host::HostPool&, host::HostAddress, uint32_t) {
+    // Will pick an ambusher of the kind near the player and send them at CJ.
+    return false;
+}

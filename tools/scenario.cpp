@@ -304,6 +304,24 @@ Outcome ClockCommand(Runner&, const Call& call) {
     return {};
 }
 
+// The player's money, and the interior area the player stands in (0 outdoors).
+Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
+    sim::Game& game = sim::GameState();
+    int64_t value = 0;
+    bool money = call.name == "money";
+    int64_t low = money ? -999999999 : 0;
+    int64_t high = money ? 999999999 : 255;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], value) || value < low || value > high) {
+        return Error(money ? "expects an amount" : "expects an area 0..255");
+    }
+    if (money) {
+        game.money = static_cast<int32_t>(value);
+    } else if (game.playerIndex >= 0) {
+        game.peds[static_cast<size_t>(game.playerIndex)].area = static_cast<uint8_t>(value);
+    }
+    return {};
+}
+
 // What the overlay shows now, and what settings.ini holds.
 Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
     if (kind == "shown") {
@@ -386,6 +404,8 @@ constexpr CommandRow kCommands[] = {
     {"release", ControlCommand},    // release CONTROL
     {"language", LanguageCommand},  // language CODE
     {"clock", ClockCommand},        // clock HH:MM
+    {"money", MoneyOrAreaCommand},  // money N
+    {"area", MoneyOrAreaCommand},   // area N
     {"expect", ExpectCommand},      // expect log | nolog | said | shown TEXT; expect setting SECTION KEY VALUE
 };
 

@@ -1,9 +1,234 @@
 #include "world/consequences.h"
 
-#include "world/encounters.h"
+#include <algorithm>
+#include <string>
 
-void ProcessDueConsequences(const host::HostPool&, host::HostAddress, bool) {
-    // Will carry out the consequences that are due: visits, thanks, gifts and revenge.
+#include "phone/messages.h"
+#include "runtime/draw_list.h"
+#include "runtime/game_state.h"
+#include "runtime/hash.h"
+#include "runtime/host/game_spawn.h"
+#include "runtime/host/os.h"
+#include "runtime/language_catalog.h"
+#include "runtime/log.h"
+#include "runtime/status_banner.h"
+#include "street/ambushes.h"
+#include "street/side_events.h"
+#include "world/archive.h"
+#include "world/connections.h"
+#include "world/districts.h"
+#include "world/encounters.h"
+#include "world/households.h"
+#include "world/profiles.h"
+#include "world/social_predicates.h"
+
+namespace {
+
+constexpr uint32_t kPassIntervalMs = 5000;
+constexpr size_t kMaxScheduled = 32;
+constexpr uint32_t kRevengeLateMinutes = 1440;
+constexpr int32_t kMaxMoney = 999999999;
+constexpr int32_t kAffinityCap = 100;
+constexpr uint32_t kGrudgeCap = 100;
+constexpr uint32_t kRepeatWindowMinutes = 14;
+constexpr uint32_t kPeaceCost = 100;
+constexpr uint32_t kKnowsName = 1u << 0;
+
+uint32_t nextPassTick = 0;
+
+bool IsScheduledKind(uint32_t kind) { return (kind >= 1 && kind <= 3) || (kind >= 5 && kind <= 7); }
+
+// First and range of the delay in minutes of a scheduled kind.
+uint32_t DelayMinutes(uint32_t kind, uint32_t h) {
+    switch (kind) {
+        case LATER_THANKS:
+            return 240 + h % 480;
+        case LATER_GIFT_OR_THANKS:
+            return 480 + h % 720;
+        case LATER_REVENGE:
+            return 120 + h % 360;
+        case LATER_VISIT:
+            return 180 + h % 360;
+        default:
+            return 1440 + h % 720;
+    }
+}
+
+void Mail(World& w, uint32_t sender, const std::string& key, uint32_t subject) {
+    AddMessage(w, sender, key, false, MSG_PLAIN, subject, false);
+}
+
+// The stranger a helped person introduces CJ to: the nearest fitting one
+// within 1000 units on the ground plane; 0 none.
+uint32_t FindIntroducedStranger(const World& w, const PersonRecord& person) {
+    uint32_t chosen = 0;
+    float best = 1000000.0f;
+    for (const PersonRecord& c : w.persons) {
+        if (c.id == person.id || c.familyRoot != 0 || c.journal || !c.alive || !c.present || c.area != 0 ||
+            (c.pedType != 4 && c.pedType != 5) || c.affinity < 0 || c.blocked || c.feud || c.robbed || c.anger != 0) {
+            continue;
+        }
+        float dx = c.position[0] - person.position[0];
+        float dy = c.position[1] - person.position[1];
+        float d = dx * dx + dy * dy;
+        if (d < best && CountConnections(w, c.id) <= 7) {
+            best = d;
+            chosen = c.id;
+        }
+    }
+    return chosen;
+}
+
+void Introduce(World& w, PersonRecord& person) {
+    person.flags |= kFlagStoryClosed;
+    uint32_t chosen = CountConnections(w, person.id) < 8 ? FindIntroducedStranger(w, person) : 0;
+    if (chosen == 0 || !AddConnection(w, person.id, chosen, CONN_FRIEND)) {
+        Mail(w, person.id, "MAIL_STORY_CLOSURE", 0);
+        return;
+    }
+    PersonRecord& friendRecord = w.persons[chosen - 1];
+    friendRecord.knowledge |= kKnowsName;
+    friendRecord.journal = 1;
+    friendRecord.affinity = std::max(friendRecord.affinity, 20);
+    friendRecord.familiarity = std::max(friendRecord.familiarity, 3u);
+    Mail(w, person.id, "MAIL_STORY_INTRODUCED", chosen);
+    Mail(w, chosen, "MAIL_STORY_NEW_CONTACT", person.id);
+}
+
+// Pays a gift into the player's money when it may take it; true when paid.
+bool PayGift(uint32_t cash) {
+    host::HostAddress player = host::HostGetPlayerPed();
+    if (player == 0 || host::HostActingPlayerPed() != player) return false;
+    int32_t money = host::HostPlayerMoney();
+    if (money < 0 || money > kMaxMoney - static_cast<int32_t>(cash)) return false;
+    host::HostSetPlayerMoney(money + static_cast<int32_t>(cash));
+    return true;
+}
+
+void StartRevenge(const host::HostPool& pool, host::HostAddress player, const Consequence& c) {
+    ambushAvenger = c.other;
+    bool started = StartAmbush(pool, player, LATER_REVENGE);
+    ambushAvenger = 0;
+    if (!started) {
+        world.consequences.push_back(c);
+        return;
+    }
+    ResetSideEventClock(sideEventClock.thresholdMs);
+    AppendLogLine("LATER revenge for identity=" + std::to_string(c.other));
+}
+
+void Deliver(const Consequence& c) {
+    uint32_t cash = 0;
+    if (!ApplyConsequence(world, c, cash)) return;
+    std::string name = PersonDisplayName(world.persons[c.person - 1]);
+    if (cash != 0 && PayGift(cash)) {
+        ShowStatusMessage(TextWithArgument("LATER_GIFT", name) + " +$" + std::to_string(cash));
+    } else {
+        ShowStatusMessage(TextWithArgument("MAIL_FROM", name));
+    }
+    phoneRedraw = 1;
+    SaveArchive();
+    AppendLogLine("LATER " + std::to_string(c.kind) + " identity=" + std::to_string(c.person));
+}
+}  // namespace
+
+bool ScheduleConsequence(World& w, uint32_t id, uint32_t kind, uint32_t other) {
+    if (id == 0 || id > w.persons.size() || other > w.persons.size() || !IsScheduledKind(kind)) return false;
+    size_t scheduled = 0;
+    for (const Consequence& c : w.consequences) {
+        if (IsScheduledKind(c.kind)) ++scheduled;
+        if (c.person == id && c.kind == kind) return false;
+    }
+    if (scheduled >= kMaxScheduled || w.consequences.size() >= kMaxConsequences) return false;
+    uint32_t h = HashMix32(id * 131 + static_cast<uint32_t>(w.clock) + kind * 7);
+    w.consequences.push_back(Consequence{id, kind, other, AddMinutesClamped(w.clock, DelayMinutes(kind, h))});
+    return true;
+}
+
+void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player, bool revengeAllowed) {
+    uint32_t now = host::OsTickCount();
+    if (world.consequences.empty() || !IsTickReached(now, nextPassTick)) return;
+    nextPassTick = now + kPassIntervalMs;
+    bool revengeMayStart = revengeAllowed && player != 0 && !host::HostPedInVehicle(player);
+    std::vector<Consequence>& list = world.consequences;
+    for (size_t i = 0; i < list.size();) {
+        Consequence c = list[i];
+        if (c.due > world.clock) {
+            ++i;
+            continue;
+        }
+        bool dayMark = c.kind == LATER_FAVOUR_MARK || c.kind > LATER_INTRODUCTION;
+        bool staleRevenge = c.kind == LATER_REVENGE && world.clock > c.due + kRevengeLateMinutes;
+        if (dayMark || staleRevenge) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            worldDirty = 1;
+            continue;
+        }
+        if (c.kind == LATER_REVENGE && !revengeMayStart) {
+            ++i;
+            continue;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        worldDirty = 1;
+        if (c.kind == LATER_REVENGE) {
+            StartRevenge(pool, player, c);
+        } else {
+            Deliver(c);
+        }
+        return;
+    }
+}
+
+bool ApplyConsequence(World& w, const Consequence& c, uint32_t& cash) {
+    cash = 0;
+    if (c.kind == LATER_REVENGE || c.kind == LATER_FAVOUR_MARK || c.person == 0 || c.person > w.persons.size()) {
+        return false;
+    }
+    PersonRecord& p = w.persons[c.person - 1];
+    if (!p.alive || !p.journal || p.blocked || p.robbed || p.feud || p.anger >= 40) return false;
+    uint32_t h = HashMix32(c.person * 53 + static_cast<uint32_t>(c.due));
+    if (c.kind == LATER_STORY_STEP || c.kind == LATER_INTRODUCTION) {
+        if (p.affinity < 15 || p.grievance > 39 || (p.flags & kFlagStoryClosed)) return false;
+        if (c.kind == LATER_INTRODUCTION) {
+            Introduce(w, p);
+        } else if ((HashMix32(c.person) & 1) || p.affinity < 20 ||
+                   !ScheduleConsequence(w, c.person, LATER_INTRODUCTION)) {
+            Mail(w, c.person, "MAIL_STORY_CLOSURE", 0);
+            p.flags |= kFlagStoryClosed;
+        } else {
+            Mail(w, c.person, "MAIL_STORY_FRIEND", 0);
+        }
+    } else if (c.kind == LATER_VISIT) {
+        Mail(w, c.person, "MAIL_VISIT_" + std::to_string(h % 3), 0);
+    } else if (c.kind == LATER_GIFT_OR_THANKS && p.affinity > 29) {
+        cash = h % 111 + 40;
+        Mail(w, c.person, "MAIL_LATER_GIFT", 0);
+    } else {
+        Mail(w, c.person, "MAIL_LATER_THANKS" + std::to_string(h % 3 + 1), 0);
+    }
+    p.affinity = std::min(p.affinity + 4, kAffinityCap);
+    return true;
+}
+
+uint32_t GrudgeStance(const PersonRecord& p) {
+    if (p.grudge < 30 || !p.alive) return STANCE_NONE;
+    uint32_t variant = PersonVariant4(p);
+    if (variant == 0 || p.severity > 64) return STANCE_AVOID;
+    if (p.grudge > 54 && variant == 3) return STANCE_DEMAND;
+    return STANCE_CONFRONT;
+}
+
+const char* GrudgeStanceKey(const PersonRecord& p) {
+    switch (GrudgeStance(p)) {
+        case STANCE_AVOID:
+            return "ST_AVOID";
+        case STANCE_CONFRONT:
+            return "ST_CONFRONT";
+        case STANCE_DEMAND:
+            return "ST_DEMAND";
+        default:
+            return "ST_NO_GRUDGE";
+    }
 }
 
 std::string MemoryKindKey(const PersonRecord& person) {
@@ -14,19 +239,58 @@ std::string MemoryKindKey(const PersonRecord& person) {
     return {};
 }
 
-bool ScheduleConsequence(World&, uint32_t, uint32_t) {
-    // Will queue the consequence of the kind for the person, due by the kind's delay.
-    return false;
+bool ApplyPersonalStoryEvent(World& w, uint32_t id, uint32_t kind, bool armed) {
+    if (id == 0 || id > w.persons.size()) return false;
+    if (kind != STORY_ROBBED && kind != STORY_HURT && kind != STORY_HELPED && kind != STORY_INSULT) return false;
+    PersonRecord& p = w.persons[id - 1];
+    if (!p.alive) return false;
+    if (kind == STORY_HELPED) {
+        p.grudge = p.grudge < 5 ? 0 : p.grudge - 4;
+        if (p.grudge < 20) p.stance = STANCE_NONE;
+        if (IsNamedContact(p)) AddStoryNews(w, id, STORY_HELPED, 0);
+        return true;
+    }
+    if (p.lastStoryEvent != 0 && p.lastStoryEvent - 1 <= w.clock &&
+        w.clock - (p.lastStoryEvent - 1) <= kRepeatWindowMinutes) {
+        if (kind == STORY_INSULT) return false;
+        if (kind == STORY_HURT && p.lastStoryKind != STORY_INSULT) return false;
+        if (kind == STORY_ROBBED && p.lastStoryKind == STORY_ROBBED) return false;
+    }
+    uint32_t increase = kind == STORY_ROBBED ? 45 : kind == STORY_HURT ? 35 : 12;
+    p.grudge = std::min(p.grudge + increase, kGrudgeCap);
+    uint32_t severity = armed ? 25 : kind == STORY_HURT ? 10 : 0;
+    p.severity = std::min(p.severity + severity, 100u);
+    p.lastStoryEvent = w.clock + 1;
+    p.lastStoryKind = kind;
+    p.stance = GrudgeStance(p);
+    uint32_t variant = PersonVariant4(p);
+    p.nextReaction = AddMinutesClamped(w.clock, variant == 2 ? 180 : variant == 3 ? 1440 : 480);
+    p.demands = 0;
+    AddStoryNews(w, id, kind, 0);
+    return true;
 }
 
-bool ApplyPersonalStoryEvent(World&, uint32_t, uint32_t, bool) {
-    // Will let the event change the person's grudge, stance and story news.
-    return false;
-}
-
-std::string OfferPeace(World&, uint32_t, int32_t&, bool, bool) {
-    // Will settle or refuse the peace CJ offers and give the person's answer.
-    return {};
+std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool confirmed) {
+    if (id == 0 || id > w.persons.size()) return "ST_PEACE_NO";
+    PersonRecord& p = w.persons[id - 1];
+    if (!p.alive || p.grudge < 20 || p.grudge >= 85 || p.feud || w.clock + 1 < p.lastStoryEvent + 180 ||
+        (p.lastPeace != 0 && w.clock + 1 < p.lastPeace + 1440)) {
+        return "ST_PEACE_NO";
+    }
+    if (!confirmed) return "ST_CONFIRM_REQUIRED";
+    if (pay) {
+        if (money < static_cast<int32_t>(kPeaceCost)) return "REL_NO_CASH";
+        money -= static_cast<int32_t>(kPeaceCost);
+    }
+    p.lastPeace = w.clock + 1;
+    uint32_t relief = pay ? 25 : 12;
+    p.grudge = p.grudge < relief ? 0 : p.grudge - relief;
+    p.stance = GrudgeStance(p);
+    p.nextReaction = AddMinutesClamped(w.clock, 1440);
+    p.anger = p.anger < 13 ? 0 : p.anger - 12;
+    p.grievance = p.grievance < 6 ? 0 : p.grievance - 5;
+    AddStoryNews(w, id, STORY_PEACE, 0);
+    return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
 }
 
 void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
@@ -37,6 +301,4 @@ void AskContactAboutPerson(host::HostAddress) {
     // Will ask the selected contact where the person chosen on the ask page was seen.
 }
 
-void ResetConsequencesAfterLoad() {
-    // Will zero the next-run tick of the due consequences.
-}
+void ResetConsequencesAfterLoad() { nextPassTick = 0; }

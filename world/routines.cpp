@@ -1,6 +1,173 @@
 #include "world/routines.h"
 
+#include <cmath>
+#include <unordered_map>
+
 #include "phone/activities.h"
+#include "runtime/game_state.h"
+#include "runtime/host/game_draw.h"
+#include "runtime/host/game_spawn.h"
+#include "runtime/host/os.h"
+#include "runtime/ped_predicates.h"
+#include "runtime/ped_refs.h"
+#include "runtime/ped_tasks.h"
+#include "runtime/placement.h"
+#include "runtime/settings.h"
+#include "runtime/voice_clips.h"
+#include "runtime/world_queries.h"
+#include "street/focus.h"
+#include "street/side_events.h"
+#include "world/consequences.h"
+#include "world/households.h"
+#include "world/person_voice.h"
+#include "world/presence_sync.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "world/spawning.h"
+
+namespace {
+
+struct RoutineWalker {
+    PedRef ped;
+    host::HostAddress task = 0;  // the walk task given, 0 none
+    uint32_t dayPart = 0;
+};
+std::unordered_map<uint32_t, RoutineWalker> routineWalkers;
+std::unordered_map<uint32_t, uint32_t> avoidCooldowns;
+uint32_t nextRoutinePassTick = 0;
+
+constexpr uint32_t kPassIntervalMs = 1500;
+constexpr uint32_t kAvoidCooldownMs = 300000;
+constexpr uint32_t kStreetLineCooldownMs = 5000;
+constexpr int32_t kWalkSlot = 3;
+constexpr float kAvoidReachSq = 8.0f * 8.0f;
+constexpr float kRoutineReachSq = 120.0f * 120.0f;
+constexpr float kSidewalkRadius = 65.0f;
+constexpr float kMoveDistanceSq = 80.0f * 80.0f;
+constexpr float kArrivedSq = 4.0f * 4.0f;
+constexpr float kWalkHeight = 2.0f;
+
+float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
+    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool HoldsSomethingAgainstCJ(const PersonRecord& p) {
+    return p.robbed || p.communityOpinion <= -15 || (p.affinity <= -11 && p.grievance >= 25);
+}
+
+bool FitsRoutine(const PersonRecord& p) {
+    return p.alive && p.present && !p.blocked && !p.robbed && p.anger < 30 && p.grievance < 40 && p.routineAssigned;
+}
+
+void StartStoryOfHelped(PersonRecord& p) {
+    if (p.helped && p.alive && p.present && !p.blocked && !p.robbed && p.anger < 30 && p.grievance < 40 &&
+        (p.flags & kFlagStoryScheduled) == 0 && ScheduleConsequence(world, p.id, LATER_STORY_STEP)) {
+        p.flags |= kFlagStoryScheduled;
+        worldDirty = 1;
+    }
+}
+
+// The bound, valid ped of the identity, 0 none.
+host::HostAddress LivePed(const host::HostPool& pool, uint32_t id, PedRef& ref) {
+    return FindPedForIdentity(id, ref) ? PedRefAddress(pool, ref) : 0;
+}
+
+void WalkAway(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t now) {
+    if (HasActiveAppointment(world, p.id) || p.feud || !HoldsSomethingAgainstCJ(p)) return;
+    auto cooldown = avoidCooldowns.find(p.id);
+    if (cooldown != avoidCooldowns.end() && !IsTickReached(now, cooldown->second)) return;
+    PedRef ref;
+    host::HostAddress ped = LivePed(pool, p.id, ref);
+    if (ped == 0 || !IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || IsPedUnavailable(ped)) return;
+    host::HostAddress tasks = host::HostPedTaskManager(ped);
+    if (tasks == 0 || host::HostPrimaryTask(tasks, kWalkSlot) != 0) return;
+    if (DistanceSq(GetEntityPosition(ped), GetEntityPosition(player)) > kAvoidReachSq) return;
+    if (!MakePedFleeFrom(ped, player)) return;
+    avoidCooldowns[p.id] = now + kAvoidCooldownMs;
+    if (IsTickReached(now, interactionCooldownTick) && IsTickReached(now, subtitle.endTick)) {
+        SpeakLine(p, "RECOG_AVOID", 0);
+        interactionCooldownTick = now + kStreetLineCooldownMs;
+    }
+}
+
+bool IsBusyElsewhere(const PersonRecord& p) {
+    return HasActiveAppointment(world, p.id) || focusTarget.identity == p.id || IsInSceneEvent(p.id);
+}
+
+void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute) {
+    Vec3f t = PersonRoutinePosition(p, minute, world.clock);
+    host::HostVec3 target{t[0], t[1], t[2]};
+    host::HostVec3 playerAt = GetEntityPosition(player);
+    if (DistanceSq(playerAt, target) > kRoutineReachSq) {
+        ReleaseRoutineWalker(p.id);
+        return;
+    }
+    host::HostVec3 spot;
+    if (!FindSidewalkPoint(target.x, target.y, target.z, player, spot, kSidewalkRadius)) return;
+    PedRef ref;
+    host::HostAddress ped = LivePed(pool, p.id, ref);
+    if (ped == 0) {
+        host::HostVec3 arrival;
+        if (startupSettings.autoRestore && !SpawnRequestPending() && HasSpawnRoom(pool, false) &&
+            FindSafeArrivalPoint(spot.x, spot.y, spot.z, player, arrival, false)) {
+            RequestPersonSpawn(p.id, arrival, false, false);
+        }
+        return;
+    }
+    if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || IsPedUnavailable(ped) ||
+        host::HostPedArea(ped) != 0) {
+        ReleaseRoutineWalker(p.id);
+        return;
+    }
+    uint32_t dayPart = DayPartOfMinute(minute);
+    auto existing = routineWalkers.find(p.id);
+    if (existing != routineWalkers.end() && existing->second.dayPart != dayPart) ReleaseRoutineWalker(p.id);
+    RoutineWalker& walker = routineWalkers[p.id];
+    walker.ped = ref;
+    walker.dayPart = dayPart;
+    host::HostAddress tasks = host::HostPedTaskManager(ped);
+    host::HostAddress slotTask = tasks != 0 ? host::HostPrimaryTask(tasks, kWalkSlot) : 0;
+    if (walker.task != 0 && walker.task != slotTask) walker.task = 0;
+    host::HostVec3 at = GetEntityPosition(ped);
+    if (DistanceSq(at, spot) > kMoveDistanceSq && !IsPedVisibleOnScreen(ped) && slotTask == 0) {
+        host::HostVec3 arrival;
+        if (FindSafeArrivalPoint(spot.x, spot.y, spot.z, player, arrival, false)) {
+            host::HostPlaceEntity(ped, arrival);
+            SyncRecordFromPed(world.persons[p.id - 1], ped);
+            at = arrival;
+        }
+    }
+    if (tasks != 0 && slotTask == 0 && walker.task == 0 && DistanceSq(at, spot) > kArrivedSq &&
+        std::fabs(at.z - spot.z) < kWalkHeight) {
+        walker.task = GivePedGoToPointTask(ped, spot);
+    }
+}
+
+void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
+    if (host::HostPedArea(player) != 0 || host::HostNativeConversationActive()) {
+        ReleaseRoutineWalkers();
+        return;
+    }
+    uint8_t hour = 0, minuteOfHour = 0;
+    host::HostClockHourMinute(hour, minuteOfHour);
+    uint32_t minute = hour * 60u + minuteOfHour;
+    for (PersonRecord& p : world.persons) {
+        if (!p.journal && !p.routineAssigned) continue;
+        if (p.journal) {
+            StartStoryOfHelped(p);
+            AssignRoutinePlaces(p, player);
+        }
+        WalkAway(pool, player, p, now);
+        if (FitsRoutine(p) && !IsBusyElsewhere(p)) {
+            KeepToRoutine(pool, player, p, minute);
+        } else if (!routineWalkers.empty()) {
+            ReleaseRoutineWalker(p.id);
+        }
+    }
+}
+}  // namespace
 
 bool IsQueuedForDropOff(uint32_t identityId) {
     for (const DropOffEntry& entry : dropOffList) {
@@ -9,18 +176,40 @@ bool IsQueuedForDropOff(uint32_t identityId) {
     return false;
 }
 
-void UpdateKnownPersons(const host::HostPool&, host::HostAddress) {
-    // Will move journal persons along their daily routine.
+void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player) {
+    uint32_t now = host::OsTickCount();
+    if (routeBlip.handle >= 0 && IsTickReached(now, routeBlip.removeTick)) RemoveRouteBlip();
+    if (!IsTickReached(now, nextRoutinePassTick) || player == 0 || !IsHostPoolUsable(pool)) return;
+    nextRoutinePassTick = now + kPassIntervalMs;
+    RoutinePass(pool, player, now);
 }
 
 void ReleaseRoutineWalkers() {
-    // Will release the persons walking their routine with a plug-in task.
+    while (!routineWalkers.empty()) ReleaseRoutineWalker(routineWalkers.begin()->first);
+    RemoveRouteBlip();
 }
 
-void ReleaseRoutineWalker(uint32_t) {
-    // Will take the routine walk task back from the person's ped and forget the walker.
+void ReleaseRoutineWalker(uint32_t identityId) {
+    auto it = routineWalkers.find(identityId);
+    if (it == routineWalkers.end()) return;
+    host::HostPool pool = host::HostPedPool();
+    host::HostAddress ped = PedRefAddress(pool, it->second.ped);
+    host::HostAddress tasks = ped != 0 ? host::HostPedTaskManager(ped) : 0;
+    if (tasks != 0 && it->second.task != 0 && host::HostPrimaryTask(tasks, kWalkSlot) == it->second.task) {
+        host::HostSetPedTask(tasks, 0, kWalkSlot);
+    }
+    routineWalkers.erase(it);
 }
+
+bool IsRoutineWalker(uint32_t identityId) { return routineWalkers.count(identityId) != 0; }
 
 void ResetRoutinesAfterLoad() {
-    // Will empty the avoid cooldowns and zero the routine pass tick and the plan-mail tick and rotation.
+    avoidCooldowns.clear();
+    nextRoutinePassTick = 0;
+}
+
+void ResetRoutinesForNewProcess() {
+    routineWalkers.clear();
+    avoidCooldowns.clear();
+    nextRoutinePassTick = 0;
 }

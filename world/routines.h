@@ -14,3 +14,6 @@ void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player);
 bool IsQueuedForDropOff(uint32_t identityId);
 // After a world switch: the avoid cooldowns, the routine pass and plan-mail ticks and rotation.
 void ResetRoutinesAfterLoad();
+// The person is being walked to its routine spot.
+bool IsRoutineWalker(uint32_t identityId);
+void ResetRoutinesForNewProcess();

@@ -1,0 +1,136 @@
+// Journal persons keeping to their day, and walking away from CJ, through the
+// running tick.
+#include "bound_world_fixture.h"
+#include "runtime/host/os.h"
+#include "runtime/voice_clips.h"
+#include "sim/sim_draw.h"
+#include "world/registry.h"
+#include "world/routines.h"
+#include "world/world.h"
+
+namespace {
+
+class RoutinesTest : public BoundWorldTest {
+protected:
+    void SetUp() override {
+        BoundWorldTest::SetUp();
+        sim::GameState().peds[0].position = host::HostVec3{0.0f, 0.0f, 0.0f};
+        // Sidewalk nodes by the work place (east) and the evening spot (north).
+        sim::AddPedPathNode(25.0f, 0.0f, 0.0f);
+        sim::AddPedPathNode(0.0f, 25.0f, 0.0f);
+    }
+    // A journal person with routine places, bound to an ambient ped.
+    uint32_t BoundJournalPerson(float x, float y) {
+        slot_ = sim::SpawnAmbientPed(30, 4, x, y, 0.0f);
+        PersonRecord& p = AddPersonRecord(world, 0);
+        p.journal = 1;
+        p.knowledge = 1;
+        p.present = 1;
+        p.model = 30;
+        p.pedType = 4;
+        p.position = {x, y, 0.0f};
+        p.routineAssigned = 1;
+        p.home = {-25.0f, 0.0f, 0.0f};
+        p.work = {20.0f, 0.0f, 0.0f};
+        p.socialSpot = {0.0f, 20.0f, 0.0f};
+        EXPECT_TRUE(
+            BindPedToIdentity(PedRef{slot_, sim::GameState().peds[static_cast<size_t>(slot_)].generation, 30}, p.id));
+        return p.id;
+    }
+    const sim::Task* WalkTask() const {
+        return sim::TaskAt(sim::GameState().peds[static_cast<size_t>(slot_)].primaryTasks[3]);
+    }
+    static void SetClock(uint8_t hour, uint8_t minute) {
+        sim::ScreenState().hour = hour;
+        sim::ScreenState().minute = minute;
+    }
+    int32_t slot_ = -1;
+};
+
+TEST_F(RoutinesTest, TheDayPartDecidesWhereThePersonWalks) {
+    SetClock(16, 59);
+    uint32_t id = BoundJournalPerson(-10.0f, -10.0f);
+    sim::RunFrames(100);  // one routine pass or more
+    const sim::Task* toWork = WalkTask();
+    ASSERT_NE(toWork, nullptr);
+    // Task objects move as the simulated allocator grows: keep the address.
+    const host::HostAddress toWorkAddress = sim::GameState().peds[static_cast<size_t>(slot_)].primaryTasks[3];
+    EXPECT_EQ(toWork->kind, sim::TaskKind::GoToPoint);
+    EXPECT_FLOAT_EQ(toWork->point.x, 25.0f);
+    EXPECT_FLOAT_EQ(toWork->point.y, 0.0f);
+    EXPECT_TRUE(IsRoutineWalker(id));
+    SetClock(17, 0);
+    sim::RunFrames(100);
+    EXPECT_TRUE(sim::TaskAt(toWorkAddress)->disposed);  // the walk of the past day part ended
+    const sim::Task* toEvening = WalkTask();
+    ASSERT_NE(toEvening, nullptr);
+    EXPECT_EQ(toEvening->kind, sim::TaskKind::GoToPoint);
+    EXPECT_FLOAT_EQ(toEvening->point.x, 0.0f);
+    EXPECT_FLOAT_EQ(toEvening->point.y, 25.0f);
+}
+
+TEST_F(RoutinesTest, AFarRoutinePointOrAnInteriorEndsTheWalk) {
+    SetClock(10, 0);
+    uint32_t id = BoundJournalPerson(-10.0f, -10.0f);
+    sim::RunFrames(100);
+    ASSERT_TRUE(IsRoutineWalker(id));
+    sim::GameState().peds[0].area = 5;
+    sim::RunFrames(100);
+    EXPECT_FALSE(IsRoutineWalker(id));
+    EXPECT_EQ(WalkTask(), nullptr);
+    sim::GameState().peds[0].area = 0;
+    sim::RunFrames(100);
+    ASSERT_TRUE(IsRoutineWalker(id));
+    world.persons[id - 1].work = {121.0f, 0.0f, 0.0f};  // 121 units from the player
+    sim::RunFrames(100);
+    EXPECT_FALSE(IsRoutineWalker(id));
+    EXPECT_EQ(WalkTask(), nullptr);
+}
+
+TEST_F(RoutinesTest, ARobbedPersonWalksAwayWithALineOncePerFiveMinutes) {
+    SetClock(10, 0);
+    uint32_t id = BoundJournalPerson(5.0f, 0.0f);
+    world.persons[id - 1].robbed = 1;
+    sim::RunFrames(100);
+    const sim::Task* flee = WalkTask();
+    ASSERT_NE(flee, nullptr);
+    EXPECT_EQ(flee->kind, sim::TaskKind::Flee);
+    EXPECT_EQ(subtitle.text, "RECOG_AVOID");
+    // The flight is over; within 300 s the person does not walk away again.
+    host::HostSetPedTask(host::HostPedTaskManager(sim::PedAddress(slot_)), 0, 3);
+    subtitle = Subtitle{};
+    sim::RunFrames(18000);  // 288 s
+    EXPECT_EQ(WalkTask(), nullptr);
+    sim::RunFrames(1000);  // past 300 s
+    ASSERT_NE(WalkTask(), nullptr);
+    EXPECT_EQ(WalkTask()->kind, sim::TaskKind::Flee);
+    EXPECT_EQ(subtitle.text, "RECOG_AVOID");
+}
+
+TEST_F(RoutinesTest, NoAvoidLineWhileAnotherSubtitleShows) {
+    SetClock(10, 0);
+    uint32_t id = BoundJournalPerson(5.0f, 0.0f);
+    world.persons[id - 1].robbed = 1;
+    subtitle.text = "OTHER_LINE";
+    subtitle.endTick = host::OsTickCount() + 600000;
+    sim::RunFrames(100);
+    ASSERT_NE(WalkTask(), nullptr);
+    EXPECT_EQ(WalkTask()->kind, sim::TaskKind::Flee);
+    EXPECT_EQ(subtitle.text, "OTHER_LINE");
+}
+
+TEST_F(RoutinesTest, AHelpedJournalPersonsStoryIsScheduledOnce) {
+    SetClock(10, 0);
+    uint32_t id = BoundJournalPerson(-10.0f, -10.0f);
+    world.persons[id - 1].helped = 1;
+    world.persons[id - 1].affinity = 20;
+    sim::RunFrames(100);
+    ASSERT_EQ(world.consequences.size(), 1u);
+    EXPECT_EQ(world.consequences[0].kind, 6u);
+    EXPECT_EQ(world.persons[id - 1].flags & 1u, 1u);
+    world.consequences.clear();
+    sim::RunFrames(200);
+    EXPECT_TRUE(world.consequences.empty());
+}
+
+}  // namespace
