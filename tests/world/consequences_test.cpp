@@ -18,6 +18,7 @@ protected:
     static PersonRecord& Person() { return AddPersonRecord(world, 0); }
     static PersonRecord& Contact(int32_t affinity) {
         PersonRecord& p = Person();
+        p.knowledge |= 1u;  // a journal entry comes with the learned name
         p.journal = 1;
         p.affinity = affinity;
         return p;
@@ -150,6 +151,7 @@ TEST_F(ConsequencesTest, AStoryStepClosesOrPlansAnIntroduction) {
 }
 
 TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
+    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     PersonRecord& host = Contact(40);
     host.position = {0.0f, 0.0f, 0.0f};
     auto stranger = [](float x, int32_t pedType) -> PersonRecord& {
@@ -177,6 +179,7 @@ TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
 }
 
 TEST_F(ConsequencesTest, StoryEventsBuildAGrudge) {
+    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     // Person 1 has variant 0 (avoid, next reaction in 480 minutes), person 2
     // variant 1 (confront, 480), person 9 variant 3 (demand above 54, 1440).
     for (int i = 0; i < 9; ++i) Person();
@@ -382,6 +385,7 @@ protected:
 };
 
 TEST_F(LaterDaysTest, HelpIsAnsweredLaterAndTheStoryClosesOverTheNextDays) {
+    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     sim::ScreenState().hour = 12;
     sim::ScreenState().minute = 0;
     sim::RunFrames(1);
