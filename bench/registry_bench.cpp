@@ -4,28 +4,15 @@
 // nobody must not allocate.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
+#include "bench/allocations.h"
 #include "runtime/ped_refs.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
+#include "tests/world/world_builders.h"
 #include "world/registry.h"
 #include "world/world.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,10 +39,10 @@ void SteadyPass(benchmark::State& state) {
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
     RegisterAmbientPedestrians(pool, player);
-    uint64_t before = allocations.load();
+    uint64_t before = AllocationCount();
     for (auto _ : state) RegisterAmbientPedestrians(pool, player);
     state.counters["allocations_per_pass"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["records"] = static_cast<double>(world.persons.size());
 }
 
@@ -92,3 +79,14 @@ void WorldFootprint(benchmark::State& state) {
 BENCHMARK(SteadyPass)->Arg(0)->Arg(12000)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChurnPass)->Arg(0)->Arg(12000)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldFootprint)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// The recycling's search over a World at the caps where nothing can be
+// recycled: every reference of the World is collected, then every record
+// visited.
+void RecyclingSearchAtCaps(benchmark::State& state) {
+    static World w = world_builders::FullWorld(32768);
+    for (auto _ : state) benchmark::DoNotOptimize(FindRecyclablePerson(w, [](uint32_t) { return false; }));
+}
+}  // namespace
+BENCHMARK(RecyclingSearchAtCaps)->Unit(benchmark::kMicrosecond);

@@ -30,6 +30,19 @@ bool OnActivityChoice(uint32_t, uint32_t) {
     return false;
 }
 
+void GuardOutingCompanion(const host::HostPool&, const PedRef&, uint32_t) {
+    // Will neutralise the ped's fight settings while it keeps CJ company.
+}
+
+bool StartActivity(Appointment&, const PedRef&, uint32_t) {
+    // Will start the meal, pool game, drive or walk planned for the appointment.
+    return false;
+}
+
+void ClearSeatReservations() {
+    // Will forget the vehicle seats reserved for activity partners.
+}
+
 void OnActivityTalk(uint32_t) {
     // Will let CJ ask, joke or listen during the activity and the partner answer.
 }

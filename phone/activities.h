@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ped_tasks.h"
+#include "world/world.h"
 
 // A person dropped off after an activity, walking away under a hold.
 struct DropOffEntry {
@@ -34,3 +35,9 @@ void OnActivityWitness(uint32_t identityId, uint32_t deed);
 bool OnActivityChoice(uint32_t identityId, uint32_t action);
 // True while an activity other than pool runs (pool survives a story mission).
 bool NonPoolActivityRunning();
+// Keeps a met person's ped from fighting while it is with CJ.
+void GuardOutingCompanion(const host::HostPool& pool, const PedRef& ped, uint32_t identityId);
+// Starts the appointment's planned activity with its person; true when it started.
+bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId);
+// Forgets which vehicle seats the activities reserved.
+void ClearSeatReservations();

@@ -19,6 +19,9 @@ extern std::vector<PendingText> pendingTexts;
 
 // The apology among the player's text choices.
 constexpr uint32_t kApologyChoice = 3;
+// No message is stored once the id counter reaches this; the player stops
+// texting one below it.
+constexpr uint32_t kMessageIdLimit = 1000000000;
 
 // One line of a thread as the phone shows it.
 struct ThreadLine {
@@ -41,6 +44,12 @@ std::string TextChoiceKey(const World& world, uint32_t personId, uint32_t choice
 PhoneTextResult SendPhoneText(World& world, uint32_t personId, uint32_t choice);
 // Delivers the replies whose time has come.
 void DeliverPendingTexts();
+// The text the phone shows for a message.
+std::string FormatMailText(const World& world, const Message& message);
 std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing);
 // An incoming plan or an "I am free" answer.
 bool IsAvailabilityReply(const Message& message);
+// Why the person cannot meet now, else "TXT_AVAIL_FREE".
+std::string AvailabilityReplyKey(const World& world, uint32_t personId);
+// A content contact's own daily plan mail; true when a mail was stored.
+bool MaybeSendPlanMail(World& world, PersonRecord& person, uint32_t minuteOfDay);

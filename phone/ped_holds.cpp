@@ -111,11 +111,7 @@ void ReleaseDropOffPeds() {
 }
 
 void ReleaseMeetingPeds() {
-    for (auto& [person, runtime] : meetingRuntimes) {
-        AbortPedTaskRef(runtime.ped);
-        if (runtime.blip != -1) host::HostRemoveBlip(runtime.blip);
-        if (ActivityPartnerIdentity() != person && !IsQueuedForDropOff(person)) ReleasePedHoldsOf(person);
-    }
+    for (auto& [person, runtime] : meetingRuntimes) EndMeetingRuntime(person, runtime);
     meetingRuntimes.clear();
 }
 

@@ -93,13 +93,6 @@ void AddWrapped(DrawList& list, std::string_view key, float y, float step, float
     }
 }
 
-// The highlight of the cursor row, and the colour of its texts.
-Rgba RowColour(DrawList& list, bool highlighted, float x, float y, float w, float h) {
-    if (!highlighted) return kInk;
-    AddPhoneRect(list, x, y, w, h, kBar);
-    return kLcd;
-}
-
 void AddEmptyLine(DrawList& list, const char* key) { AddPhoneText(list, 41, 227, 248, 17, key, ALIGN_CENTRE, kInk); }
 
 std::string AppointmentStatus(const Appointment& appointment, bool countGrace) {
@@ -125,7 +118,7 @@ void AddContactsPage(DrawList& list, const World& world, const PhoneState& state
     uint32_t first = FirstVisibleRow(cursor, kContactRowsShown);
     for (uint32_t k = 0; k < kContactRowsShown && first + k < n; ++k) {
         float y = 197.0f + 28.0f * k;
-        Rgba colour = RowColour(list, first + k == cursor, 36, y - 1, 260, 26);
+        Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 26);
         AddPhoneText(list, 44, y, 244, 16, PersonNameOrNobody(world, ids[first + k]), ALIGN_LEFT, colour);
     }
 }
@@ -138,7 +131,7 @@ void AddMeetingsPage(DrawList& list, const World& world, const PhoneState& state
     for (uint32_t k = 0; k < kMeetingRowsShown && first + k < n; ++k) {
         const Appointment& appointment = world.appointments[first + k];
         float y = 197.0f + 45.0f * k;
-        Rgba colour = RowColour(list, first + k == cursor, 36, y - 1, 260, 43);
+        Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 43);
         AddPhoneText(list, 44, y, 244, 15, PersonNameOrNobody(world, appointment.personId), ALIGN_LEFT, colour);
         AddPhoneText(list, 44, y + 20, 244, 12, AppointmentStatus(appointment, false), ALIGN_LEFT, colour);
     }
@@ -158,7 +151,7 @@ void AddMeetingPage(DrawList& list, const World& world, const PhoneState& state)
     static constexpr const char* kChoices[2] = {"PHONE_ROUTE", "PHONE_CANCEL"};
     for (uint32_t i = 0; i < 2; ++i) {
         float y = 289.0f + 27.0f * i;
-        Rgba colour = RowColour(list, state.subTab == i, 37, y - 1, 258, 25);
+        Rgba colour = PhoneRowColour(list, state.subTab == i, 37, y - 1, 258, 25);
         AddPhoneText(list, 44, y, 244, 14, kChoices[i], ALIGN_LEFT, colour);
     }
 }
@@ -176,7 +169,7 @@ void AddSettingsPage(DrawList& list, const PhoneState& state) {
     uint32_t cursor = state.cursor % kSettingsRows;
     for (uint32_t i = 0; i < kSettingsRows; ++i) {
         float y = 196.0f + 25.0f * i;
-        Rgba colour = RowColour(list, i == cursor, 36, y - 2, 260, 25);
+        Rgba colour = PhoneRowColour(list, i == cursor, 36, y - 2, 260, 25);
         AddPhoneText(list, 44, y, 244, 11, kLabels[i], ALIGN_LEFT, colour);
         AddPhoneText(list, 44, y + 13, 244, 12, values[i], ALIGN_RIGHT, colour);
     }
@@ -190,7 +183,7 @@ void AddControlsPage(DrawList& list, const PhoneState& state) {
     for (uint32_t k = 0; k < kControlRowsShown && first + k < kControlRows; ++k) {
         uint32_t row = first + k;
         float y = 196.0f + 21.0f * k;
-        Rgba colour = RowColour(list, row == cursor, 36, y - 2, 260, 20);
+        Rgba colour = PhoneRowColour(list, row == cursor, 36, y - 2, 260, 20);
         if (row == CTRL_COUNT) {
             AddPhoneText(list, 44, y, 244, 12, "CTRL_RESET", ALIGN_LEFT, colour);
             continue;
@@ -209,7 +202,7 @@ void AddProfileImportPage(DrawList& list, const PhoneState& state) {
     static constexpr const char* kChoices[2] = {"REL_CONFIRM_YES", "CONFIRM_CANCEL"};
     for (uint32_t i = 0; i < 2; ++i) {
         float y = 301.0f + 24.0f * i;
-        Rgba colour = RowColour(list, state.cursor == i, 36, y - 1, 260, 24);
+        Rgba colour = PhoneRowColour(list, state.cursor == i, 36, y - 1, 260, 24);
         AddPhoneText(list, 44, y, 244, 13, kChoices[i], ALIGN_LEFT, colour);
     }
 }
@@ -279,6 +272,12 @@ void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size,
 std::string PersonNameOrNobody(const World& world, uint32_t id) {
     if (!IsValidPersonId(world, id)) return TextForKey("LIFE_NOBODY");
     return PersonDisplayName(world.persons[id - 1]);
+}
+
+Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w, float h) {
+    if (!highlighted) return kInk;
+    AddPhoneRect(list, x, y, w, h, kBar);
+    return kLcd;
 }
 
 uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible) { return cursor < visible ? 0 : cursor - visible + 1; }

@@ -35,6 +35,8 @@ void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size,
                   Rgba colour);
 // The person's name, or the text of "LIFE_NOBODY" for no person.
 std::string PersonNameOrNobody(const World& world, uint32_t id);
+// The highlight of the cursor row when highlighted; the colour of its texts.
+Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w, float h);
 // The first of `visible` rows shown so that the cursor row is among them.
 uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible);
 // The page is the meetings list or one meeting (the render frame adds the

@@ -9,6 +9,11 @@ bool OfferRomanceHome(const host::HostPool&, host::HostAddress, host::HostAddres
     return false;
 }
 
+std::string RelationshipStatusLabel(const PersonRecord&) {
+    // Will name the person's place in CJ's love life or family.
+    return {};
+}
+
 void HandleRelationshipAction(host::HostAddress) {
     // Will take the confirmed relationship step: proposal, ceremony or separation.
 }

@@ -1,6 +1,7 @@
 // Romance, wedding and family.
 #pragma once
 
+#include <string>
 #include <cstdint>
 
 #include "runtime/host/game.h"
@@ -12,6 +13,8 @@ void UpdateRelationshipStates();
 // A partner greeted in the street may invite CJ home; true when it did.
 bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host::HostAddress ped,
                       PersonRecord& person);
+// The relationship status shown under a person's name ("" none).
+std::string RelationshipStatusLabel(const PersonRecord& person);
 // Carries out the relationship step confirmed on the phone.
 void HandleRelationshipAction(host::HostAddress player);
 // The person is free to start a family with CJ (single, or CJ's partner).

@@ -41,6 +41,7 @@
 #include "world/feuds.h"
 #include "world/person_queries.h"
 #include "world/held_checkpoints.h"
+#include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
@@ -64,17 +65,7 @@ void AdvanceGameClock() {
         if (d >= 1 && d <= kMaxCountedMinuteStep) {
             world.clock = AddMinutesClamped(world.clock, static_cast<uint32_t>(d));
             worldDirty = 1;
-            for (PersonRecord& person : world.persons) {
-                if (person.pregnancy != 1) continue;
-                worldDirty = 1;
-                if (!person.alive) continue;
-                person.pregnancyMinutes +=
-                    std::min<uint32_t>(static_cast<uint32_t>(d), kPregnancyMinutes - person.pregnancyMinutes);
-                if (person.pregnancyMinutes >= kPregnancyMinutes) {
-                    person.pregnancy = 2;
-                    ShowStatusMessage("ROMANCE_BIRTH");
-                }
-            }
+            AdvancePregnancies(world, static_cast<uint32_t>(d));
         }
     }
     frameSchedule.lastMinuteOfDay = m;
@@ -139,7 +130,7 @@ void RunSideEvents(uint32_t now, const host::HostPool& pool, host::HostAddress p
         if (StartStreetRequest(pool, player, kNightCallKind)) ScheduleNextSideEvent(now);
     }
     if (!SideEventsMayRun()) return;
-    if (sideEventClock.freeRoamMs >= sideEventClock.thresholdMs && !focusActive &&
+    if (sideEventClock.freeRoamMs >= sideEventClock.threshold && !focusActive &&
         (interactionCooldownTick == 0 || IsTickReached(now, interactionCooldownTick + kSideEventAfterLineMs))) {
         TryStartSideEvent(pool, player);
     }
@@ -268,9 +259,13 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
+    ServiceAutosave();
     if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
-        if (worldDirty) SaveArchive();  // a failure keeps the World dirty and is tried again next time
-        RetryHeldCheckpoints();         // the checkpoints game saves could not write yet
+        // Written off this thread; a failure makes the World dirty again.
+        if (worldDirty) StartAutosave();
+        // The checkpoints game saves could not write yet, on this thread
+        // from their own held texts.
+        RetryHeldCheckpoints();
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }
     if (IsTickReached(now, frameSchedule.nextWorldLogTick)) {

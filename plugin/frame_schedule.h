@@ -30,7 +30,6 @@ extern FrameScheduleState frameSchedule;
 // The clock counts a minute step only up to this size; larger jumps are the
 // game skipping time.
 constexpr int32_t kMaxCountedMinuteStep = 10;
-constexpr uint32_t kPregnancyMinutes = 10080;
 constexpr uint32_t kAutosaveIntervalMs = 15000;
 constexpr uint32_t kWorldLogIntervalMs = 30000;
 constexpr uint32_t kNightRequestRetryMs = 1000;

@@ -14,7 +14,9 @@
 #include "runtime/controls.h"
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
+#include "runtime/game_state.h"
 #include "runtime/log.h"
+#include "runtime/pad_input.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_player.h"
 #include "street/ambient_lines.h"
@@ -213,6 +215,23 @@ bool RedirectCallIfTarget(uint32_t site, uint32_t newTarget, uint32_t expectedCu
     return WriteCallDisplacement(site, newTarget);
 }
 
+bool VerifyCallGroup(const CallRedirect* sites, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (CallTarget(sites[i].site) != sites[i].expected) return false;
+    }
+    return true;
+}
+
+bool InstallCallGroup(const CallRedirect* sites, size_t count) {
+    if (!VerifyCallGroup(sites, count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (RedirectCallIfTarget(sites[i].site, sites[i].replacement, sites[i].expected)) continue;
+        while (i-- > 0) RedirectCallIfTarget(sites[i].site, sites[i].expected, sites[i].replacement);
+        return false;
+    }
+    return true;
+}
+
 bool InstallHooks() { return InstallHookSet(true); }
 
 bool InstallCleoHooks() { return InstallHookSet(false); }
@@ -275,6 +294,18 @@ void RenderHook() {
     }
 }
 
+void PadUpdateHook() {
+    try {
+        const bool active = host::OsForegroundWindowProcessId() == host::OsCurrentProcessId() && worldActive != 0 &&
+                            pluginDisabled == 0 && !host::HostPausedOrInMenu() && !IsStoryActive();
+        UpdateGamepad(active, phoneOpen != 0);
+    } catch (...) {
+        // Whatever failed, the game reads its pad as its own update left it;
+        // the controls fall back to the keyboard for this frame.
+        RunReleaseStep([] { ClearControlStates(); });
+    }
+}
+
 void RestartHook() {
     try {
         RunRestartSteps();
@@ -287,6 +318,7 @@ void ResetHookStateForNewProcess() {
     std::memset(mirevaleHookPrevious, 0, sizeof(mirevaleHookPrevious));
     saveLoadHooksInstalled = 0;
     padHookInstalled = 0;
+    ResetPadInputForNewProcess();
     solicitationGuard = SolicitationGuard{};
 }
 

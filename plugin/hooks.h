@@ -2,6 +2,7 @@
 // start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/host/hook_glue.h"
@@ -23,6 +24,19 @@ inline constexpr uint32_t kSolicitationEntry = 0x611790;
 
 bool InstallCallHook(uint32_t site, uint32_t replacement, uint32_t& savedTarget);
 bool RedirectCallIfTarget(uint32_t site, uint32_t newTarget, uint32_t expectedCurrentTarget);
+
+// One site of an optional group: redirect the call at `site` from `expected`
+// to `replacement`.
+struct CallRedirect {
+    uint32_t site;
+    uint32_t replacement;
+    uint32_t expected;
+};
+// True when every site holds a call to its expected target (nothing changes).
+bool VerifyCallGroup(const CallRedirect* sites, size_t count);
+// Verifies the group, then redirects it in order; when one redirection fails
+// the ones done are undone in reverse order. True when all are in place.
+bool InstallCallGroup(const CallRedirect* sites, size_t count);
 // The ASI hook set; true when every mandatory hook is in place.
 bool InstallHooks();
 // The CLEO hook set: the same without the frame-step hook.

@@ -36,8 +36,15 @@ void ApplyPendingProfile() {
     pendingProfile = PENDING_NONE;
     if (request == PENDING_NONE) return;
 
+    DropAutosaveCopy();
     worldActive = 0;
     ResetSessionState();
+    // The World is replaced whatever happens below: its memory goes before the
+    // next one is read, so a load never holds two Worlds.
+    {
+        World previous = ConstructWorld();
+        MoveAssignWorld(world, previous);
+    }
     try {
         const char* notice = "PROFILE_NEW_GAME";
         if (request == PENDING_LOADED_SAVE) {
@@ -57,6 +64,7 @@ void ApplyPendingProfile() {
         }
         livePath = LiveSavePath(stateDirectory, activeProfileKey);
         ResetRuntimeAfterLoad();
+        PrepareAutosaveCopy();
         worldActive = 1;
         ShowStatusMessage(notice);
         const std::string shownKey = activeProfileKey.empty() ? std::string(kNewGameKeyName) : activeProfileKey;
@@ -76,6 +84,7 @@ void ApplyPendingProfile() {
 
 void RunRestartSteps() {
     try {
+        FinishAutosave();
         if (worldDirty) SaveArchive();
         ResetSessionState();
     } catch (const std::exception& error) {

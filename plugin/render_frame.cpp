@@ -93,15 +93,6 @@ private:
     bool finished_ = false;
 };
 
-// A list's rectangles, then its texts, placed at origin (x, y) with factor k.
-void DrawListAt(const DrawList& list, float x, float y, float k, bool shadows) {
-    for (const DrawRect& r : list.rects) DrawFilledRect(x + k * r.x, y + k * r.y, k * r.w, k * r.h, r.colour);
-    for (const DrawText& t : list.texts) {
-        DrawTextAt(x + k * t.x, y + k * t.y, k * t.wrapWidth, t.size, k, t.text, t.colour, t.align,
-                   shadows && t.shadow != 0);
-    }
-}
-
 void DrawVitalsPanel(int32_t width, int32_t height) {
     std::array<float, 5> stats{};
     for (size_t i = 0; i < stats.size(); ++i) stats[i] = host::HostPlayerStat(kVitalsStatIds[i]);
@@ -153,6 +144,14 @@ void DrawBanner(uint32_t now, int32_t screenWidth, float b) {
 }
 
 }  // namespace
+
+void DrawListAt(const DrawList& list, float x, float y, float k, bool shadows) {
+    for (const DrawRect& r : list.rects) DrawFilledRect(x + k * r.x, y + k * r.y, k * r.w, k * r.h, r.colour);
+    for (const DrawText& t : list.texts) {
+        DrawTextAt(x + k * t.x, y + k * t.y, k * t.wrapWidth, t.size, k, t.text, t.colour, t.align,
+                   shadows && t.shadow != 0);
+    }
+}
 
 OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
     float w = static_cast<float>(width);

@@ -41,5 +41,8 @@ OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float uiScale)
 
 void RenderFrame();
 
+// A list's rectangles, then its texts, placed at origin (x, y) with factor k.
+void DrawListAt(const DrawList& list, float x, float y, float k, bool shadows);
+
 // Everything back to load time (a fresh process image of the simulated game).
 void ResetRenderFrameForNewProcess();

@@ -27,6 +27,7 @@
 #include "world/consequences.h"
 #include "world/feuds.h"
 #include "world/households.h"
+#include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
@@ -93,7 +94,9 @@ void ResetRuntimeAfterLoad() {
     ClearInviteCooldowns();
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);
+    ClearExpectingPersons();
     for (PersonRecord& record : world.persons) {
+        if (record.pregnancy == 1) NoteExpectingPerson(record.id);
         if (record.present && record.model >= 0 && record.model <= kMaxPedModel &&
             femaleByModel[static_cast<size_t>(record.model)] >= 0) {
             record.female = femaleByModel[static_cast<size_t>(record.model)] != 0 ? 1 : 0;

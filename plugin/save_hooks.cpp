@@ -92,6 +92,7 @@ uint8_t LoadGameHook(uint32_t argument) {
         path = ResolveNativeSavePath(name.data(), name.size(), CurrentFolder());
     });
     Guarded("", [] {
+        FinishAutosave();
         if (worldDirty) SaveArchive();
         ResetSessionState();
     });

@@ -75,8 +75,9 @@ void AsiProcessAttach(host::ModuleHandle module) {
     }
 }
 
-// The steps of the common start-up after its once-only flag.
-static void RunStartup(bool (*installHooks)(), const char* activeLine) {
+// The steps of the common start-up after its once-only flag; `startLine` is
+// the start-up log's line naming how the build was started.
+static void RunStartup(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
     if (!IsSupportedSinglePlayerHost()) {
         AppendStartupLog(u"Unsupported executable or multiplayer detected.\r\n");
         host::OsDebugOutput(u"Mirevale: unsupported executable; initialization skipped.");
@@ -93,7 +94,7 @@ static void RunStartup(bool (*installHooks)(), const char* activeLine) {
     }
     runtimeMutexHandle = handle;
 
-    AppendStartupLog(u"InitializeASI called; starting Mirevale 0.18.0.\r\n");
+    AppendStartupLog(startLine);
     try {
         LoadSettingsAndPaths();
         if (installHooks()) {
@@ -114,19 +115,23 @@ static void RunStartup(bool (*installHooks)(), const char* activeLine) {
 // Whatever is thrown, out of memory included (the mutex name, the start-up
 // log, the log line of a failure all allocate), stops here: the loader's call
 // returns and the plug-in stays loaded and inert.
-static void StartRuntime(bool (*installHooks)(), const char* activeLine) {
+static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
     int32_t expected = 0;
     if (!startFlag.compare_exchange_strong(expected, 1)) return;
     try {
-        RunStartup(installHooks, activeLine);
+        RunStartup(installHooks, startLine, activeLine);
     } catch (...) {
         pluginDisabled = 1;
     }
 }
 
-void StartPlugin() { StartRuntime(&InstallHooks, nullptr); }
+void StartPlugin() { StartRuntime(&InstallHooks, u"InitializeASI called; starting Mirevale 0.18.0.\r\n", nullptr); }
 
-void StartCleoRuntime() { StartRuntime(&InstallCleoHooks, "CLEO 5 plugin active; processing through CLEO callbacks."); }
+// The CLEO build has no InitializeASI: its start-up line names CLEO's callback.
+void StartCleoRuntime() {
+    StartRuntime(&InstallCleoHooks, u"CLEO callback called; starting Mirevale 0.18.0.\r\n",
+                 "CLEO 5 plugin active; processing through CLEO callbacks.");
+}
 
 void ResetStartupForNewProcess() {
     startFlag.store(0);

@@ -78,13 +78,26 @@ bool MakePedFleeFrom(host::HostAddress ped, host::HostAddress threat) {
     return PlaceTracked(*slot, host::HostNewFleeTask(threat, static_cast<int32_t>(kFleeTaskMs)), kFleeTaskMs, false);
 }
 
-host::HostAddress GivePedGoToPointTask(host::HostAddress ped, const host::HostVec3& point) {
+namespace {
+// Builds a task only for an available ped with a task manager and an empty
+// slot 3, so no task is made that could not be handed over.
+template <typename Build>
+host::HostAddress GiveUntrackedTask(host::HostAddress ped, Build build) {
     if (ped == 0 || IsPedUnavailable(ped)) return 0;
     const host::HostAddress manager = host::HostPedTaskManager(ped);
     if (manager == 0 || host::HostPrimaryTask(manager, kPlugInPrimarySlot) != 0) return 0;
-    const host::HostAddress task = host::HostNewGoToPointTask(point);
+    const host::HostAddress task = build();
     if (task != 0) host::HostSetPedTask(manager, task, kPlugInPrimarySlot);
     return task;
+}
+}  // namespace
+
+host::HostAddress GivePedGoToPointTask(host::HostAddress ped, const host::HostVec3& point) {
+    return GiveUntrackedTask(ped, [&point] { return host::HostNewGoToPointTask(point); });
+}
+
+host::HostAddress GivePedWaitTask(host::HostAddress ped, int32_t durationMs) {
+    return GiveUntrackedTask(ped, [durationMs] { return host::HostNewAttendTask(durationMs); });
 }
 
 void GivePedSecondaryTask(const host::HostPool& pool, int32_t poolIndex, int32_t generation, int32_t modelId,

@@ -71,6 +71,8 @@ bool MakePedFleeFrom(host::HostAddress ped, host::HostAddress threat);
 // Walking to a point, in slot 3, untracked: the caller keeps the returned task
 // (0 on any failure) and takes it back itself.
 host::HostAddress GivePedGoToPointTask(host::HostAddress ped, const host::HostVec3& point);
+// Waiting in place (the attend task, radius 4 m) for durationMs, the same way.
+host::HostAddress GivePedWaitTask(host::HostAddress ped, int32_t durationMs);
 // A short gesture in secondary slot 4 for the ped a reference names, listed
 // with the eating tasks for 1300 ms. Nothing happens when the reference is not
 // valid, the list is full, the ped has no task manager or model instance, or

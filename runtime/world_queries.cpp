@@ -30,6 +30,13 @@ bool IsPoolRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t gener
     return host::HostVehicleModel(PoolObjectAddress(pool, poolIndex, host::kVehicleObjectSize)) == modelId;
 }
 
+float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref) {
     if (!IsPoolRefValid(pool, ref.poolIndex, ref.generation, ref.modelId)) return 0;
     return PoolObjectAddress(pool, ref.poolIndex, host::kVehicleObjectSize);

@@ -32,6 +32,8 @@ host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);
 host::HostAddress EntranceRefAddress(const EntranceRef& ref);
 
+// Squared 3-D distance between two points (m²).
+float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);
 // The matrix position when the entity has a matrix, else its simple position.
 host::HostVec3 GetEntityPosition(host::HostAddress entity);
 // The position moved 2.2 m the way the entity faces (z unchanged); just the

@@ -92,6 +92,11 @@ struct Vehicle {
     uint8_t seatCount = 3;  // passenger seats
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
+    float health = 1000.0f;
+    uint8_t createdBy = host::kVehicleCreatedParked;  // how the game made it
+    bool engineOn = false;
+    bool engineBroken = false;
+    bool ownedByPlayer = false;
 };
 
 struct Entrance {
@@ -130,6 +135,7 @@ struct Task {
     // other tasks play none.
     bool animation = false;
     uint16_t animationFlags = 0;
+    uint32_t runMs = 0;  // game time it has run in a slot
 };
 // A gesture's animation starts playing and looped (bits 0x01 and 0x02).
 constexpr uint16_t kGestureAnimationFlags = 0x0003;
@@ -176,6 +182,13 @@ struct SightQuery {
 // feature's call into the game.
 enum class ReadFault : uint8_t { None, StandardException, OtherException };
 
+// The game's menu text state as the menu's own code leaves it before a print.
+struct MenuTextState {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float scale = 1.0f;
+    bool centre = false;
+    bool rightAlign = false;
+};
 struct Game {
     std::map<uint32_t, uint8_t> code;  // the executable's bytes the plug-in looks at
     std::vector<Ped> peds = std::vector<Ped>(kPedPoolSize);
@@ -227,6 +240,12 @@ struct Game {
     // The route query's answer when a vehicle has no route (not finite).
     bool routesFound = true;
     float noRouteAnswer = std::numeric_limits<float>::infinity();
+    // With tasksRun the game plays the tasks in the peds' slot 3 each frame
+    // step: a walk moves its ped at walkSpeed (m/s) and ends on arrival, a
+    // timed, attend or flee task ends when its duration has run; an ended
+    // task leaves its slot and is dropped.
+    bool tasksRun = false;
+    float walkSpeed = 1.5f;
     int32_t playerIndex = 0;  // -1: no player
     uint32_t gameMs = 0;
     bool paused = false;
@@ -236,6 +255,11 @@ struct Game {
     bool scriptBusy = false;
     bool padPresent = true;
     uint16_t padLockWord = 0;
+    // The buttons the player holds; the game's pad update copies them into the
+    // pad's current words, which the plug-in's pad hook may then change before
+    // the game reads them.
+    host::PadWords padHeld{};
+    host::PadWords padWords{};
 
     // Model streaming: models resident, models loading (tick they are in),
     // how long a requested model takes, and what the plug-in asked for.
@@ -265,6 +289,25 @@ struct Game {
     uint32_t restarts = 0;
     uint32_t lastSaveArgument = 0;
     uint8_t saveResult = 1;
+    // The pause menu: its manager's page and selected row, what the game's
+    // own page draw, input routine, sprites and blips did, and the player-stats
+    // display's own answer and byte.
+    uint8_t menuPage = 0;
+    int32_t menuRow = 0;
+    MenuTextState menuText;
+    uint32_t menuPagesDrawn = 0;
+    uint8_t languageKeyByteAtPageDraw = 0;  // first key byte of the language row when the game drew
+    uint32_t menuInputs = 0;
+    uint32_t gameSprites = 0;
+    std::vector<int32_t> gameBlipsDrawn;                   // indices the game's own blip routine drew
+    float blipRect[4] = {100.0f, 120.0f, 110.0f, 110.0f};  // left, bottom, right, top
+    uint8_t blipColour[4] = {255, 255, 255, 200};
+    uint8_t hudStatsOwnAnswer = 0;
+    uint8_t hudStatsByte = 0;
+    uint32_t hudStatsOwnCalls = 0;
+    // Called by the game's loop right after its frame step (the simulated
+    // CLEO's per-frame callback), null when nothing is.
+    void (*afterFrameStep)() = nullptr;
     uint8_t loadResult = 1;
     // Reads the game would make outside its arrays: a flag byte outside the
     // pool's reported size, a path node past its area's nodes.
@@ -318,6 +361,12 @@ size_t UnplacedTaskCount();
 int32_t AddPedPathNode(float x, float y, float z, uint8_t linkByte = 1, uint8_t kindByte = 0);
 int32_t AddRoadPathNode(float x, float y, float z);
 int32_t PathAreaAt(float x, float y);
+// A street at (x, y): level ground at z over the square of half side
+// `halfSide`, and pedestrian nodes 1 m above it every 10 m around the centre
+// (on the 10 m grid, from 5 m out to halfSide).
+void AddStreet(float x, float y, float z, float halfSide);
+// One frame step of the peds' tasks (see Game::tasksRun).
+void RunPedTasks(uint32_t stepMs);
 // The game's chase camera: kCameraBehind metres behind the player (or the
 // vehicle he sits in) and kCameraAbove above him, facing his heading. Runs in
 // every frame step while cameraFollowsPlayer is set.
@@ -331,6 +380,24 @@ void RunGameFrameSites();
 uint8_t CallSaveSite(uint32_t argument);
 uint8_t CallLoadSite(uint32_t argument);
 void CallRestartSite();
+// The pause menu's manager object and the radar's sprite.
+constexpr uint32_t kMenuManagerAddress = 0x0BA67000;
+constexpr uint32_t kRadarSpriteAddress = 0x0BAA0000;
+// Where the interface entries lie in the simulated plug-in module.
+constexpr uint32_t kInterfaceEntryBase = 0x10003000;
+// A row of the game's menu table: its action byte and text key.
+void SetMenuRow(uint8_t page, int32_t row, uint8_t action, const std::string& key);
+// The game's menu frame: the backdrop rectangle, the sprite over it and the
+// page draw, each through its call site.
+void GameDrawMenuFrame();
+// The game's menu input through one of its two input sites; the result byte.
+uint8_t GameMenuInput(uint32_t site, int8_t direction, uint8_t accept);
+// A menu text printed through one of the print sites.
+void GamePrintMenuText(uint32_t site, float x, float y, const std::string& text);
+// A radar blip drawn through one of the two blip sites.
+void GameDrawRadarBlip(uint32_t site, int32_t index);
+// The HUD asks whether to show the player's stats (through its site).
+uint8_t GameQueryHudStats();
 // Calls the routine at a code address as the game would.
 uint8_t CallAddress(uint32_t target, uint32_t argument);
 // Protection changes, kept by the OS half so code writes can be checked.
@@ -338,6 +405,41 @@ void NoteWritable(uint32_t address, size_t size, bool writable);
 
 // --- the platform -------------------------------------------------------------
 
+// A module of the simulated process with its exports (addresses).
+struct Module {
+    std::u16string name;
+    uintptr_t handle = 0;
+    std::map<std::string, uintptr_t> exports;
+    std::map<uint16_t, uintptr_t> ordinals;
+};
+// The simulated pad plug-in: its interface export lies at kPadExportAddress
+// and hands out kPadInterfaceAddress.
+constexpr uintptr_t kPadExportAddress = 0x30001000;
+constexpr uintptr_t kPadInterfaceAddress = 0x30002000;
+struct PadPlugin {
+    uint32_t version = 0x10000;
+    bool allowed = true;       // slot 1
+    bool inUse = true;         // slot 2
+    bool playStation = false;  // bit 0x40 of query 6
+    bool pinFails = false;
+    uint32_t exportCalls = 0;
+};
+// The simulated CLEO library: which of its exports exist, the version it
+// reports and the callbacks registered with it (id to entry address).
+struct Cleo {
+    bool loaded = false;
+    bool decoratedExports = true;  // "_CLEO_GetVersion@0", "_CLEO_RegisterCallback@8"
+    bool plainExports = true;      // "CLEO_GetVersion", "CLEO_RegisterCallback"
+    bool getVersionExport = true;
+    bool registerExport = true;
+    uint32_t version = 0x05000000;
+    std::set<uint32_t> refusedCallbackIds;  // registrations that fail
+    std::map<uint32_t, uintptr_t> callbacks;
+    uint32_t versionQueries = 0;
+};
+// Where the CLEO build's callback entries lie in the simulated module.
+constexpr uintptr_t kCleoInitEntry = 0x10002000;
+constexpr uintptr_t kCleoTickEntry = 0x10002010;
 struct Os {
     std::filesystem::path root;  // drive C: is root/C
     uint64_t tick = 1000000;     // GetTickCount64; GetTickCount is its low half
@@ -358,6 +460,13 @@ struct Os {
     bool failFileWrites = false;
     std::set<std::u16string> readOnlyFiles;  // Windows paths, lower case and normal form
     bool failMutex = false;
+    std::vector<Module> modules;  // what GetModuleHandleW and the module walk find
+    PadPlugin padPlugin;
+    uint32_t foreignExportCalls = 0;  // calls of exports that are not the pad interface's
+    bool moduleWalkFails = false;
+    Cleo cleo;
+    bool pinSelfFails = false;  // pinning the plug-in's own module fails
+    uint32_t imageDecodes = 0;  // image files opened for their size or pixels
 };
 
 Os& OsState();
@@ -366,6 +475,9 @@ void ResetOs(const std::filesystem::path& root);
 // Where a Windows path lands on disk.
 std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath);
 void AdvanceTicks(uint32_t ms);
+// Loads a simulated pad plug-in module under `name`, with the interface
+// export under its name, by ordinal 1, or both.
+void LoadPadPluginModule(const std::u16string& name, bool namedExport, bool ordinalExport);
 // Makes writes to one file fail (a read-only file).
 void MakeReadOnly(const std::u16string& windowsPath);
 

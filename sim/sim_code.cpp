@@ -12,6 +12,8 @@
 
 namespace sim {
 
+void SetStockInterfaceCode();  // sim_menu.cpp
+
 namespace {
 Game& G() { return GameState(); }
 
@@ -64,6 +66,7 @@ void ResetGame() {
     SetCall(kPadUpdateCall, kStockPadUpdate);
     SetCall(kRestartCall, kStockRestart);
     SetCode(kSolicitationEntry, {0x8B, 0x44, 0x24, 0x04});
+    SetStockInterfaceCode();
     Ped& player = game.peds[0];
     player.used = true;
     player.generation = 1;
@@ -77,7 +80,10 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     using host::HookSlot;
     if (target == kStockFrameStep) {
         ++game.frameSteps;
-        if (!game.paused && !game.menu) game.gameMs += 16;
+        if (!game.paused && !game.menu) {
+            game.gameMs += 16;
+            if (game.tasksRun) RunPedTasks(16);
+        }
         FollowPlayerWithCamera();
         return 0;
     }
@@ -88,6 +94,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     }
     if (target == kStockPadUpdate) {
         ++game.padUpdates;
+        game.padWords = game.padHeld;
         return 0;
     }
     if (target == kStockRestart) {
@@ -117,7 +124,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
     }
     if (target == EntryAddress(HookSlot::PadUpdate)) {
         CallAddress(Previous(HookSlot::PadUpdate), argument);
-        PadUpdateHook(argument);
+        PadUpdateHook();
         return 0;
     }
     if (target == EntryAddress(HookSlot::Restart)) {
@@ -131,8 +138,9 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
 }
 
 void RunGameFrameSites() {
-    CallThroughSite(hook_sites::kPadUpdateCall, kPadAddress);
+    CallThroughSite(hook_sites::kPadUpdateCall, 0);
     CallThroughSite(hook_sites::kFrameStepCall, 0);
+    if (G().afterFrameStep != nullptr) G().afterFrameStep();
     CallThroughSite(hook_sites::kRenderCall, 0);
 }
 

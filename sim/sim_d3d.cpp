@@ -71,6 +71,11 @@ bool OsDrawOverlayQuads(D3DDevice device, D3DTexture texture, const QuadVertex* 
         c.g = static_cast<uint8_t>(topLeft.colour >> 8);
         c.b = static_cast<uint8_t>(topLeft.colour);
         c.texture = texture;
+        c.u0 = topLeft.u;
+        c.v0 = topLeft.v;
+        c.u1 = vertices[i + 3].u;
+        c.v1 = vertices[i + 3].v;
+        for (size_t k = 0; k < 4; ++k) c.cornerAlpha[k] = static_cast<uint8_t>(vertices[i + k].colour >> 24);
         if (found != screen.textures.end()) c.text = found->second.text;
         sim::RecordDraw(std::move(c));
     }

@@ -41,6 +41,11 @@ struct DrawCommand {
     float scaleX = 0.0f;
     float scaleY = 0.0f;
     uintptr_t texture = 0;
+    // Quads: texture coordinates of the top-left and bottom-right corners,
+    // and the alpha of each corner (top-left, top-right, bottom-left,
+    // bottom-right).
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    std::array<uint8_t, 4> cornerAlpha{};
     uint32_t frame = 0;  // the game's render count when it was drawn
 };
 

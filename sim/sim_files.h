@@ -28,6 +28,9 @@ struct Files {
     // "copy live.dat -> live.dat.bak" and so on (file names only).
     uint32_t steps = 0;
     std::vector<std::string> stepLog;
+    // The thread that takes the Nth counted step (from 1) stops just before
+    // it until ReleaseHeldStep: a write caught in the middle. 0 = never.
+    uint32_t holdAtStep = 0;
     // Reads of open files fail.
     bool failReads = false;
     // Files (by name, e.g. "checkpoint.dat") whose status cannot be had: the
@@ -45,5 +48,9 @@ struct Files {
 Files& FilesState();
 // True when no file may change any more (after a simulated crash).
 bool FilesFrozen();
+// Waits (up to 10 s) until a thread stands at the held step; false if none came.
+bool WaitForHeldStep();
+// Lets the thread at the held step go on.
+void ReleaseHeldStep();
 
 }  // namespace sim

@@ -406,6 +406,38 @@ int32_t HostVehicleClass(HostAddress vehicle) {
     return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::vehicleClass);
 }
 
+float HostVehicleHealth(HostAddress vehicle) { return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::health); }
+
+uint8_t HostVehicleCreatedBy(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::createdBy);
+}
+
+uint8_t HostVehiclePassengerCount(HostAddress vehicle) {
+    const sim::Vehicle* v = sim::VehicleAt(vehicle);
+    if (!v) return 0;
+    uint8_t count = 0;
+    for (int32_t seat : v->passengers) count += seat >= 0 ? 1 : 0;
+    return count;
+}
+
+bool HostVehicleEngineOn(HostAddress vehicle) { return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::engineOn); }
+
+void HostSetVehicleEngineOn(HostAddress vehicle, bool on) {
+    if (sim::Vehicle* v = sim::VehicleAt(vehicle)) v->engineOn = on;
+}
+
+bool HostVehicleEngineBroken(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::engineBroken);
+}
+
+void HostSetVehicleEngineBroken(HostAddress vehicle, bool broken) {
+    if (sim::Vehicle* v = sim::VehicleAt(vehicle)) v->engineBroken = broken;
+}
+
+bool HostVehicleOwnedByPlayer(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::ownedByPlayer);
+}
+
 HostAddress HostGetPlayerVehicle() {
     if (game.playerIndex < 0 || static_cast<size_t>(game.playerIndex) >= game.peds.size()) return 0;
     const sim::Ped& player = game.peds[static_cast<size_t>(game.playerIndex)];
@@ -431,6 +463,12 @@ uint16_t HostPadLockWord(HostAddress pad) { return pad == sim::kPadAddress ? gam
 
 void HostSetPadLockWord(HostAddress pad, uint16_t value) {
     if (pad == sim::kPadAddress) game.padLockWord = value;
+}
+
+PadWords HostReadPadWords(HostAddress pad) { return pad == sim::kPadAddress ? game.padWords : PadWords{}; }
+
+void HostWritePadWords(HostAddress pad, const PadWords& words) {
+    if (pad == sim::kPadAddress) game.padWords = words;
 }
 
 // --- entrances -------------------------------------------------------------------

@@ -4,8 +4,11 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -25,7 +28,16 @@ Os& OsState() { return os; }
 
 Files& FilesState() { return files; }
 
-bool FilesFrozen() { return files.crashed; }
+// The archive's writer thread takes file steps while the game's thread
+// appends to its log: the counted steps and the crash flag are shared.
+static std::mutex stepLock;
+static std::condition_variable stepHeld;
+static bool holding = false;  // a thread waits at the held step
+
+bool FilesFrozen() {
+    std::lock_guard<std::mutex> guard(stepLock);
+    return files.crashed;
+}
 
 void ResetOs(const std::filesystem::path& root) {
     os = Os{};
@@ -87,13 +99,20 @@ static std::u16string FileKey(const std::u16string& windowsPath) { return Lower(
 void MakeReadOnly(const std::u16string& windowsPath) { os.readOnlyFiles.insert(FileKey(windowsPath)); }
 
 static bool Writable(const std::u16string& windowsPath) {
+    std::lock_guard<std::mutex> guard(stepLock);
     return !files.crashed && !os.failFileWrites && os.readOnlyFiles.count(FileKey(windowsPath)) == 0;
 }
 
 // One counted step of writing or replacing files: false when the step is to
 // fail or the process has stopped (at this step or before).
 static bool TakeStep(FileStep step, const std::string& what) {
+    std::unique_lock<std::mutex> guard(stepLock);
     if (files.crashed) return false;
+    if (files.holdAtStep != 0 && files.steps + 1 == files.holdAtStep) {
+        holding = true;
+        stepHeld.notify_all();
+        stepHeld.wait(guard, [] { return !holding; });
+    }
     ++files.steps;
     if (files.crashAtStep != 0 && files.steps >= files.crashAtStep) {
         files.crashed = true;
@@ -103,6 +122,18 @@ static bool TakeStep(FileStep step, const std::string& what) {
     if (files.failing.count(step) != 0) return false;
     if (files.failAtStep == files.steps) return false;
     return true;
+}
+
+bool WaitForHeldStep() {
+    std::unique_lock<std::mutex> guard(stepLock);
+    return stepHeld.wait_for(guard, std::chrono::seconds(10), [] { return holding; });
+}
+
+void ReleaseHeldStep() {
+    std::lock_guard<std::mutex> guard(stepLock);
+    files.holdAtStep = 0;
+    holding = false;
+    stepHeld.notify_all();
 }
 
 static std::string NameOf(const std::u16string& windowsPath) { return WideToUtf8(PathFileName(windowsPath)); }
@@ -115,12 +146,17 @@ struct OpenFile {
     bool writing = false;
 };
 
+// The whole file in one piece of memory of its size, as the Windows half
+// reads it (a large archive is never held twice).
 static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    out = std::move(bytes);
     return true;
 }
 
@@ -376,6 +412,20 @@ bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     std::error_code ec;
     // rename() replaces the target in one step, as the write-through move does.
     std::filesystem::rename(sim::HostPathOnDisk(from), sim::HostPathOnDisk(to), ec);
+    return !ec;
+}
+
+bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(sim::HostPathOnDisk(folder), ec);
+    if (ec) return false;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        std::error_code statusError;
+        const bool regular = it->is_regular_file(statusError);
+        const std::u16string name = it->path().filename().u16string();
+        out.push_back(DirectoryEntry{name, regular && !statusError});
+    }
     return !ec;
 }
 

@@ -51,6 +51,10 @@ void FillRect(Canvas& canvas, const DrawCommand& c) {
 }
 
 void DrawQuad(Canvas& canvas, const DrawCommand& c, const std::map<uintptr_t, SimTexture>& textures) {
+    if (c.texture == 0) {  // untextured: the vertex colour alone
+        FillRect(canvas, c);
+        return;
+    }
     auto found = textures.find(c.texture);
     if (found == textures.end() || found->second.texels.empty() || c.w <= 0 || c.h <= 0) return;
     const SimTexture& t = found->second;

@@ -4,7 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "cleo/cleo_front.h"
 #include "phone/activities.h"
+#include "phone/appointments.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/radar_hooks.h"
+#include "runtime/overlay_images.h"
 #include "phone/meetings.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
@@ -36,8 +41,11 @@
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
+#include "street/battery_event.h"
 #include "street/side_events.h"
 #include "world/archive.h"
+#include "sim/sim_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -51,6 +59,7 @@ namespace {
 // Every process-wide value of the plug-in, back to what a newly loaded DLL has.
 void ResetPluginProcessState() {
     ResetStartupForNewProcess();
+    ResetCleoFrontForNewProcess();
     ResetHookStateForNewProcess();
     ResetSettingsForNewProcess();
     ResetTickForNewProcess();
@@ -65,6 +74,8 @@ void ResetPluginProcessState() {
     ResetPhoneForNewProcess();
     ResetStatusBannerForNewProcess();
     sideEventClock = SideEventClock{};
+    ResetBatteryEventForNewProcess();
+    ClearInviteCooldowns();
     ResetHouseholdsForNewProcess();
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
@@ -82,6 +93,9 @@ void ResetPluginProcessState() {
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();
     ResetRenderFrameForNewProcess();
+    ResetMenuHooksForNewProcess();
+    ResetRadarHooksForNewProcess();
+    ResetOverlayImagesForNewProcess();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -93,6 +107,9 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }  // namespace
 
 void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    ReleaseHeldStep();
+    WaitForAutosaveWrite(kAutosaveWaitMs);
     ResetOs(root);
     ResetGame();
     ResetScreen();
@@ -113,6 +130,12 @@ void InstallResources(const std::u16string& folder, const std::filesystem::path&
         std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / name, target / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The shipped icons, so the overlay's pictures show them.
+    std::filesystem::create_directories(target / "assets");
+    for (const char* name : {"meeting.png", "heart.png", "heartandqmark.png"}) {
+        std::filesystem::copy_file(std::filesystem::path(MIREVALE_RESOURCES_DIR) / "assets" / name,
+                                   target / "assets" / name, std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 std::u16string GameFolder() { return PathParent(OsState().executablePath); }
@@ -129,6 +152,29 @@ void InstallStockGame() {
     std::filesystem::copy_file(std::filesystem::path(MIREVALE_SIM_DATA_DIR) / "peds.ide", data / "peds.ide",
                                std::filesystem::copy_options::overwrite_existing);
     AddStockHouseEntrances();
+}
+
+bool LoadCleoModule() {
+    OsState().cleo.loaded = true;
+    OsState().modulePath = PathJoin(GameFolder(), u"cleo\\cleo_plugins\\Mirevale.cleo");
+    const bool accepted = CleoLibraryAttach(reinterpret_cast<host::ModuleHandle>(static_cast<uintptr_t>(0x10000000)),
+                                            kCleoInitEntry, kCleoTickEntry);
+    if (accepted) GameState().afterFrameStep = [] { CallCleoCallback(kCleoCallbackTick); };
+    return accepted;
+}
+
+void CallCleoCallback(uint32_t id) {
+    auto it = OsState().cleo.callbacks.find(id);
+    if (it == OsState().cleo.callbacks.end()) return;
+    if (it->second == kCleoInitEntry) CleoInitCallback();
+    if (it->second == kCleoTickEntry) CleoTickCallback();
+}
+
+void StartStockCleoPlugin(const std::filesystem::path& resources) {
+    InstallStockGame();
+    InstallResources(StateFolder(), resources);
+    LoadCleoModule();
+    CallCleoCallback(kCleoCallbackAfterInit);
 }
 
 void StartStockPlugin(const std::filesystem::path& resources) {

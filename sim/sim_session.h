@@ -14,8 +14,8 @@ namespace sim {
 // A fresh process image: the stock game, a platform over `root`, every
 // process-wide value of the plug-in back to load time.
 void StartProcess(const std::filesystem::path& root);
-// Copies the shipped settings.example.ini and languages.tsv into a folder, or
-// with `source` everything that folder holds, sub-folders included.
+// Copies the shipped settings.example.ini, languages.tsv and icons into a
+// folder, or with `source` everything that folder holds, sub-folders included.
 void InstallResources(const std::u16string& folder, const std::filesystem::path& source = {});
 // The game folder (the executable's) and the default state folder.
 std::u16string GameFolder();
@@ -27,6 +27,16 @@ void CallInitializeAsi();
 // few ped models, and house entrances in Ganton, East Los Santos and San
 // Fierro.
 void InstallStockGame();
+// The CLEO build's steps: CLEO's library is loaded (with the state the
+// test set in OsState().cleo), then this module's DllMain runs; true when it
+// accepted the load. From then on the game's loop calls callback 14 after
+// each frame step.
+bool LoadCleoModule();
+// CLEO calls the callback registered under an id (nothing when none is).
+void CallCleoCallback(uint32_t id);
+// A stock start of the CLEO build: resources in the state folder, CLEO 5.0
+// loaded, the module attached and callback 11 called.
+void StartStockCleoPlugin(const std::filesystem::path& resources = {});
 // A stock start: resources beside the module in the game folder (the shipped
 // ones, or a copy of `resources`), the module attached and InitializeASI called.
 void StartStockPlugin(const std::filesystem::path& resources = {});

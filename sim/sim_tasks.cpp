@@ -2,6 +2,8 @@
 // and secondary slots, a task allocator that can run dry, the constructors
 // the plug-in calls, host-reserved peds, the game's own conversation and the
 // ped-type relation table.
+#include <cmath>
+
 #include "sim/sim.h"
 
 namespace sim {
@@ -79,6 +81,42 @@ host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type) { return
 
 host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type) {
     return GiveTask(ped, slot, type, true);
+}
+
+void RunPedTasks(uint32_t stepMs) {
+    constexpr float kArrivedDistance = 0.5f;
+    Game& game = G();
+    for (Ped& ped : game.peds) {
+        host::HostAddress& slot = ped.primaryTasks[3];
+        Task* task = ped.used && ped.hasIntelligence ? TaskAt(slot) : nullptr;
+        if (task == nullptr) continue;
+        task->runMs += stepMs;
+        bool ended = false;
+        if (task->kind == TaskKind::GoToPoint) {
+            if (ped.vehicle >= 0) continue;  // a seated ped does not walk
+            float dx = task->point.x - ped.position.x;
+            float dy = task->point.y - ped.position.y;
+            float dz = task->point.z - ped.position.z;
+            float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            float step = game.walkSpeed * static_cast<float>(stepMs) / 1000.0f;
+            if (distance <= step + kArrivedDistance) {
+                ped.position = task->point;
+                ended = true;
+            } else {
+                ped.position.x += dx / distance * step;
+                ped.position.y += dy / distance * step;
+                ped.position.z += dz / distance * step;
+                ped.heading = std::atan2(-dx, dy);
+            }
+        } else if (task->kind == TaskKind::Timed || task->kind == TaskKind::Attend || task->kind == TaskKind::Flee ||
+                   task->kind == TaskKind::Attack) {
+            ended = task->argument > 0 && task->runMs >= static_cast<uint32_t>(task->argument);
+        }
+        if (ended) {
+            task->disposed = true;
+            slot = 0;
+        }
+    }
 }
 
 size_t UnplacedTaskCount() {

@@ -117,11 +117,25 @@ int32_t AddRoadPathNode(float x, float y, float z) {
     return area;
 }
 
+void AddStreet(float x, float y, float z, float halfSide) {
+    constexpr float kNodeSpacing = 10.0f;
+    constexpr float kFirstRing = 5.0f;
+    G().groundPatches.push_back(GroundPatch{x - halfSide, y - halfSide, x + halfSide, y + halfSide, z});
+    for (float dx = -halfSide; dx <= halfSide; dx += kNodeSpacing) {
+        for (float dy = -halfSide; dy <= halfSide; dy += kNodeSpacing) {
+            if (std::max(std::fabs(dx), std::fabs(dy)) < kFirstRing) continue;
+            AddPedPathNode(x + dx, y + dy, z);
+        }
+    }
+}
+
 }  // namespace sim
 
 namespace host {
 
 using sim::G;
+
+bool HostBlipExists(int32_t handle) { return G().blips.count(handle) != 0; }
 
 float HostFindGroundZ(float x, float y, float z, bool& found) {
     found = false;

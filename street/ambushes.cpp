@@ -19,3 +19,8 @@ bool StartAmbush(const host::HostPool&, host::HostAddress, uint32_t) {
     // Will pick an ambusher of the kind near the player and send them at CJ.
     return false;
 }
+
+bool AmbushActive() {
+    // Will report a running ambush.
+    return false;
+}

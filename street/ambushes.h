@@ -15,3 +15,5 @@ void ResetAmbushState();
 extern uint32_t ambushAvenger;
 // Starts an ambush of the kind against the player; false when none started.
 bool StartAmbush(const host::HostPool& pool, host::HostAddress player, uint32_t kind);
+// An ambush runs.
+bool AmbushActive();

@@ -26,3 +26,23 @@ bool SideRequestAskerPed(PedRef&) {
     // Will give the ped of the running side request's asker.
     return false;
 }
+
+bool OfferSideRequest(const host::HostPool&, host::HostAddress, uint32_t) {
+    // Will find a stranger who asks the way or for a bus fare.
+    return false;
+}
+
+bool SideRequestActive() {
+    // Will report a running side request.
+    return false;
+}
+
+bool SideRequestIsFare() {
+    // Will tell a bus fare request from a directions request.
+    return false;
+}
+
+bool SideRequestQuestionAsked() {
+    // Will report whether CJ asked the stranger what is wrong.
+    return false;
+}

@@ -18,3 +18,11 @@ bool CompleteSideRequest(host::HostAddress player);
 void CancelSideRequest();
 // The asker's ped of the running side request.
 bool SideRequestAskerPed(PedRef& out);
+// Offers a side request of a kind (1 directions, 2 bus fare); true when it started.
+bool OfferSideRequest(const host::HostPool& pool, host::HostAddress player, uint32_t kind);
+// A side request runs.
+bool SideRequestActive();
+// The running side request is a bus fare request.
+bool SideRequestIsFare();
+// The asker of the running directions request has been asked what is wrong.
+bool SideRequestQuestionAsked();

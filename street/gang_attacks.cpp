@@ -11,3 +11,7 @@ void ResetGangAttack(bool) {
 void ResetGangTable() {
     // Will forget the gangs' attitudes met this session.
 }
+
+void ClearGangAttackSlots() {
+    // Will empty the list of gang attack slots.
+}

@@ -8,3 +8,5 @@
 void RestoreAllPedBehaviourFlags(const host::HostPool& pool);
 void ResetGangAttack(bool clearCooldowns);
 void ResetGangTable();
+// Forgets the gang attack slots without touching their peds.
+void ClearGangAttackSlots();

@@ -9,6 +9,15 @@ void UpdateGangStandoff(const host::HostPool&, host::HostAddress) {
     // Will move a running standoff towards a truce or a fight.
 }
 
+void ClearGangStandoff() {
+    // Will clear the standoff's member list, gang type and deadline.
+}
+
+bool CanTalkDownGang(const host::HostPool&, const PedRef&) {
+    // Will tell whether a standoff with the ped's gang can be calmed now.
+    return false;
+}
+
 void ResetStandoffTimers() {
     // Will clear the three standoff timers.
 }

@@ -7,5 +7,9 @@
 // Greet, provoke or defuse on a gang member; true when the standoff took it.
 bool HandleGangMemberAction(const host::HostPool& pool, host::HostAddress player, const PedRef& focused, bool provoke);
 void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player);
+// Forgets the running standoff: its members, gang and deadline.
+void ClearGangStandoff();
+// CJ can talk the focused gang member down.
+bool CanTalkDownGang(const host::HostPool& pool, const PedRef& focused);
 // Session reset: the three standoff timers.
 void ResetStandoffTimers();

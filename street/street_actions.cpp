@@ -108,11 +108,6 @@ void Say(const PersonRecord& person, const std::string& line, uint32_t category)
 
 bool VoicesIdle() { return !VoiceChannelBusy(VOICE_PLAYER) && !VoiceChannelBusy(VOICE_NPC); }
 
-// CJ's own clip, only while nobody speaks.
-void PlayCjVoice(const WidePath& file) {
-    if (VoicesIdle() && !file.empty()) PlayVoiceFile(VOICE_PLAYER, file, voicePlayer.voicePercent);
-}
-
 void StartCooldown(uint32_t now, uint32_t ms) { interactionCooldownTick = now + ms; }
 
 bool HasLiveTrackedTaskOf(const host::HostPool& pool, const PedRef& ref) {
@@ -278,8 +273,7 @@ host::HostAddress FocusedPedReady(const host::HostPool& pool, uint32_t now) {
     uint32_t identity = focusTarget.identity;
     if (identity == 0 || identity > world.persons.size()) return 0;
     if (!IsPedRefValid(pool, focusTarget.ped) || PersonIdForPed(focusTarget.ped) != identity) return 0;
-    if (!IsTickReached(now, interactionCooldownTick)) return 0;
-    if (!VoicesIdle() || !voicePlayer.queued.path.empty()) return 0;
+    if (!StreetActionReady(now)) return 0;
     return PedRefAddress(pool, focusTarget.ped);
 }
 
@@ -410,6 +404,14 @@ void ReplyToAction(const host::HostPool& pool, host::HostAddress player, host::H
     ActOnReply(pool, player, ped, person, action, reply, nameBefore);
 }
 }  // namespace
+
+bool StreetActionReady(uint32_t now) {
+    return IsTickReached(now, interactionCooldownTick) && VoicesIdle() && voicePlayer.queued.path.empty();
+}
+
+void PlayCjVoice(const WidePath& file) {
+    if (VoicesIdle() && !file.empty()) PlayVoiceFile(VOICE_PLAYER, file, voicePlayer.voicePercent);
+}
 
 void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, StreetAction action) {
     const uint32_t now = host::OsTickCount();

@@ -49,6 +49,21 @@ void RelockEntrances() {
     // Will clear the unlock flag of every entrance on the relock list and empty it.
 }
 
+uint32_t LifeOfferKind() {
+    // Will give the kind of the running life offer.
+    return 0;
+}
+
+uint32_t LifeOfferVisitVariant() {
+    // Will tell a night call and a romance home visit from a plain visit.
+    return 0;
+}
+
+bool LifeOfferPersonPed(PedRef&) {
+    // Will give the ped of the life offer's person.
+    return false;
+}
+
 void ResetNightCalls() {
     nightCallCooldownTick = 0;
     // The per-person night-call cooldowns come with the night calls themselves.

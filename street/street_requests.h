@@ -29,5 +29,11 @@ PedTaskRef* LifeOfferCompanionTask();
 // Locks again the house entrances a night stay opened, once the player is
 // outdoors.
 void RelockEntrances();
+// Kind of the running life offer (3 beggar, 4 addict, 5 ride, 6 visit), 0 none.
+uint32_t LifeOfferKind();
+// What a visit offer is: 0 a plain visit, 1 a night call, 2 a romance home visit.
+uint32_t LifeOfferVisitVariant();
+// The ped of the life offer's person, in any state.
+bool LifeOfferPersonPed(PedRef& out);
 // Session reset of the night calls' cooldowns.
 void ResetNightCalls();

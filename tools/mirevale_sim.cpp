@@ -1,6 +1,6 @@
 // mirevale-sim: the plug-in at work in the simulated game.
 //
-//   mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png] [SCENARIO]
+//   mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png] [--cleo] [SCENARIO]
 //   mirevale-sim archive check FILE | archive convert IN OUT
 //
 // See tools/simulator.h and the README.

@@ -1,5 +1,6 @@
 #include "tools/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,9 +8,13 @@
 #include <numbers>
 #include <sstream>
 
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "runtime/text_encoding.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
@@ -17,6 +22,8 @@
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 #include "tools/scenario_phone.h"
+#include "world/registry.h"
+#include "world/world.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;
@@ -38,6 +45,7 @@ struct Runner {
     size_t logMark = 0;
     size_t saidMark = 0;
     std::map<std::string, int32_t> peds;  // the scenario's names of the peds it placed
+    std::map<std::string, int32_t> cars;  // and of the cars
     std::vector<SpokenLine> said;         // every spoken line
     Subtitle lastSubtitle;
 
@@ -285,6 +293,74 @@ Outcome LanguageCommand(Runner&, const Call& call) {
     return Error("expects a language code: tr, ru, es, en, zh or ja");
 }
 
+Outcome CarCommand(Runner& runner, const Call& call) {
+    int64_t model = 0;
+    float at[3];
+    float heading = 0.0f;
+    if (call.words.size() < 5 || !ParseInt(call.words[1], model) || !ParseFloats(call, 2, 3, at) ||
+        !OptionalHeading(call, 5, heading)) {
+        return Error("expects NAME MODEL X Y Z [HEADING]");
+    }
+    const std::string& name = call.words[0];
+    if (model < 0 || model > INT16_MAX) return Error("the model is a number 0..32767");
+    if (runner.cars.count(name) != 0) return Error("the name " + name + " is taken");
+    int32_t index = sim::SpawnVehicle(static_cast<int16_t>(model), at[0], at[1], at[2], 3);
+    if (index < 0) return Error("the vehicle pool is full");
+    sim::GameState().vehicles[static_cast<size_t>(index)].heading = heading;
+    runner.cars[name] = index;
+    return {};
+}
+
+Outcome DriveCommand(Runner& runner, const Call& call) {
+    if (call.words.size() != 1 || runner.cars.count(call.words[0]) == 0 || PlayerPed() == nullptr) {
+        return Error("expects the name of a placed car");
+    }
+    sim::PutPedInVehicle(sim::GameState().playerIndex, runner.cars[call.words[0]], -1);
+    return {};
+}
+
+Outcome StreetCommand(Runner&, const Call& call) {
+    float at[4];
+    if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
+        return Error("expects X Y Z HALF-SIDE");
+    }
+    sim::AddStreet(at[0], at[1], at[2], at[3]);
+    return {};
+}
+
+// The identity of a placed ped's person, 0 when it has none yet.
+uint32_t IdentityOf(Runner& runner, const std::string& name) {
+    if (runner.peds.count(name) == 0) return 0;
+    const int32_t slot = runner.peds[name];
+    const sim::Ped& ped = sim::GameState().peds[static_cast<size_t>(slot)];
+    uint32_t id = PersonIdForPed(PedRef{slot, ped.generation, ped.model});
+    return id <= world.persons.size() ? id : 0;
+}
+
+Outcome ContactCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0) return Error("expects the name of a placed ped with an identity");
+    PersonRecord& person = world.persons[id - 1];
+    person.journal = 1;
+    person.knowledge |= 1;
+    person.affinity = std::max(person.affinity, 40);
+    return {};
+}
+
+Outcome InviteCommand(Runner& runner, const Call& call) {
+    static const std::map<std::string, uint32_t> kActivities = {
+        {"meal", ACTIVITY_MEAL}, {"pool", ACTIVITY_POOL}, {"drive", ACTIVITY_DRIVE}, {"walk", ACTIVITY_WALK}};
+    uint32_t id = call.words.size() == 2 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0 || kActivities.count(call.words[1]) == 0) {
+        return Error("expects the name of a placed ped with an identity and meal, pool, drive or walk");
+    }
+    phoneState.selectedId = id;
+    phoneState.activityChoice = kActivities.at(call.words[1]);
+    InviteToMeeting(host::HostGetPlayerPed());
+    runner.AfterGameCall();
+    return {};
+}
+
 // The lines from `from` on, the last few of them, for a failure's report.
 std::string LastLines(const std::vector<std::string>& lines, size_t from, const char* what) {
     std::ostringstream out;
@@ -340,12 +416,19 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
     std::string kind = call.words.empty() ? std::string() : call.words[0];
     std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
     text.erase(0, text.find_first_not_of(" \t"));
-    if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting") {
+    if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
+        kind != "banner" && kind != "notice") {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");
     if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
     const std::string searched = "\n  searched for: \"" + text + "\"";
+
+    if (kind == "banner" || kind == "notice") {
+        const std::string& shown = kind == "banner" ? statusMessage : phoneState.notice;
+        if (shown.find(text) != std::string::npos || TextForKey(shown).find(text) != std::string::npos) return {};
+        return Outcome{1, "not shown as the " + kind + searched + "\n  it shows: " + Runner::Shown(shown)};
+    }
 
     if (kind == "said") {
         std::vector<std::string> shown;
@@ -406,7 +489,13 @@ constexpr CommandRow kCommands[] = {
     {"clock", ClockCommand},        // clock HH:MM
     {"money", MoneyOrAreaCommand},  // money N
     {"area", MoneyOrAreaCommand},   // area N
-    {"expect", ExpectCommand},      // expect log | nolog | said | shown TEXT; expect setting SECTION KEY VALUE
+    {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]
+    {"drive", DriveCommand},        // drive NAME
+    {"street", StreetCommand},      // street X Y Z HALF-SIDE
+    {"contact", ContactCommand},    // contact NAME
+    {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
+    // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE
+    {"expect", ExpectCommand},
 };
 
 Call ParseCall(const std::string& line) {
@@ -435,7 +524,8 @@ std::string StripScenarioComment(const std::string& line) {
 }
 
 ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
-    Runner runner{echo, 0, 0, 0, {}, {}, {}};
+    Runner runner{echo, 0, 0, 0, {}, {}, {}, {}};
+    sim::GameState().tasksRun = true;  // the simulated game plays the tasks peds are given
     runner.Echo();
     for (size_t n = 0; n < lines.size(); ++n) {
         Call call = ParseCall(StripScenarioComment(lines[n]));

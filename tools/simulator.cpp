@@ -1,4 +1,6 @@
-// Starts the plug-in the way the ASI loader does and runs a scenario (or a
+// Starts the plug-in the way the ASI loader does (with --cleo: the CLEO build,
+// loaded by a simulated CLEO 5 whose callbacks start it and run its frames)
+// and runs a scenario (or a
 // short built-in street session), printing the plug-in's log as it goes and a
 // summary at the end. --picture writes what the game showed in frame FRAME
 // (counted from 1) as a PNG picture, or PPM when FILE ends in ".ppm", also
@@ -55,7 +57,7 @@ const std::vector<std::string> kBuiltInSession = {
 };
 
 constexpr const char* kUsage =
-    "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png] [SCENARIO]\n"
+    "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png] [--cleo] [SCENARIO]\n"
     "       mirevale-sim archive check FILE | archive convert IN OUT\n";
 
 std::filesystem::path NewTemporaryRoot() {
@@ -90,6 +92,7 @@ struct Options {
     std::string scenario;
     uint32_t pictureFrame = 0;
     std::filesystem::path pictureFile;
+    bool asCleo = false;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options) {
@@ -102,6 +105,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
             options.resources = args[++i];
         } else if (arg == "--picture" && valued) {
             if (!ParsePicture(args[++i], options.pictureFrame, options.pictureFile)) return false;
+        } else if (arg == "--cleo") {
+            options.asCleo = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else if (options.scenario.empty()) {
@@ -114,6 +119,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
 }
 
 void PrintSummary(std::ostream& out) {
+    FinishAutosave();  // the autosave in flight lands before the files are looked at
     uint64_t encounters = 0;
     size_t known = 0;
     for (const PersonRecord& person : world.persons) {
@@ -147,7 +153,11 @@ int RunScenarioFile(const Options& options, const std::vector<std::string>& line
     sim::StartProcess(options.root);
     if (options.pictureFrame != 0) sim::KeepFrame(options.pictureFrame);
     out << "state " << sim::HostPathOnDisk(sim::StateFolder()).string() << std::endl;
-    sim::StartStockPlugin(options.resources);
+    if (options.asCleo) {
+        sim::StartStockCleoPlugin(options.resources);
+    } else {
+        sim::StartStockPlugin(options.resources);
+    }
 
     ScenarioResult result = RunScenario(lines, [&out](const std::string& line) { out << line << "\n"; });
     PrintSummary(out);

@@ -23,22 +23,39 @@ constexpr uint32_t kAppointmentGraceCapMs = 600000;
 // text-mode stream stores them). The reader takes either.
 enum class ArchiveLineEnd : uint8_t { Lf, CrLf };
 
-// Memory for an archive's text that is kept from one write to the next, so
-// the autosave allocates (and clears) nothing once it has held a World of
-// that size.
+// Where the writer puts an archive's text. Without a drain it holds the whole
+// text (the archive check and convert commands, tests); with one it holds at
+// most one chunk and hands each full chunk to the drain, so writing a large
+// World to a file never holds the whole text in memory.
 class ArchiveBuffer {
 public:
+    // Takes the next piece of the text; throws to stop the writer.
+    using Drain = void (*)(void* context, std::string_view bytes);
+
+    ArchiveBuffer() = default;
+    ArchiveBuffer(size_t chunkBytes, Drain drain, void* context)
+        : drain_(drain), context_(context), chunkBytes_(chunkBytes) {}
+    ArchiveBuffer(const ArchiveBuffer&) = delete;
+    ArchiveBuffer& operator=(const ArchiveBuffer&) = delete;
+
+    // The text held now: all of it without a drain, else what is not drained yet.
     std::string_view Text() const { return {data_.get(), size_}; }
     void Clear() { size_ = 0; }
     // The writer's side: room for `extra` more bytes at the end of the text,
     // then the new end.
     char* Room(size_t extra);
     void SetEnd(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+    // Hands what is left to the drain (nothing without one).
+    void Finish();
+    bool HasDrain() const { return drain_ != nullptr; }
 
 private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    Drain drain_ = nullptr;
+    void* context_ = nullptr;
+    size_t chunkBytes_ = 0;
 };
 
 // Writes the version-18 archive of `world` as the whole of `out`. Throws a
@@ -46,6 +63,9 @@ private:
 // cannot be held in memory); `out` may then hold part of the text, so callers
 // write into memory first and only then touch a file.
 void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
+// Every rule the writer checks, without making any text: throws the message
+// WriteArchive would throw for this World.
+void CheckArchive(const World& world);
 // The same, appended to `out`, which keeps its content on a failure.
 void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
 // A fresh World filled from an archive of any version 1..18. Throws a reader

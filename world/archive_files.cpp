@@ -8,35 +8,47 @@
 
 namespace {
 
+// The text reaches the file in pieces of about this size, so a write holds
+// one piece of the archive in memory, never the whole text.
+constexpr size_t kArchiveChunkBytes = 64 * 1024;
+
+constexpr const char* kCannotRead = "Mod checkpoint cannot be read";
+
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// Writes the whole file and puts it on the disk; false at the first step
-// that fails. The handle is closed in any case.
-bool WriteWholeFile(const WidePath& path, std::string_view bytes) {
-    host::FileHandle file = host::OsCreateFileForWriting(path);
-    if (file == nullptr) return false;
-    bool ok = host::OsWriteFile(file, bytes.data(), bytes.size()) && host::OsFlushFile(file);
-    // A failed close may have lost what the system still held.
-    return host::OsCloseFile(file) && ok;
+// A file open for reading or writing; closed when its use ends, also when
+// that throws.
+struct OpenFile {
+    host::FileHandle file = nullptr;
+    const char* failMessage = nullptr;
+    ~OpenFile() {
+        if (file != nullptr) host::OsCloseFile(file);
+    }
+};
+
+void DrainToFile(void* context, std::string_view bytes) {
+    auto* target = static_cast<OpenFile*>(context);
+    if (!host::OsWriteFile(target->file, bytes.data(), bytes.size())) Fail(target->failMessage);
 }
 
-}  // namespace
-
-ArchiveBuffer& SharedArchiveBuffer() {
-    static ArchiveBuffer buffer;
-    return buffer;
-}
-
-void CreateParentFolders(const WidePath& path) {
-    WidePath parent = PathParent(path);
-    if (PathIsRootOnly(parent)) return;
-    std::string error;
-    if (!host::OsCreateDirectories(parent, error)) Fail(error);
-}
-
-void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages) {
+// Writes path + ".tmp" with `write` (created or truncated, written, flushed to
+// the disk, closed), copies an existing `path` to path + ".bak" over an older
+// backup and moves the temporary file onto `path`.
+template <typename Write>
+void ReplaceFileBy(const WidePath& path, const ReplaceMessages& messages, Write write) {
     const WidePath temporary = path + u".tmp";
-    if (!WriteWholeFile(temporary, bytes)) Fail(messages.flushFailed);
+    {
+        OpenFile target;
+        target.failMessage = messages.flushFailed;
+        target.file = host::OsCreateFileForWriting(temporary);
+        if (target.file == nullptr) Fail(messages.flushFailed);
+        write(target);
+        bool ok = host::OsFlushFile(target.file);
+        // A failed close may have lost what the system still held.
+        ok = host::OsCloseFile(target.file) && ok;
+        target.file = nullptr;
+        if (!ok) Fail(messages.flushFailed);
+    }
     std::string error;
     const host::PathStatus existing = host::OsPathStatus(path, "exists", error);
     // A file that cannot be seen is not taken for a missing one: moving over
@@ -50,55 +62,69 @@ void ReplaceFileWith(const WidePath& path, std::string_view bytes, const Replace
     if (!host::OsMoveFileReplacing(temporary, path)) Fail(messages.replaceFailed);
 }
 
+// The bytes of an archive file, at most kLargestArchiveBytes.
+std::string ReadArchiveFileBytes(const WidePath& path) {
+    OpenFile source;
+    source.file = host::OsOpenFileForReading(path);
+    if (source.file == nullptr) Fail(kCannotRead);
+    uint64_t size = 0;
+    if (!host::OsFileSize(source.file, size)) Fail(kCannotRead);
+    if (size > kLargestArchiveBytes) Fail(archive_messages::kUnsupportedArchive);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    // Read to the end rather than trusting the size, and stop at the cap
+    // should the file have grown meanwhile.
+    constexpr size_t kBlock = 16 * 1024;
+    char block[kBlock];
+    for (;;) {
+        size_t got = 0;
+        if (!host::OsReadFile(source.file, block, sizeof(block), got)) Fail(kCannotRead);
+        if (got == 0) break;
+        if (bytes.size() + got > kLargestArchiveBytes) Fail(archive_messages::kUnsupportedArchive);
+        bytes.append(block, got);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void CreateParentFolders(const WidePath& path) {
+    WidePath parent = PathParent(path);
+    if (PathIsRootOnly(parent)) return;
+    std::string error;
+    if (!host::OsCreateDirectories(parent, error)) Fail(error);
+}
+
+void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLineEnd lineEnd,
+                            const ReplaceMessages& messages) {
+    ReplaceFileBy(path, messages, [&](OpenFile& target) {
+        ArchiveBuffer chunks(kArchiveChunkBytes, &DrainToFile, &target);
+        WriteArchive(world, chunks, lineEnd);
+    });
+}
+
+void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages) {
+    ReplaceFileBy(path, messages, [&](OpenFile& target) { DrainToFile(&target, bytes); });
+}
+
 void WriteCheckpointText(const WidePath& path, std::string_view text) {
     CreateParentFolders(path);
     ReplaceFileWith(path, text, kCheckpointReplace);
 }
 
 void SaveWorldFileAtomic(const WidePath& path, const World& world) {
-    ArchiveBuffer& text = SharedArchiveBuffer();
-    WriteArchive(world, text, ArchiveLineEnd::Lf);
-    WriteCheckpointText(path, text.Text());
+    CheckArchive(world);
+    CreateParentFolders(path);
+    ReplaceFileWithArchive(path, world, ArchiveLineEnd::Lf, kCheckpointReplace);
 }
 
-namespace {
-constexpr const char* kCannotRead = "Mod checkpoint cannot be read";
-
-// The bytes of an archive file, at most kLargestArchiveBytes.
-std::string ReadArchiveFileBytes(const WidePath& path) {
-    host::FileHandle file = host::OsOpenFileForReading(path);
-    if (file == nullptr) Fail(kCannotRead);
-    std::string bytes;
-    bool ok = true;
-    uint64_t size = 0;
-    if (!host::OsFileSize(file, size)) {
-        ok = false;
-    } else if (size <= kLargestArchiveBytes) {
-        bytes.reserve(static_cast<size_t>(size));
-        // Read to the end rather than trusting the size, and stop at the cap
-        // should the file have grown meanwhile.
-        constexpr size_t kBlock = 16 * 1024;
-        char block[kBlock];
-        for (;;) {
-            size_t got = 0;
-            if (!host::OsReadFile(file, block, sizeof(block), got)) {
-                ok = false;
-                break;
-            }
-            if (got == 0 || bytes.size() + got > kLargestArchiveBytes) {
-                size = bytes.size() + got;
-                break;
-            }
-            bytes.append(block, got);
-        }
-    }
-    host::OsCloseFile(file);
-    if (!ok) Fail(kCannotRead);
-    if (size > kLargestArchiveBytes) Fail(archive_messages::kUnsupportedArchive);
-    return bytes;
+void SaveLiveFile(const WidePath& path, const World& world) {
+    CheckArchive(world);
+    CreateParentFolders(path);
+    ReplaceFileWithArchive(path, world, ArchiveLineEnd::CrLf, kLiveReplace);
 }
-}  // namespace
 
+// The text is let go as soon as the World is made from it.
 World ReadCheckpointFile(const WidePath& path) { return ReadArchive(ReadArchiveFileBytes(path)); }
 
 World ReadCompleteCheckpointFile(const WidePath& path) {

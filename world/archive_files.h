@@ -25,17 +25,23 @@ inline constexpr ReplaceMessages kLiveReplace = {"Archive flush failed", "Archiv
 // Creates the folders above `path`; throws the system's
 // "create_directories: ..." text.
 void CreateParentFolders(const WidePath& path);
-// Writes `bytes` to path + ".tmp" (created or truncated, written, flushed to
-// the disk, closed), copies an existing `path` to path + ".bak" over an older
-// backup, and moves the temporary file onto `path` in one step. Throws the
-// messages given; the old file and its backup are untouched until the move.
+// Writes the archive of `world` to path + ".tmp" a chunk at a time (created
+// or truncated, written, flushed to the disk, closed), copies an existing
+// `path` to path + ".bak" over an older backup, and moves the temporary file
+// onto `path` in one step. Throws the messages given; the old file and its
+// backup are untouched until the move. The World must pass CheckArchive.
+void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLineEnd lineEnd,
+                            const ReplaceMessages& messages);
+// The World as a checkpoint at `path` (LF): the archive's rules are checked
+// first, so a World the writer refuses never touches a file.
+void SaveWorldFileAtomic(const WidePath& path, const World& world);
+// The same for a live file (CR LF and the live file's messages).
+void SaveLiveFile(const WidePath& path, const World& world);
+// Writes `bytes`, a finished text, to `path` with the same steps.
 void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages);
 // A finished archive text as the checkpoint at `path` (its folders made,
 // then replaced whole); throws the checkpoint's messages.
 void WriteCheckpointText(const WidePath& path, std::string_view text);
-// The World as a checkpoint at `path`: the archive is made in memory first,
-// so a World the writer refuses never touches a file.
-void SaveWorldFileAtomic(const WidePath& path, const World& world);
 // The largest archive file that is read at all: a larger one is refused
 // before a byte of it is read, with the reader's "Unsupported or corrupt
 // archive". An archive with every list at its cap and every token at its
@@ -58,5 +64,3 @@ World ReadCheckpointFile(const WidePath& path);
 // The same for a file that may have been cut short: its last line must also
 // be ended, else "Mod checkpoint cannot be read".
 World ReadCompleteCheckpointFile(const WidePath& path);
-// The one buffer the archive's writes use, kept for the life of the process.
-ArchiveBuffer& SharedArchiveBuffer();

@@ -1,8 +1,11 @@
 // WriteArchive: the World as the text of version 18.
 //
-// The autosave writes the whole World on the game's thread, so the text is
-// built for speed: one buffer, kept between writes and grown ahead of need,
-// each line formatted straight into it with the archive's own digit writers.
+// A game save writes the whole World inside the game's save call and the
+// autosave's writer thread writes a copy of it, so the text is built for
+// speed: each line is formatted straight into the output with the archive's
+// own digit writers. A file takes the text a chunk at a time; the archive's
+// rules are checked first without making text (CheckArchive), so a refused
+// World touches no file.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,26 +20,29 @@ namespace {
 namespace msg = archive_messages;
 using namespace archive_codec;
 
-// Rough bytes of the lines each record needs, for the one reservation.
-constexpr size_t kBytesPerPerson = 360;
+// Bytes of the lines each record needs, for the one reservation of a text
+// held whole: a person line with a full presence block is about 430 bytes.
+constexpr size_t kBytesPerPerson = 440;
 constexpr size_t kBytesPerConnection = 20;
 constexpr size_t kBytesPerMessage = 1700;  // a full text with every byte escaped
 constexpr size_t kBytesFixed = 4096;
 
 [[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
 
-// The text being built, in place in the buffer.
+// The text being built, in place in the buffer; without a buffer the rules
+// are checked and no text is made.
 class Output {
 public:
-    Output(ArchiveBuffer& out, size_t expected) : out_(out) {
-        out_.Clear();
-        out_.Room(expected);
+    Output(ArchiveBuffer* out, size_t expected) : out_(out) {
+        if (out_ == nullptr) return;
+        out_->Clear();
+        if (!out_->HasDrain()) out_->Room(expected);
     }
-    char* Room(size_t size) { return out_.Room(size); }
-    void Commit(const char* end) { out_.SetEnd(end); }
+    char* Room(size_t size) { return out_ != nullptr ? out_->Room(size) : nullptr; }
+    void Commit(const char* end) { out_->SetEnd(end); }
 
 private:
-    ArchiveBuffer& out_;
+    ArchiveBuffer* out_;
 };
 
 // "text" with a backslash before every quote and backslash; `out` has room
@@ -63,12 +69,14 @@ public:
     Line(Output& out, bool crlf, size_t extraRoom = 0) : out_(out), crlf_(crlf), end_(out.Room(kRoom + extraRoom)) {}
 
     Line& Word(std::string_view word) {
+        if (end_ == nullptr) return *this;  // checking only
         std::memcpy(end_, word.data(), word.size());
         end_ += word.size();
         *end_++ = ' ';
         return *this;
     }
     Line& U(uint32_t value) {
+        if (end_ == nullptr) return *this;  // checking only
         end_ = WriteU32(end_, value);
         *end_++ = ' ';
         return *this;
@@ -78,22 +86,26 @@ public:
     template <typename T>
     Line& U(T value) = delete;
     Line& U64(uint64_t value) {
+        if (end_ == nullptr) return *this;  // checking only
         end_ = WriteU64(end_, value);
         *end_++ = ' ';
         return *this;
     }
     Line& I(int32_t value) {
+        if (end_ == nullptr) return *this;  // checking only
         end_ = WriteI32(end_, value);
         *end_++ = ' ';
         return *this;
     }
     Line& F(float value) {
+        if (end_ == nullptr) return *this;  // checking only
         end_ = WriteFloat9(end_, value);
         *end_++ = ' ';
         return *this;
     }
     Line& F3(const Vec3f& point) { return F(point[0]).F(point[1]).F(point[2]); }
     Line& Quoted(const std::string& text) {
+        if (end_ == nullptr) return *this;  // checking only
         end_ = WriteQuoted(end_, text);
         *end_++ = ' ';
         return *this;
@@ -103,6 +115,7 @@ public:
     // A count of a list, at most its cap.
     Line& N(size_t count) { return U(static_cast<uint32_t>(count)); }
     void End() {
+        if (end_ == nullptr) return;  // checking only
         if (crlf_) {
             end_[-1] = '\r';
             *end_++ = '\n';
@@ -141,7 +154,8 @@ void WritePersonLine(Line line, const PersonRecord& p) {
 
 class ArchiveWriter {
 public:
-    ArchiveWriter(const World& w, ArchiveBuffer& out, ArchiveLineEnd lineEnd)
+    // `out` null: the rules are checked, no text is made.
+    ArchiveWriter(const World& w, ArchiveBuffer* out, ArchiveLineEnd lineEnd)
         : w_(w),
           out_(out, Line::kRoom + kBytesFixed + w.persons.size() * kBytesPerPerson +
                         w.connections.size() * kBytesPerConnection + w.mailbox.size() * kBytesPerMessage),
@@ -314,10 +328,14 @@ private:
 }  // namespace
 
 char* ArchiveBuffer::Room(size_t extra) {
+    if (extra > capacity_ - size_ && drain_ != nullptr && size_ != 0) {
+        drain_(context_, Text());
+        size_ = 0;
+    }
     if (extra > capacity_ - size_) {
         // Doubling keeps the copies linear; new char[] leaves the memory as
         // it is instead of clearing it.
-        size_t capacity = std::max(capacity_ * 2, size_ + extra);
+        size_t capacity = drain_ != nullptr ? std::max(chunkBytes_, extra) : std::max(capacity_ * 2, size_ + extra);
         std::unique_ptr<char[]> grown(new char[capacity]);
         if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
         data_ = std::move(grown);
@@ -326,11 +344,27 @@ char* ArchiveBuffer::Room(size_t extra) {
     return data_.get() + size_;
 }
 
+void ArchiveBuffer::Finish() {
+    if (drain_ != nullptr && size_ != 0) {
+        drain_(context_, Text());
+        size_ = 0;
+    }
+}
+
 void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd) {
     try {
-        ArchiveWriter(world, out, lineEnd).Write();
+        ArchiveWriter(world, &out, lineEnd).Write();
+        out.Finish();
     } catch (const std::bad_alloc&) {
         // The text could not be held in memory: nothing was written anywhere.
+        Fail(msg::kWriteFailed);
+    }
+}
+
+void CheckArchive(const World& world) {
+    try {
+        ArchiveWriter(world, nullptr, ArchiveLineEnd::Lf).Write();
+    } catch (const std::bad_alloc&) {
         Fail(msg::kWriteFailed);
     }
 }

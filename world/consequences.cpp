@@ -113,7 +113,7 @@ void StartRevenge(const host::HostPool& pool, host::HostAddress player, const Co
         world.consequences.push_back(c);
         return;
     }
-    ResetSideEventClock(sideEventClock.thresholdMs);
+    ScheduleNextSideEvent(host::OsTickCount());
     AppendLogLine("LATER revenge for identity=" + std::to_string(c.other));
 }
 
@@ -291,6 +291,11 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     p.grievance = p.grievance < 6 ? 0 : p.grievance - 5;
     AddStoryNews(w, id, STORY_PEACE, 0);
     return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
+}
+
+std::string LifeStatusKey(const World&, const PersonRecord&) {
+    // Will name the person's life state while it lasts, else the normal one.
+    return "ST_LIFE_NORMAL";
 }
 
 void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "runtime/log.h"
 #include "world/archive.h"
@@ -22,13 +23,20 @@ void Forget(const std::string& key) {
 
 void SaveCheckpointForKey(const WidePath& state, const std::string& key, const World& world) {
     const WidePath path = CheckpointPathForKey(state, key);
-    ArchiveBuffer& text = SharedArchiveBuffer();
-    WriteArchive(world, text, ArchiveLineEnd::Lf);
+    CheckArchive(world);
     try {
-        WriteCheckpointText(path, text.Text());
+        CreateParentFolders(path);
+        ReplaceFileWithArchive(path, world, ArchiveLineEnd::Lf, kCheckpointReplace);
     } catch (...) {
+        // Only a failed write pays for the whole text in memory.
         Forget(key);
-        heldCheckpoints.push_back(HeldCheckpoint{key, path, std::string(text.Text())});
+        try {
+            std::string text;
+            WriteArchive(world, text, ArchiveLineEnd::Lf);
+            heldCheckpoints.push_back(HeldCheckpoint{key, path, std::move(text)});
+        } catch (...) {
+            // Out of memory for the copy: the write's own failure is reported.
+        }
         throw;
     }
     Forget(key);

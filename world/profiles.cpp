@@ -12,6 +12,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
+#include "world/autosave_writer.h"
 #include "world/registry.h"
 
 uint8_t worldActive = 0;
@@ -36,6 +37,32 @@ constexpr uint64_t kNameEndB = 0x71;
 constexpr size_t kFingerprintBlock = 8192;
 constexpr uint64_t kLargestSaveFile = 0x2000000;  // 32 MiB
 constexpr uint64_t kSmallestSaveFile = 16;
+
+// An autosave came due while the last one was still being written: the next
+// write starts as soon as that one is collected.
+bool autosaveMerged = false;
+
+// A live-file failure: only the first of a run of failures is logged.
+void NoteLiveFileFailure(const char* text) {
+    if (!saveErrorLogged) {
+        AppendLogLine(text);
+        saveErrorLogged = 1;
+    }
+}
+
+// Applies the outcome of a finished autosave write, if any.
+void CollectAutosaveOutcome() {
+    AutosaveOutcome outcome;
+    if (!TakeAutosaveOutcome(outcome)) return;
+    if (outcome.ok) {
+        saveErrorLogged = 0;
+        return;
+    }
+    // The copy was not written: the World counts as changed since its last
+    // write, so the autosave tries again.
+    worldDirty = 1;
+    NoteLiveFileFailure(outcome.error.c_str());
+}
 
 [[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
 
@@ -212,6 +239,11 @@ void ResetWorldForStartup() {
 }
 
 void ResetProfilesForNewProcess() {
+    // A write of the last run must not land in the next one's files.
+    WaitForAutosaveWrite(kAutosaveWaitMs);
+    AutosaveOutcome dropped;
+    TakeAutosaveOutcome(dropped);
+    autosaveMerged = false;
     worldActive = 0;
     worldDirty = 0;
     pendingProfile = PENDING_NONE;
@@ -222,26 +254,76 @@ void ResetProfilesForNewProcess() {
     ResetHeldCheckpoints();
 }
 
+bool FinishAutosave() {
+    if (!AutosaveWriteInFlight()) {
+        autosaveMerged = false;
+        return true;
+    }
+    if (!WaitForAutosaveWrite(kAutosaveWaitMs)) {
+        AppendLogLine("PROFILE autosave still writing after " + std::to_string(kAutosaveWaitMs) +
+                      " ms; going on without it.");
+        return false;
+    }
+    CollectAutosaveOutcome();
+    // Whoever waited writes the World next, which covers a merged request.
+    autosaveMerged = false;
+    return true;
+}
+
+void DropAutosaveCopy() {
+    if (FinishAutosave()) ReleaseAutosaveSnapshot();
+}
+
+void PrepareAutosaveCopy() {
+    try {
+        PrimeAutosaveSnapshot(world);
+    } catch (const std::exception&) {
+        // No memory for the copy now: the first autosave asks again and
+        // reports it as a failed save if it still cannot have it.
+    }
+}
+
+void StartAutosave() {
+    CollectAutosaveOutcome();
+    if (!worldActive || livePath.empty()) return;
+    if (AutosaveWriteInFlight()) {
+        autosaveMerged = true;
+        return;
+    }
+    autosaveMerged = false;
+    try {
+        world.savedAt = host::OsUnixTimeSeconds();
+        // The World stays marked dirty: its changes are on disk only once the
+        // write is done, and by then the game has changed it again. A failed
+        // write is retried by the next autosave.
+        StartAutosaveWrite(world, livePath);
+    } catch (const std::exception& error) {
+        // No memory for the copy or no thread: the World stays dirty and the
+        // next autosave tries again, as after a failed write.
+        NoteLiveFileFailure(error.what());
+    }
+}
+
+void ServiceAutosave() {
+    CollectAutosaveOutcome();
+    if (autosaveMerged && !AutosaveWriteInFlight()) StartAutosave();
+}
+
 bool SaveArchive() {
     if (!worldActive || livePath.empty()) return false;
+    // Files land in the order of saves: the autosave in flight first. One
+    // that cannot be waited for still owns the live file's temporary file.
+    if (!FinishAutosave()) return false;
     try {
-        CreateParentFolders(livePath);
         world.savedAt = host::OsUnixTimeSeconds();
-        // The text is made in memory first: a World the writer refuses
-        // leaves every file as it was.
-        ArchiveBuffer& text = SharedArchiveBuffer();
-        WriteArchive(world, text, ArchiveLineEnd::CrLf);
-        ReplaceFileWith(livePath, text.Text(), kLiveReplace);
+        // The archive's rules are checked before any file is touched.
+        SaveLiveFile(livePath, world);
         worldDirty = 0;
         saveErrorLogged = 0;
         return true;
     } catch (const std::exception& error) {
-        // The World stays dirty, so the tick tries again; only the first
-        // failure of a run is logged.
-        if (!saveErrorLogged) {
-            AppendLogLine(error.what());
-            saveErrorLogged = 1;
-        }
+        // The World stays dirty, so the tick tries again.
+        NoteLiveFileFailure(error.what());
         return false;
     }
 }

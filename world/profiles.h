@@ -64,8 +64,26 @@ WidePath CurrentFolder();
 // file. Throws when the file system cannot tell whether one of them is there.
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
-// Writes the World to the active profile's live archive now; never throws.
+// Writes the World to the active profile's live archive now, after the
+// autosave in flight; never throws.
 bool SaveArchive();
+// The 15-second autosave: copies the World for the writer thread; `worldDirty`
+// stays set (the copy is not on disk yet); a failed write is logged as
+// SaveArchive logs. While a write is in flight the request waits for it and starts as
+// soon as it is collected.
+void StartAutosave();
+// Each frame: collects a finished autosave write and starts a waiting one.
+void ServiceAutosave();
+// Waits (bounded) for the autosave in flight and collects it, so that the
+// next file lands after it; false, with a log line, when it is still running.
+bool FinishAutosave();
+// Before another World is bound: waits for the autosave in flight and lets
+// go of its copy of the World, so a load does not hold it beside the text
+// and the new World.
+void DropAutosaveCopy();
+// After another World is bound: takes the memory of the autosave's copy now,
+// in the load's frame, instead of in the first autosave's.
+void PrepareAutosaveCopy();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();
 // Every value of this module back to what a newly loaded plug-in has.

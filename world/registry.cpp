@@ -1,6 +1,8 @@
 #include "world/registry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "phone/ped_holds.h"
@@ -41,13 +43,26 @@ bool CanReattach(const PersonRecord& record) {
 }
 
 // The one known, unbound person this ped is, or 0: exactly one record must
-// match the ped and exactly one ped of the pass must match that record.
+// match the ped and exactly one ped of the pass must match that record. A
+// matching record is present and within 30 units of the ped, so it is filed
+// in one of the cells around the ped (a unit more for rounding): those cells
+// are searched instead of every record.
 uint32_t FindReattachment(const Candidate& ped) {
+    constexpr float kReach = 31.0f;
+    const auto cellOf = [](float v) { return static_cast<int32_t>(std::floor(v / kSpatialCellSize)); };
     uint32_t match = 0;
-    for (const PersonRecord& record : world.persons) {
-        if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
-        if (match != 0) return 0;
-        match = record.id;
+    for (int32_t cy = cellOf(ped.position.y - kReach); cy <= cellOf(ped.position.y + kReach); ++cy) {
+        for (int32_t cx = cellOf(ped.position.x - kReach); cx <= cellOf(ped.position.x + kReach); ++cx) {
+            auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cx, cy));
+            if (cell == spatialIndex.cells.end()) continue;
+            for (uint32_t id : cell->second) {
+                if (id == 0 || id > world.persons.size()) continue;
+                const PersonRecord& record = world.persons[id - 1];
+                if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
+                if (match != 0 && match != id) return 0;
+                match = id;
+            }
+        }
     }
     if (match == 0) return 0;
     int matchingPeds = 0;
@@ -66,10 +81,12 @@ bool IsAmbientOrHeld(host::HostAddress ped) {
 }
 
 bool HoldsNothingOfCj(const PersonRecord& r) {
-    if (r.familyRoot || r.familyRole || r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks ||
-        r.lastReaction || r.familiarity || r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed ||
-        r.helpBits || r.grievance || r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates ||
-        r.nightsTogether || r.pregnancy || r.feud || r.romanceLevel) {
+    // The fields at the record's start first: most records that hold
+    // something show it there, so a search reads one cache line of them.
+    if (r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks || r.lastReaction || r.familiarity ||
+        r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed || r.helpBits || r.grievance ||
+        r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates || r.nightsTogether || r.pregnancy ||
+        r.feud || r.romanceLevel || r.familyRoot || r.familyRole) {
         return false;
     }
     // Community memory, commitment and personal story blocks.
@@ -85,12 +102,23 @@ bool HoldsNothingOfCj(const PersonRecord& r) {
              r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
 }
 
-// Every identity that something in the World points at.
-std::unordered_set<uint32_t> ReferencedIdentities(const World& w) {
-    std::unordered_set<uint32_t> referred;
-    auto add = [&referred](uint32_t id) {
-        if (id != 0) referred.insert(id);
-    };
+// Every identity that something in the World points at, one bit each; the
+// memory is kept from pass to pass.
+class ReferenceSet {
+public:
+    void Build(const World& w);
+    bool Has(uint32_t id) const { return id < bits_.size() * 64 && (bits_[id / 64] >> (id % 64) & 1u) != 0; }
+
+private:
+    void Add(uint32_t id) {
+        if (id != 0 && id < bits_.size() * 64) bits_[id / 64] |= uint64_t{1} << (id % 64);
+    }
+    std::vector<uint64_t> bits_;
+};
+
+void ReferenceSet::Build(const World& w) {
+    bits_.assign(w.persons.size() / 64 + 1, 0);
+    auto add = [this](uint32_t id) { Add(id); };
     if (w.activeRequest.state != REQUEST_NONE) {
         add(w.activeRequest.requester);
         add(w.activeRequest.partner);
@@ -116,13 +144,81 @@ std::unordered_set<uint32_t> ReferencedIdentities(const World& w) {
         add(consequence.person);
         add(consequence.other);
     }
-    for (const PersonRecord& r : w.persons) {
+    // The records' own references: three cache lines of every record, the
+    // pass's largest read, so the next records are asked for ahead of use.
+    constexpr size_t kAhead = 8;
+    const PersonRecord* records = w.persons.data();
+    const size_t count = w.persons.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const PersonRecord& next = records[i + kAhead];
+            __builtin_prefetch(&next.newsSource);
+            __builtin_prefetch(&next.familyRoot);
+            __builtin_prefetch(&next.incidentVictim);
+        }
+        const PersonRecord& r = records[i];
         add(r.familyRoot);
         add(r.incidentVictim);
         add(r.incidentSource);
         add(r.newsSource);
     }
-    return referred;
+}
+
+// What a search for a recyclable record found nothing in: while none of it
+// changes, no record can have become recyclable by it, and the search is not
+// repeated. A binding that goes, a World that is replaced (the registry's
+// indexes are reset then) or a list that changes starts the search again.
+struct RecyclingShape {
+    uint64_t unbinds = 0;
+    size_t lists[6] = {};
+    uint32_t counters[3] = {};
+    ActiveRequest request;
+    bool operator==(const RecyclingShape& other) const {
+        return unbinds == other.unbinds && std::equal(std::begin(lists), std::end(lists), std::begin(other.lists)) &&
+               std::equal(std::begin(counters), std::end(counters), std::begin(other.counters)) &&
+               request.state == other.request.state && request.requester == other.request.requester &&
+               request.partner == other.request.partner;
+    }
+};
+
+uint64_t unbindCount = 0;  // bindings removed so far
+bool nothingRecyclable = false;
+RecyclingShape exhaustedShape;
+ReferenceSet referenced;
+
+RecyclingShape ShapeOf(const World& w) {
+    RecyclingShape shape;
+    shape.unbinds = unbindCount;
+    const size_t lists[6] = {w.appointments.size(), w.connections.size(), w.mailbox.size(),
+                             w.consequences.size(), w.storyNews.size(),   w.sightings.size()};
+    std::copy(std::begin(lists), std::end(lists), std::begin(shape.lists));
+    shape.counters[0] = w.nextMessageId;
+    shape.counters[1] = w.nextIncidentId;
+    shape.counters[2] = w.nextStoryId;
+    shape.request = w.activeRequest;
+    return shape;
+}
+
+// The first recyclable record from the cursor on, wrapping; 0 when none.
+// The references are collected (into `refs`, once: `built`) only when a
+// record that holds nothing and is unbound turns up.
+uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& refs, bool& built) {
+    const size_t count = w.persons.size();
+    if (count == 0) return 0;
+    size_t start = w.recycleCursor % count;
+    for (size_t step = 0; step < count; ++step) {
+        size_t index = (start + step) % count;
+        const PersonRecord& record = w.persons[index];
+        if (!HoldsNothingOfCj(record) || isBound(record.id)) continue;
+        if (!built) {
+            refs.Build(w);
+            built = true;
+        }
+        if (refs.Has(record.id)) continue;
+        w.recycleCursor = static_cast<uint32_t>(index + 1);
+        return record.id;
+    }
+    return 0;
 }
 
 void RemoveFromCell(uint32_t id, uint64_t key) {
@@ -187,8 +283,10 @@ void UnbindIdentityFromPed(int32_t poolIndex) {
     auto it = pedBindings.byPed.find(poolIndex);
     if (it == pedBindings.byPed.end()) return;
     auto identity = pedBindings.byIdentity.find(it->second.identityId);
-    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex)
+    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) {
         pedBindings.byIdentity.erase(identity);
+        ++unbindCount;
+    }
     pedBindings.byPed.erase(it);
 }
 
@@ -199,8 +297,10 @@ void PruneStaleBindings(const host::HostPool& pool) {
             continue;
         }
         auto identity = pedBindings.byIdentity.find(it->second.identityId);
-        if (identity != pedBindings.byIdentity.end() && identity->second == it->first)
+        if (identity != pedBindings.byIdentity.end() && identity->second == it->first) {
             pedBindings.byIdentity.erase(identity);
+            ++unbindCount;
+        }
         it = pedBindings.byPed.erase(it);
     }
 }
@@ -232,18 +332,10 @@ void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& 
 }
 
 uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
-    const size_t count = w.persons.size();
-    if (count == 0) return 0;
-    std::unordered_set<uint32_t> referred = ReferencedIdentities(w);
-    size_t start = w.recycleCursor % count;
-    for (size_t step = 0; step < count; ++step) {
-        size_t index = (start + step) % count;
-        const PersonRecord& record = w.persons[index];
-        if (referred.count(record.id) != 0 || isBound(record.id) || !HoldsNothingOfCj(record)) continue;
-        w.recycleCursor = static_cast<uint32_t>(index + 1);
-        return record.id;
-    }
-    return 0;
+    if (w.persons.empty()) return 0;
+    ReferenceSet refs;
+    bool built = false;
+    return SearchRecyclable(w, isBound, refs, built);
 }
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
@@ -263,6 +355,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     }
 
     uint32_t added = 0;
+    bool referencesBuilt = false;  // at most once a pass: recycling changes no reference
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
@@ -278,8 +371,10 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
             AppendLogLine("Reattached known contact id=" + std::to_string(id));
         } else {
             uint8_t female = FemaleForModel(ref->modelId);
-            if (world.persons.size() >= kRecycleThreshold) {
-                id = FindRecyclablePerson(world, &IsIdentityBound);
+            if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
+                id = SearchRecyclable(world, &IsIdentityBound, referenced, referencesBuilt);
+                nothingRecyclable = id == 0;
+                if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
                     ResetPersonRecord(world, id, female);
                     UnfilePerson(id);  // no longer present; filed again by its first presence sync
@@ -305,9 +400,11 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
 void ResetPedBindings() {
     pedBindings.byPed.clear();
     pedBindings.byIdentity.clear();
+    nothingRecyclable = false;
 }
 
 void ResetSpatialIndex() {
     spatialIndex.cells.clear();
     spatialIndex.byIdentity.clear();
+    nothingRecyclable = false;
 }

@@ -42,7 +42,9 @@ void OsReleaseTexture(D3DTexture texture);
 // no culling, lighting, fog, alpha test or scissor, all colour channels
 // written; stage 0 modulates texture and diffuse in colour and alpha with
 // texture coordinates 0 untransformed, stage 1 disabled; sampler 0 linear and
-// clamped. False when the state block cannot be created (nothing is drawn).
+// clamped. Texture 0 draws the vertex colours alone (stage 0 selects the
+// diffuse colour and alpha). False when the state block cannot be created
+// (nothing is drawn).
 bool OsDrawOverlayQuads(D3DDevice device, D3DTexture texture, const QuadVertex* vertices, size_t vertexCount);
 
 }  // namespace host

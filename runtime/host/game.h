@@ -191,6 +191,18 @@ HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat);  // +0x464,
 uint8_t HostVehicleSeatCount(HostAddress vehicle);                    // +0x488, passenger seats
 int32_t HostVehicleClass(HostAddress vehicle);                        // +0x590, 0 = an ordinary car
 HostAddress HostGetPlayerVehicle();                                   // 0x56E0D0(0, 0)
+float HostVehicleHealth(HostAddress vehicle);                         // +0x4C0, 1000 new
+// How the game made the vehicle (+0x4A4): 3 a parked car of the streets.
+constexpr uint8_t kVehicleCreatedParked = 3;
+uint8_t HostVehicleCreatedBy(HostAddress vehicle);
+uint8_t HostVehiclePassengerCount(HostAddress vehicle);  // byte +0x484
+// Status bits: +0x428 bit 0x10 the engine runs, +0x42A bit 0x02 the player
+// has owned the car, +0x42D bit 0x02 the engine is broken.
+bool HostVehicleEngineOn(HostAddress vehicle);
+void HostSetVehicleEngineOn(HostAddress vehicle, bool on);
+bool HostVehicleEngineBroken(HostAddress vehicle);
+void HostSetVehicleEngineBroken(HostAddress vehicle, bool broken);
+bool HostVehicleOwnedByPlayer(HostAddress vehicle);
 // The game's route query 0x41CE30(vehicle, &destination, 0, 1); a result
 // that is not finite means no route.
 float HostRouteQuery(HostAddress vehicle, const HostVec3& destination);
@@ -243,6 +255,8 @@ void HostRemoveBlip(int32_t handle);                     // 0x587CE0
 int32_t HostAddPedBlip(int32_t type, int32_t pedHandle, int32_t display);
 void HostSetBlipColour(int32_t handle, int32_t colour);    // 0x583AB0(handle, colour index)
 void HostSetBlipDisplay(int32_t handle, int32_t display);  // 0x583DB0(handle, display)
+// The game still keeps the blip: 0x582870(handle) does not return -1.
+bool HostBlipExists(int32_t handle);
 
 // --- clock, pause and story state ------------------------------------------
 
@@ -259,6 +273,12 @@ bool HostScriptStateBusy();      // dword 0x96AB64 or dword 0x96AB4C not 0
 HostAddress HostPad0();  // 0x53FB70(0)
 uint16_t HostPadLockWord(HostAddress pad);
 void HostSetPadLockWord(HostAddress pad, uint16_t value);
+// The pad's current state: its first 48 bytes, 24 int16 words (a word above
+// 30 counts as pressed). Reads as zeros without a pad; writing needs one.
+constexpr size_t kPadWordCount = 24;
+using PadWords = std::array<int16_t, kPadWordCount>;
+PadWords HostReadPadWords(HostAddress pad);
+void HostWritePadWords(HostAddress pad, const PadWords& words);
 
 // --- entrances -------------------------------------------------------------
 

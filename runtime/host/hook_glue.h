@@ -4,7 +4,8 @@
 // Each replaced call site calls one entry of the glue. The glue keeps the
 // game's calling convention: the frame, render and pad entries first call the
 // site's saved previous target with the registers the game set up (the object
-// register passed through), then the plug-in's body; the restart entry runs
+// register passed through), then the plug-in's body, which takes nothing from
+// the call (the pad body fetches pad 0 through the game's own accessor); the restart entry runs
 // its body and then jumps into the saved target with the game's stack
 // untouched; save and load take the game's single argument and return its
 // byte result, calling the game's routine from inside the body.
@@ -38,7 +39,7 @@ extern "C" uint32_t mirevaleHookPrevious[host::kHookSlotCount];
 // the game. Defined by the logic.
 void FrameTickHook();                     // after the game's frame step
 void RenderHook();                        // after the game's render step
-void PadUpdateHook(uint32_t pad);         // after the game's pad update
+void PadUpdateHook();                     // after the game's pad update
 void RestartHook();                       // before the game's restart
 uint8_t SaveGameHook(uint32_t argument);  // calls the game's save itself
 uint8_t LoadGameHook(uint32_t argument);  // calls the game's load itself

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -127,6 +128,15 @@ bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, s
 // MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH):
 // `to` is replaced in one step and the move is on the disk when it returns.
 bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to);
+// One entry of a folder listing.
+struct DirectoryEntry {
+    std::u16string name;  // the file name, without the folder
+    bool regularFile = false;
+};
+// Lists a folder (FindFirstFileW over folder\*); "." and ".." are left out.
+// False when the folder cannot be listed, or the listing broke off: the
+// entries read until then are kept. Never throws.
+bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out);
 // GetCurrentDirectoryW; false on failure.
 bool OsGetCurrentDirectory(std::u16string& out);
 // MultiByteToWideChar from the ANSI code page (CP_ACP); empty when the bytes

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "phone/messages.h"
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
 #include "phone_fixture.h"
@@ -296,6 +297,78 @@ TEST_F(PhoneDisplayTest, EveryPageShowsTranslatedTextsOnly) {
             }
         }
     }
+}
+
+constexpr Rgba kBubble{150, 166, 118, 255};
+
+// Ten messages of person 1: nine one-line ones ("m0".."m8", m7 incoming) and a
+// last one wrapped in two: twenty thread lines with the spacers.
+void AddTwentyLineThread() {
+    for (int i = 0; i < 9; ++i) {
+        AddMessage(world, 1, "m" + std::to_string(i), i != 7, MSG_PLAIN, 0, false);
+    }
+    AddMessage(world, 1, "aaaa bbbb cccc dddd eeee ffff", true, MSG_PLAIN, 0, false);
+}
+
+TEST_F(PhoneDisplayTest, ThreadShowsItsLastEightLinesAboveTheScroll) {
+    languageIndex = 3;
+    AddPersons(1, true);
+    AddTwentyLineThread();
+    phoneState.page = PAGE_THREAD;
+    phoneState.selectedId = 1;
+    phoneState.threadScroll = 0;
+    DrawList list = Build();
+    const TextCase bottom[] = {
+        {"m6", 100, 194, 192, 12, ALIGN_RIGHT, kLcd},
+        {"m7", 40, 225, 192, 12, ALIGN_LEFT, kInk},
+        {"m8", 100, 256, 192, 12, ALIGN_RIGHT, kLcd},
+        {"aaaa bbbb cccc dddd eeee", 100, 287, 192, 12, ALIGN_RIGHT, kLcd},
+        {"ffff", 100, 302.5f, 192, 12, ALIGN_RIGHT, kLcd},
+        {"ENTER: reply", 41, 331, 248, 11, ALIGN_CENTRE, kInk},
+    };
+    for (const TextCase& c : bottom) ExpectText(list, c);
+    EXPECT_EQ(FindText(list, "m5"), nullptr);
+    EXPECT_EQ(CountRects(list, {"m7 bubble", 36, 224, 200, 15, kBubble}), 1u);
+    EXPECT_EQ(CountRects(list, {"ffff bubble", 96, 301.5f, 200, 15, kBar}), 1u);
+
+    phoneState.threadScroll = 2;
+    list = Build();
+    const TextCase scrolled[] = {
+        {"m5", 100, 194, 192, 12, ALIGN_RIGHT, kLcd},
+        {"m6", 100, 225, 192, 12, ALIGN_RIGHT, kLcd},
+        {"m7", 40, 256, 192, 12, ALIGN_LEFT, kInk},
+        {"m8", 100, 287, 192, 12, ALIGN_RIGHT, kLcd},
+    };
+    for (const TextCase& c : scrolled) ExpectText(list, c);
+    EXPECT_EQ(FindText(list, "m4"), nullptr);
+    EXPECT_EQ(FindText(list, "ffff"), nullptr);
+    languageIndex = 0;
+}
+
+TEST_F(PhoneDisplayTest, InboxMarksUnreadMessagesAndOffersAPlan) {
+    languageIndex = 3;
+    AddPersons(1, true);
+    AddMessage(world, 1, "MAIL_PLAN_MEAL", false, MSG_PLAN, 0, false);
+    phoneState.page = PAGE_INBOX;
+    phoneState.cursor = 0;
+    DrawList list = Build();
+    std::vector<const DrawText*> senders = TextsAt(list, 44, 14);
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0]->text.substr(0, 2), "* ");
+    EXPECT_EQ(senders[0]->y, 198);
+    EXPECT_TRUE(SameColour(senders[0]->colour, kLcd));
+    EXPECT_EQ(CountRects(list, {"highlight", 36, 197, 260, 43, kBar}), 1u);
+    ASSERT_EQ(TextsAt(list, 44, 11).size(), 1u);
+    EXPECT_EQ(TextsAt(list, 44, 11)[0]->y, 219);
+
+    world.mailbox[0].unread = false;
+    phoneState.page = PAGE_THREAD;
+    phoneState.selectedId = 1;
+    list = Build();
+    ExpectText(list, {"ENTER: agree to meet", 41, 331, 248, 11, ALIGN_CENTRE, kInk});
+    phoneState.page = PAGE_INBOX;
+    EXPECT_NE(TextsAt(Build(), 44, 14)[0]->text.substr(0, 2), "* ");
+    languageIndex = 0;
 }
 
 }  // namespace

@@ -295,7 +295,8 @@ TEST_F(PhoneTest, TheTypingLineFollowsThePersonsMood) {
         p.grudge = c.grudge;
         p.flags = c.flags;
         p.grievance = c.grievance;
-        pendingTexts.assign(1, PendingText{c.replier, "TXT_REPLY_OK", 0xFFFFFFF0u, c.choice});
+        // Still being typed: due well after this frame.
+        pendingTexts.assign(1, PendingText{c.replier, "TXT_REPLY_OK", host::OsTickCount() + 600000u, c.choice});
         sim::RunFrames(1);
         EXPECT_EQ(phoneState.typing, c.typing);
     }
@@ -364,23 +365,31 @@ TEST_F(PhoneTest, EscapeHeldAfterCancellingACaptureDoesNotCloseThePhone) {
 
 TEST_F(PhoneTest, PadBackOrCloseEndsTheCaptureAndCloseAlsoClosesThePhone) {
     OpenOn(PAGE_CONTROLS, 1);
+    // The pad plug-in comes in: its first lookup after the 2000 ms retry
+    // binds it, with no button held.
+    sim::LoadPadPluginModule(u"GInputSA.asi", true, false);
+    sim::AdvanceTicks(2000);
+    sim::RunFrames(1);
+    ASSERT_EQ(gamepadInUse, 1);
     Press(kSelect);
     ASSERT_TRUE(phoneState.keyCapture);
-    padControlStates[CTRL_PHONE_BACK] = 1;
+    constexpr size_t kCircle = 17;    // the pad's back button
+    constexpr size_t kTriangle = 15;  // the pad's close button
+    sim::GameState().padHeld[kCircle] = 255;
     sim::RunFrames(1);
     EXPECT_FALSE(phoneState.keyCapture);
     EXPECT_EQ(phoneOpen, 1);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTROLS));  // the held back is no new press
-    padControlStates[CTRL_PHONE_BACK] = 0;
+    sim::GameState().padHeld[kCircle] = 0;
     sim::RunFrames(1);
 
     Press(kSelect);
     ASSERT_TRUE(phoneState.keyCapture);
-    padControlStates[CTRL_PHONE_CLOSE] = 1;
+    sim::GameState().padHeld[kTriangle] = 255;
     sim::RunFrames(1);
     EXPECT_FALSE(phoneState.keyCapture);
     EXPECT_EQ(phoneOpen, 0);
-    padControlStates[CTRL_PHONE_CLOSE] = 0;
+    sim::GameState().padHeld[kTriangle] = 0;
 }
 
 }  // namespace

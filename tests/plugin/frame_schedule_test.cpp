@@ -6,8 +6,10 @@
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
+#include "sim/sim_saves.h"
 #include "sim_fixture.h"
 #include "street/side_events.h"
+#include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -68,6 +70,8 @@ TEST_F(ScheduleTest, PregnancyRunsOnGameMinutesAndEndsInABirthOnce) {
     world.persons[0].pregnancyMinutes = kPregnancyMinutes - 3;
     world.persons[1].pregnancy = 1;
     world.persons[1].alive = 0;
+    NoteExpectingPerson(1);  // as the romance files a pregnancy it starts
+    NoteExpectingPerson(2);
     SetClock(10, 0);
     sim::RunFrames(1);
     SetClock(10, 5);
@@ -80,6 +84,25 @@ TEST_F(ScheduleTest, PregnancyRunsOnGameMinutesAndEndsInABirthOnce) {
     SetClock(10, 9);
     sim::RunFrames(1);
     EXPECT_EQ(statusMessage, "");
+}
+
+TEST_F(ScheduleTest, ALoadedWorldsExpectingPersonGoesOnCounting) {
+    AddPersonRecord(world, 1);
+    world.persons[0].pregnancy = 1;
+    world.persons[0].pregnancyMinutes = kPregnancyMinutes - 3;
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    world.persons[0].pregnancy = 0;  // what the game does after its save is not loaded
+    ASSERT_EQ(sim::LoadFromSlot(1), 1);
+    SetClock(10, 0);
+    sim::RunFrames(2);  // binds the slot's World and sees the clock
+    ASSERT_EQ(world.persons.size(), 1u);
+    ASSERT_EQ(world.persons[0].pregnancy, 1u);
+    statusMessage.clear();
+    SetClock(10, 4);
+    sim::RunFrames(1);
+    EXPECT_EQ(world.persons[0].pregnancy, 2u);
+    EXPECT_EQ(world.persons[0].pregnancyMinutes, kPregnancyMinutes);
+    EXPECT_EQ(statusMessage, "ROMANCE_BIRTH");
 }
 
 TEST_F(ScheduleTest, AutosaveEveryFifteenSecondsWhileDirty) {

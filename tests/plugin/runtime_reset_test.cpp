@@ -111,7 +111,7 @@ TEST_F(RuntimeResetTest, AfterAWorldSwitchTheDerivedStateStartsAfresh) {
     EXPECT_EQ(reunionIdentity, 0u);
     EXPECT_EQ(tickState.restoreRotation, 0u);
     EXPECT_EQ(sideEventClock.freeRoamMs, 0u);
-    EXPECT_EQ(sideEventClock.thresholdMs, 45000u);
+    EXPECT_EQ(sideEventClock.threshold, 45000u);
     EXPECT_EQ(sideEventClock.failures, 0u);
     EXPECT_EQ(sideEventClock.startedCount, 0u);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTACTS));

@@ -34,6 +34,10 @@ TEST_F(StartupTest, StockStartLogsInOrderWithTickAndCrLf) {
         "PROFILE isolated save/load hooks installed.",
         "INPUT pad-update hook installed; GInput detection is deferred.",
         "UI HOOK OK: phone and street renderer installed.",
+        "HUD meeting sprite installed.",
+        "HUD honor stats installed.",
+        "MENU modern theme unavailable or disabled.",
+        "MENU language guard installed.",
         "MENU native language row kept; mod language is in phone settings.",
         "HOOK OK: GTA SA 1.0 US persistent population adapter installed.",
     };

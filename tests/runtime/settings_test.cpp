@@ -268,7 +268,7 @@ TEST_F(SettingsTest, FreeRoamValuesAreReadWhenFreeRoamStarts) {
         StartWithSettings(c.ini);
         sim::RunFrames(1);
         EXPECT_EQ(freeRoamSettings.firstEventSeconds * 1000u, c.thresholdMs);
-        EXPECT_EQ(sideEventClock.thresholdMs, c.thresholdMs);
+        EXPECT_EQ(sideEventClock.threshold, c.thresholdMs);
         EXPECT_EQ(freeRoamSettings.sideEvents, c.sideEvents);
     }
 }

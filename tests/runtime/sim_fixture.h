@@ -28,9 +28,7 @@ protected:
         // The World a test ends with must still be one the archive writer
         // accepts, so that a rule a feature breaks shows here and not as a
         // failed save in a player's game.
-        if (!fixtureWorldRefused_) {
-            EXPECT_EQ(sim::WorldWriterRefusal(), "") << "the archive writer refuses the World the test ends with";
-        }
+        EXPECT_EQ(sim::WorldWriterRefusal(), "") << "the archive writer refuses the World the test ends with";
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -60,7 +58,4 @@ protected:
     }
 
     std::filesystem::path root_;
-    // Set only by a test whose own fixture still builds a World no feature
-    // makes (to be mended by its owner); every other test is checked.
-    bool fixtureWorldRefused_ = false;
 };

@@ -363,11 +363,14 @@ TEST_F(StreetActionTest, AFightFollowsNoGesture) {
 TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
     int32_t slot = PlaceFirst();
     AddPersonRecord(world, 1);  // person 2, somewhere else
-    world.appointments.push_back(Appointment{1, APPT_SCHEDULED});
-    world.appointments.push_back(Appointment{2, APPT_DUE});
+    // Countdowns long enough that the meeting runtime leaves the states alone.
+    world.appointments.push_back(Appointment{1, APPT_SCHEDULED, 3600000, 600000});
+    world.appointments.push_back(Appointment{1, APPT_MET});
+    world.appointments.push_back(Appointment{2, APPT_DUE, 0, 600000});
     Act(PROVOKE);
     EXPECT_EQ(world.appointments[0].state, APPT_CANCELLED);
-    EXPECT_EQ(world.appointments[1].state, APPT_DUE);
+    EXPECT_EQ(world.appointments[1].state, APPT_MET);
+    EXPECT_EQ(world.appointments[2].state, APPT_DUE);
     EXPECT_EQ(statusMessage, TextWithArgument("MEET_CANCEL_PROVOKE", PersonDisplayName(Person(slot))));
     // Let down first (anger 30, grievance 15), then provoked: grievance 29,
     // anger 30 + 25 + 5.

@@ -26,6 +26,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
+#include "tests/win32/images_pad_check.h"
 #include "tests/win32/media_input_check.h"
 #include "tests/win32/text_raster_check.h"
 
@@ -686,6 +687,8 @@ int wmain() {
     failureCount += RunTextRasterChecks();
     failureCount += RunAudioChecks(work);
     failureCount += RunKeyStateChecks();
+    failureCount += RunImageChecks(work);
+    failureCount += RunPadPluginChecks();
     // scripts/win64_check asks for the device when it runs under a display.
     const char* requireD3D = std::getenv("MIREVALE_REQUIRE_D3D");
     failureCount += RunDirect3DChecks(requireD3D != nullptr && std::string(requireD3D) == "1");

@@ -10,6 +10,7 @@
 
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
+#include "live_file_faults.h"
 #include "sim_fixture.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
@@ -222,16 +223,7 @@ TEST_F(LiveFile, WritesTheBoundWorldAsTextWithItsTime) {
 }
 
 TEST_F(LiveFile, FailuresAreLoggedOncePerRunAndKeepTheOldFiles) {
-    struct Case {
-        sim::FileStep step;
-        const char* message;
-    };
-    const Case cases[] = {
-        {sim::FileStep::Open, "Archive flush failed"},  {sim::FileStep::Write, "Archive flush failed"},
-        {sim::FileStep::Flush, "Archive flush failed"}, {sim::FileStep::Close, "Archive flush failed"},
-        {sim::FileStep::Copy, "Archive backup failed"}, {sim::FileStep::Replace, "Archive replacement failed"},
-    };
-    for (const Case& c : cases) {
+    for (const LiveFileFault& c : kLiveFileFaults) {
         SCOPED_TRACE(c.message);
         WriteHostFile(live_, Archive(WorldWithHonor(20), ArchiveLineEnd::CrLf));
         WriteHostFile(live_ + u".bak", Archive(WorldWithHonor(10), ArchiveLineEnd::CrLf));

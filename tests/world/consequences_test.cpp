@@ -151,12 +151,12 @@ TEST_F(ConsequencesTest, AStoryStepClosesOrPlansAnIntroduction) {
 }
 
 TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
-    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     PersonRecord& host = Contact(40);
     host.position = {0.0f, 0.0f, 0.0f};
     auto stranger = [](float x, int32_t pedType) -> PersonRecord& {
         PersonRecord& s = AddPersonRecord(world, 0);
-        s.present = 1;
+        s.present = 1;  // present with its ped's model and type
+        s.model = 7;
         s.pedType = pedType;
         s.position = {x, 0.0f, 0.0f};
         return s;
@@ -179,7 +179,6 @@ TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
 }
 
 TEST_F(ConsequencesTest, StoryEventsBuildAGrudge) {
-    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     // Person 1 has variant 0 (avoid, next reaction in 480 minutes), person 2
     // variant 1 (confront, 480), person 9 variant 3 (demand above 54, 1440).
     for (int i = 0; i < 9; ++i) Person();
@@ -211,6 +210,9 @@ TEST_F(ConsequencesTest, StoryEventsBuildAGrudge) {
     int n = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(n++);
+        // The next person's steps start the clock again: the news so far
+        // would stand after them, so the list starts afresh in time order.
+        if (s.clock < world.clock) world.storyNews.clear();
         world.clock = s.clock;
         EXPECT_EQ(ApplyPersonalStoryEvent(world, s.id, s.kind, s.armed), s.applied);
         const PersonRecord& p = world.persons[s.id - 1];
@@ -385,13 +387,13 @@ protected:
 };
 
 TEST_F(LaterDaysTest, HelpIsAnsweredLaterAndTheStoryClosesOverTheNextDays) {
-    fixtureWorldRefused_ = true;  // its fixture World breaks a writer rule; see the issue note
     sim::ScreenState().hour = 12;
     sim::ScreenState().minute = 0;
     sim::RunFrames(1);
     world.clock = 720;
     PersonRecord& helped = AddPersonRecord(world, 0);
     helped.journal = 1;
+    helped.knowledge |= 1u;  // a journal entry comes with the learned name
     helped.affinity = 12;
     PersonRecord& robbed = AddPersonRecord(world, 0);
     ASSERT_TRUE(ApplyPersonalStoryEvent(world, robbed.id, 1, false));

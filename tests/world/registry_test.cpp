@@ -31,6 +31,7 @@ protected:
         r.model = model;
         r.pedType = type;
         r.position = {x, y, z};
+        UpdatePersonCell(r);  // a present person is filed in its cell, as presence sync files it
         return r.id;
     }
 };
@@ -336,6 +337,30 @@ TEST_F(RegistryTest, ASessionResetUnbindsAndKnownPersonsAreReattached) {
     EXPECT_EQ(IdOf(known), 1u);
     EXPECT_EQ(IdOf(stranger), 3u);                  // a stranger is simply a new person
     EXPECT_EQ(spatialIndex.byIdentity.size(), 3u);  // the session reset keeps the index
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistryTest, AFullWorldGivesTheRecordOfAPedThatLeftToAPedThatWaited) {
+    // 32767 records that hold something of CJ; a stranger takes the last one.
+    for (int i = 0; i < 32767; ++i) AddPersonRecord(world, 0).encounters = 1;
+    int32_t first = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    Register();
+    ASSERT_EQ(IdOf(first), 32768u);
+    // Full, and nothing to recycle: the newcomer waits, pass after pass.
+    int32_t waiting = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        Register();
+        EXPECT_EQ(IdOf(waiting), 0u);
+    }
+    EXPECT_EQ(world.persons.size(), 32768u);
+    // The stranger walks off: its record holds nothing and is taken at once.
+    sim::RemovePed(first);
+    Register();
+    EXPECT_EQ(IdOf(waiting), 32768u);
+    EXPECT_EQ(world.persons[32767].model, 8);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ inline constexpr uint32_t kAddEntityBlipFunction = 0x5839A0;
 inline constexpr uint32_t kSetBlipColourFunction = 0x583AB0;
 // void (int handle, int display): 1 shows it on the radar.
 inline constexpr uint32_t kSetBlipDisplayFunction = 0x583DB0;
+// int (int handle): the blip's index, -1 when the game no longer keeps it.
+inline constexpr uint32_t kBlipIndexFunction = 0x582870;
 // void* (unsigned size): memory for one task object, 0 when none is left.
 inline constexpr uint32_t kAllocTaskFunction = 0x61A5A0;
 
@@ -230,8 +232,17 @@ inline constexpr uint32_t kVehicleModelOffset = 0x22;        // int16 model inde
 inline constexpr uint32_t kVehicleDriverOffset = 0x460;      // Ped*
 inline constexpr uint32_t kVehiclePassengersOffset = 0x464;  // 8 Ped*
 inline constexpr int32_t kVehiclePassengerSlots = 8;
-inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;  // uint8 passenger seats
-inline constexpr uint32_t kVehicleClassOffset = 0x590;      // int32, 0 = ordinary car
+inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;       // uint8 passenger seats
+inline constexpr uint32_t kVehicleClassOffset = 0x590;           // int32, 0 = ordinary car
+inline constexpr uint32_t kVehicleHealthOffset = 0x4C0;          // float, 1000 for a new car
+inline constexpr uint32_t kVehicleCreatedByOffset = 0x4A4;       // uint8, 3 = parked car
+inline constexpr uint32_t kVehiclePassengerCountOffset = 0x484;  // uint8
+inline constexpr uint32_t kVehicleEngineOnOffset = 0x428;        // uint8, bit 0x10
+inline constexpr uint8_t kVehicleEngineOnBit = 0x10;
+inline constexpr uint32_t kVehicleOwnedOffset = 0x42A;  // uint8, bit 0x02: the player owned it
+inline constexpr uint8_t kVehicleOwnedBit = 0x02;
+inline constexpr uint32_t kVehicleEngineBrokenOffset = 0x42D;  // uint8, bit 0x02
+inline constexpr uint8_t kVehicleEngineBrokenBit = 0x02;
 
 // --- clock, pause and story state -------------------------------------------
 
@@ -252,6 +263,8 @@ inline constexpr uint32_t kScriptBusyDwordB = 0x96AB4C;
 
 // uint16 lock word of the pad, read and set as a whole.
 inline constexpr uint32_t kPadLockWordOffset = 0x10E;
+// The current state: 24 int16 words from the pad's start (48 bytes).
+inline constexpr uint32_t kPadCurrentWordsOffset = 0x00;
 
 // --- entrance fields (offsets from the entrance) ----------------------------
 
@@ -308,5 +321,34 @@ inline constexpr uint32_t kTextWidthFunction = 0x71A0E0;
 inline constexpr uint32_t kSetTextColourFunction = 0x719430;
 // void (float x, float y, const char* text): queues a text at a screen point.
 inline constexpr uint32_t kPrintTextFunction = 0x71A700;
+
+// --- the pause menu ------------------------------------------------------------
+
+// Fields of the menu manager (the object the page draw and input run on).
+inline constexpr uint32_t kMenuPageOffset = 0x15D;        // uint8 current page
+inline constexpr uint32_t kMenuSelectedRowOffset = 0x54;  // int32 selected row
+// void (int argument), this-call on the menu manager: draws the current page.
+inline constexpr uint32_t kMenuPageDrawFunction = 0x5794A0;
+// void (int8 direction, uint8* result, uint8 accept), this-call on the menu
+// manager: the menu's input.
+inline constexpr uint32_t kMenuInputFunction = 0x576FE0;
+// The text state of the next print, as the menu's code set it.
+inline constexpr uint32_t kTextColourBytes = 0xC71A60;  // R, G, B, A
+inline constexpr uint32_t kTextScaleFloat = 0xC71A68;
+inline constexpr uint32_t kTextCentreByte = 0xC71A79;
+inline constexpr uint32_t kTextRightAlignByte = 0xC71A7A;
+
+// --- radar and HUD ---------------------------------------------------------------
+
+// void (int blip index, int argument): draws one radar blip.
+inline constexpr uint32_t kDrawRadarBlipFunction = 0x586D60;
+// int (int handle): a blip handle's index, -1 when none.
+inline constexpr uint32_t kBlipIndexFunction = 0x582870;
+// void (float* {left, bottom, right, top}, uint8* {R, G, B, A}), this-call on
+// the sprite, popping its two arguments: draws the sprite.
+inline constexpr uint32_t kDrawSpriteFunction = 0x728350;
+// uint8 (): whether the HUD shows the player's stats; its answer byte.
+inline constexpr uint32_t kHudStatsFunction = 0x589650;
+inline constexpr uint32_t kHudStatsAnswerByte = 0xBAB1DE;
 
 }  // namespace game_addresses

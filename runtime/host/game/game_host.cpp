@@ -227,6 +227,50 @@ int32_t HostVehicleClass(HostAddress vehicle) {
     return vehicle == 0 ? 0 : Read<int32_t>(vehicle + ga::kVehicleClassOffset);
 }
 
+float HostVehicleHealth(HostAddress vehicle) {
+    return vehicle == 0 ? 0.0f : Read<float>(vehicle + ga::kVehicleHealthOffset);
+}
+
+uint8_t HostVehicleCreatedBy(HostAddress vehicle) {
+    return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehicleCreatedByOffset);
+}
+
+uint8_t HostVehiclePassengerCount(HostAddress vehicle) {
+    return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehiclePassengerCountOffset);
+}
+
+namespace {
+bool VehicleBit(HostAddress vehicle, uint32_t offset, uint8_t bit) {
+    return vehicle != 0 && (Read<uint8_t>(vehicle + offset) & bit) != 0;
+}
+void SetVehicleBit(HostAddress vehicle, uint32_t offset, uint8_t bit, bool on) {
+    if (vehicle == 0) return;
+    const uint8_t value = Read<uint8_t>(vehicle + offset);
+    game_memory::Write<uint8_t>(vehicle + offset,
+                                on ? static_cast<uint8_t>(value | bit) : static_cast<uint8_t>(value & ~bit));
+}
+}  // namespace
+
+bool HostVehicleEngineOn(HostAddress vehicle) {
+    return VehicleBit(vehicle, ga::kVehicleEngineOnOffset, ga::kVehicleEngineOnBit);
+}
+
+void HostSetVehicleEngineOn(HostAddress vehicle, bool on) {
+    SetVehicleBit(vehicle, ga::kVehicleEngineOnOffset, ga::kVehicleEngineOnBit, on);
+}
+
+bool HostVehicleEngineBroken(HostAddress vehicle) {
+    return VehicleBit(vehicle, ga::kVehicleEngineBrokenOffset, ga::kVehicleEngineBrokenBit);
+}
+
+void HostSetVehicleEngineBroken(HostAddress vehicle, bool broken) {
+    SetVehicleBit(vehicle, ga::kVehicleEngineBrokenOffset, ga::kVehicleEngineBrokenBit, broken);
+}
+
+bool HostVehicleOwnedByPlayer(HostAddress vehicle) {
+    return VehicleBit(vehicle, ga::kVehicleOwnedOffset, ga::kVehicleOwnedBit);
+}
+
 HostAddress HostGetPlayerVehicle() { return Function<FindPlayerVehicleFn>(ga::kFindPlayerVehicleFunction)(0, 0); }
 
 // --- clock, pause and story state --------------------------------------------
@@ -256,6 +300,22 @@ uint16_t HostPadLockWord(HostAddress pad) {
 
 void HostSetPadLockWord(HostAddress pad, uint16_t value) {
     if (pad != 0) Write<uint16_t>(pad + ga::kPadLockWordOffset, value);
+}
+
+PadWords HostReadPadWords(HostAddress pad) {
+    PadWords words{};
+    if (pad == 0) return words;
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = Read<int16_t>(pad + ga::kPadCurrentWordsOffset + static_cast<uint32_t>(2 * i));
+    }
+    return words;
+}
+
+void HostWritePadWords(HostAddress pad, const PadWords& words) {
+    if (pad == 0) return;
+    for (size_t i = 0; i < words.size(); ++i) {
+        Write<int16_t>(pad + ga::kPadCurrentWordsOffset + static_cast<uint32_t>(2 * i), words[i]);
+    }
 }
 
 // --- entrances -------------------------------------------------------------------

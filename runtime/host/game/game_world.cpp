@@ -28,6 +28,7 @@ using RemoveBlipFn = void(__cdecl*)(int32_t handle);
 using AddEntityBlipFn = int32_t(__cdecl*)(int32_t type, int32_t entityHandle, int32_t, int32_t display);
 using BlipValueFn = void(__cdecl*)(int32_t handle, int32_t value);
 using RouteQueryFn = float(__cdecl*)(uint32_t vehicle, const ga::GameVector* destination, int32_t, int32_t);
+using BlipIndexFn = int32_t(__cdecl*)(int32_t handle);
 using CameraFadeFn = void(__thiscall*)(uint32_t camera, float seconds, int32_t direction);
 
 constexpr int32_t kCoordBlipType = 4;
@@ -124,6 +125,8 @@ void HostSetBlipColour(int32_t handle, int32_t colour) {
 void HostSetBlipDisplay(int32_t handle, int32_t display) {
     Function<BlipValueFn>(ga::kSetBlipDisplayFunction)(handle, display);
 }
+
+bool HostBlipExists(int32_t handle) { return Function<BlipIndexFn>(ga::kBlipIndexFunction)(handle) != -1; }
 
 float HostRouteQuery(HostAddress vehicle, const HostVec3& destination) {
     if (vehicle == 0) return std::numeric_limits<float>::infinity();

@@ -27,7 +27,7 @@ static_assert(static_cast<int>(host::HookSlot::Restart) == 5);
 // assembly can spell them).
 MIREVALE_GAME_CALLABLE void mirevaleCallFrameTick() { FrameTickHook(); }
 MIREVALE_GAME_CALLABLE void mirevaleCallRender() { RenderHook(); }
-MIREVALE_GAME_CALLABLE void mirevaleCallPadUpdate(uint32_t pad) { PadUpdateHook(pad); }
+MIREVALE_GAME_CALLABLE void mirevaleCallPadUpdate() { PadUpdateHook(); }
 MIREVALE_GAME_CALLABLE void mirevaleCallRestart() { RestartHook(); }
 
 // Entries of the save and load sites: the game pushes its one argument, calls,
@@ -72,22 +72,18 @@ _mirevaleRenderEntry:
     pop eax
     ret
 
-    # Pad update (slot 4): thiscall on the pad (ECX) without stack arguments.
-    # The pad pointer is kept on the stack across the game's update (which
-    # still receives it in ECX) and then passed to the body as its cdecl
-    # argument.
+    # Pad update (slot 4): the game's update takes no stack arguments and
+    # whatever it reads from registers, so it runs first exactly as the game
+    # set them up, like the frame step. ECX at the site is not a pad the
+    # plug-in may rely on: the body asks the game for pad 0 itself.
     .globl _mirevalePadUpdateEntry
     .def _mirevalePadUpdateEntry; .scl 2; .type 32; .endef
     .p2align 4
 _mirevalePadUpdateEntry:
-    push ecx
     call dword ptr [_mirevaleHookPrevious + 4*4]
     push eax
-    push dword ptr [esp + 4]
     call _mirevaleCallPadUpdate
-    add esp, 4
     pop eax
-    add esp, 4
     ret
 
     # Restart (slot 5): the body runs first; ECX and EDX may carry the game's

@@ -334,6 +334,29 @@ bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {
+    std::u16string pattern = folder;
+    if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';
+    pattern += u'*';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(Wide(pattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool complete = true;
+    for (;;) {
+        std::u16string name = FromWide(found.cFileName, wcslen(found.cFileName));
+        if (name != u"." && name != u"..") {
+            const bool regular = (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+            out.push_back(DirectoryEntry{std::move(name), regular});
+        }
+        if (!FindNextFileW(search, &found)) {
+            complete = GetLastError() == ERROR_NO_MORE_FILES;
+            break;
+        }
+    }
+    FindClose(search);
+    return complete;
+}
+
 bool OsGetCurrentDirectory(std::u16string& out) {
     DWORD units = GetCurrentDirectoryW(0, nullptr);  // the size with its terminator
     if (units == 0) return false;

@@ -1,0 +1,301 @@
+// Whole frames of the plug-in through the game's frame hook on this machine,
+// by class: a plain frame, a registration pass with nothing new, the game
+// minute step, the world log line, the autosave's copy of the World, one and
+// five new peds, and a full World where nothing can be recycled. A street of
+// 135 peds (the player and 134 others; the pool's other five slots take the
+// arrivals) over Worlds of 0, 12000 and 32768
+// persons with up to 65536 connections; every figure is per frame, in
+// microseconds (median, 99th percentile and the slowest). The game runs at
+// 60 fps: a frame has 16.7 ms, and the plug-in's part of it must stay small.
+//
+// MemoryAtFullWorld reports the resident memory the plug-in's state adds to
+// the process (a full World, after an autosave, a game save and a load) and
+// the peak during that load, in MB.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#include "plugin/frame_schedule.h"
+#include "plugin/runtime_reset.h"
+#include "plugin/tick.h"
+#include "sim/sim.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_saves.h"
+#include "sim/sim_session.h"
+#include "tests/world/world_builders.h"
+#include "world/autosave_writer.h"
+#include "world/profiles.h"
+#include "world/world.h"
+
+namespace {
+
+// The pool's 140 slots: the player, the street, and room for five arrivals.
+constexpr int32_t kArrivals = 5;
+constexpr int32_t kStreetPeds = 139 - kArrivals;
+constexpr uint32_t kFarAway = 0x40000000;
+
+using Clock = std::chrono::steady_clock;
+
+// A started plug-in over a World of `records` persons, the street's peds
+// among them: persons at the caps (every one holds something of CJ, so none
+// can be recycled) and a street of peds that all have their identity.
+void PrepareStreet(uint32_t records) {
+    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-frame-bench";
+    sim::StartProcess(root);
+    sim::StartStockPlugin();
+    sim::RunFrames(1);
+    World w = world_builders::FullWorld(records > kStreetPeds ? records - kStreetPeds : 0);
+    MoveAssignWorld(world, w);
+    ResetRuntimeAfterLoad();
+    for (int32_t i = 0; i < kStreetPeds; ++i) {
+        sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 9.0f,
+                             static_cast<float>(i / 12) * 9.0f, 10.0f);
+    }
+    sim::RunFrames(40);  // registration binds the street
+    FinishAutosave();
+}
+
+// No timer of the schedule runs in the next frame.
+void QuietNextFrame() {
+    const uint32_t now = sim::OsState().tick + 16;
+    tickState.nextRegistrationTick = now + kFarAway;
+    tickState.nextNaturalRestoreTick = now + kFarAway;
+    frameSchedule.nextWorldFlushTick = now + kFarAway;
+    frameSchedule.nextWorldLogTick = now + kFarAway;
+    frameSchedule.nextNightRequestTick = now + kFarAway;
+    worldDirty = 0;
+}
+
+double TimedFrame() {
+    auto start = Clock::now();
+    sim::RunFrames(1);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void Report(benchmark::State& state, std::vector<double>& samples) {
+    if (samples.empty()) return;
+    // The first frame of a class may touch memory for the first time (the
+    // autosave's copy after a load).
+    state.counters["first_us"] = samples.front();
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_us"] = samples[samples.size() / 2];
+    state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    state.counters["max_us"] = samples.back();
+    state.counters["records"] = static_cast<double>(world.persons.size());
+    state.counters["connections"] = static_cast<double>(world.connections.size());
+}
+
+// The frame of one class: `before` sets it up (untimed), the frame is timed,
+// `after` puts things back (untimed).
+template <typename Before, typename After>
+void FrameClass(benchmark::State& state, Before before, After after) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QuietNextFrame();
+        before();
+        double us = TimedFrame();
+        state.SetIterationTime(us / 1e6);
+        samples.push_back(us);
+        after();
+    }
+    Report(state, samples);
+}
+
+void Nothing() {}
+
+void PlainFrame(benchmark::State& state) { FrameClass(state, Nothing, Nothing); }
+
+void RegistrationFrame(benchmark::State& state) {
+    FrameClass(
+        state, [] { tickState.nextRegistrationTick = sim::OsState().tick; }, Nothing);
+}
+
+void MinuteStepFrame(benchmark::State& state) {
+    FrameClass(
+        state, [] { sim::ScreenState().minute = static_cast<uint8_t>((sim::ScreenState().minute + 1) % 60); }, Nothing);
+}
+
+void WorldLogFrame(benchmark::State& state) {
+    FrameClass(
+        state, [] { frameSchedule.nextWorldLogTick = sim::OsState().tick; }, Nothing);
+}
+
+// The frame that copies the World for the writer; the write itself runs on
+// the writer thread and is waited for outside the timing.
+void AutosaveFrame(benchmark::State& state) {
+    FrameClass(
+        state,
+        [] {
+            worldDirty = 1;
+            frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        },
+        [] { FinishAutosave(); });
+}
+
+// `count` new peds arrive at once: a World of N - 1 persons (the street
+// included) gets them in one registration pass. They leave again (untimed),
+// so from the second round their stranger records are what recycling finds.
+void NewPedsFrame(benchmark::State& state, int count) {
+    std::vector<int32_t> arrivals;
+    FrameClass(
+        state,
+        [&] {
+            for (int i = 0; i < count; ++i) arrivals.push_back(sim::SpawnAmbientPed(9, 5, 40.0f + i, 60.0f, 10.0f));
+            if (arrivals.back() < 0) state.SkipWithError("no free pool slot for an arrival");
+            tickState.nextRegistrationTick = sim::OsState().tick;
+        },
+        [&] {
+            for (int32_t ped : arrivals) sim::RemovePed(ped);
+            arrivals.clear();
+            tickState.nextRegistrationTick = sim::OsState().tick;
+            sim::RunFrames(1);  // the pass that drops their bindings
+        });
+}
+
+void OneNewPed(benchmark::State& state) { NewPedsFrame(state, 1); }
+void FiveNewPeds(benchmark::State& state) { NewPedsFrame(state, kArrivals); }
+
+// A full World (32768 persons) where every record holds something or is
+// bound: five newcomers wait for an identity pass after pass. The first pass
+// searches; the figures are of the passes after it.
+void FullWorldNothingRecyclable(benchmark::State& state) {
+    PrepareStreet(32768);
+    for (int i = 0; i < kArrivals; ++i) sim::SpawnAmbientPed(9, 5, 40.0f + i, 60.0f, 10.0f);
+    QuietNextFrame();
+    tickState.nextRegistrationTick = sim::OsState().tick;
+    const double first = TimedFrame();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QuietNextFrame();
+        tickState.nextRegistrationTick = sim::OsState().tick;
+        double us = TimedFrame();
+        state.SetIterationTime(us / 1e6);
+        samples.push_back(us);
+    }
+    Report(state, samples);
+    state.counters["first_attempt_us"] = first;
+}
+
+// Ordinary play for 60 s of game time: every timer on its own cadence, the
+// minute moving every second, the World dirty, a ped leaving and another
+// arriving every 2 s. Figures over all frames.
+void AllFramesOfPlay(benchmark::State& state) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    std::vector<double> samples;
+    int32_t slot = 1;
+    for (auto _ : state) {
+        for (int frame = 0; frame < 3750; ++frame) {
+            if (frame % 62 == 0) {
+                sim::ScreenState().minute = static_cast<uint8_t>((sim::ScreenState().minute + 1) % 60);
+            }
+            if (frame % 125 == 0) {
+                sim::RemovePed(slot);
+                sim::SpawnAmbientPed(9, 5, 40.0f, 60.0f, 10.0f);
+                slot = slot % kStreetPeds + 1;
+            }
+            worldDirty = 1;
+            samples.push_back(TimedFrame());
+        }
+        FinishAutosave();
+    }
+    Report(state, samples);
+}
+
+// Resident memory of the process in MB (VmRSS) and its peak (VmHWM), after
+// the allocator gave back what it holds free.
+double StatusMb(const char* field) {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    }
+    return 0.0;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void MemoryAtFullWorld(benchmark::State& state) {
+    // Large blocks straight from the system and back to it when freed, as the
+    // Windows heap does with blocks of this size; glibc would otherwise keep
+    // freed Worlds in its heap and count them as resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    for (auto _ : state) {
+        sim::StartProcess(std::filesystem::temp_directory_path() / "mirevale-memory-bench");
+        sim::StartStockPlugin();
+        sim::RunFrames(20);
+        const double base = StatusMb("VmRSS:");
+        {
+            World w = world_builders::FullWorld(32768 - kStreetPeds);
+            MoveAssignWorld(world, w);
+        }
+        ResetRuntimeAfterLoad();
+        for (int32_t i = 0; i < kStreetPeds; ++i) {
+            sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 9.0f,
+                                 static_cast<float>(i / 12) * 9.0f, 10.0f);
+        }
+        sim::RunFrames(40);
+        const double filled = StatusMb("VmRSS:");
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        sim::RunFrames(1);  // the autosave's copy
+        FinishAutosave();
+        const double afterAutosave = StatusMb("VmRSS:");
+        sim::SaveToSlot(1);
+        const double afterSave = StatusMb("VmRSS:");
+        ResetPeak();
+        sim::LoadFromSlot(1);
+        sim::RunFrames(2);  // binds the slot's World
+        const double peak = StatusMb("VmHWM:");
+        const double afterLoad = StatusMb("VmRSS:");
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        sim::RunFrames(1);
+        FinishAutosave();
+        const double afterNextAutosave = StatusMb("VmRSS:");
+        state.counters["records"] = static_cast<double>(world.persons.size());
+        state.counters["filled_mb"] = filled - base;
+        state.counters["after_autosave_mb"] = afterAutosave - base;
+        state.counters["after_save_mb"] = afterSave - base;
+        state.counters["after_load_mb"] = afterLoad - base;
+        state.counters["after_next_autosave_mb"] = afterNextAutosave - base;
+        state.counters["load_peak_mb"] = peak - base;
+    }
+}
+
+}  // namespace
+
+// Each class over the three Worlds, as per-frame figures of manual timing.
+void OverWorlds(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes, int64_t frames) {
+    for (int64_t size : sizes) b->Arg(size);
+    b->UseManualTime()->Iterations(frames)->Unit(benchmark::kMicrosecond);
+}
+void EachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1000); }
+void EachWorldFewFrames(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 30); }
+// N - 1 and N - 5 persons before the arrivals: a full World after them.
+void OneShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11999, 32767}, 200); }
+void FiveShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11995, 32763}, 200); }
+void OneRunOfPlay(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1); }
+
+BENCHMARK(PlainFrame)->Apply(EachWorld);
+BENCHMARK(RegistrationFrame)->Apply(EachWorld);
+BENCHMARK(MinuteStepFrame)->Apply(EachWorld);
+BENCHMARK(WorldLogFrame)->Apply(EachWorld);
+BENCHMARK(AutosaveFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(OneNewPed)->Apply(OneShortOfEachWorld);
+BENCHMARK(FiveNewPeds)->Apply(FiveShortOfEachWorld);
+BENCHMARK(FullWorldNothingRecyclable)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
+BENCHMARK(MemoryAtFullWorld)->Iterations(1)->Unit(benchmark::kMillisecond);

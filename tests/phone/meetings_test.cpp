@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "meeting_scene.h"
+#include "phone/meetings.h"
+#include "phone/romance.h"
+#include "runtime/status_banner.h"
+#include "runtime/language_catalog.h"
+#include "world/person_queries.h"
+
+namespace {
+
+TEST(RouteWatchTest, StuckAfterTwelveSecondsWithoutASquareMetreOfProgress) {
+    struct Step {
+        float distanceSq;
+        uint32_t now;
+        bool stuck;
+    };
+    const Step steps[] = {
+        {100.0f, 1000, false},  // the first look records
+        {99.5f, 5000, false},   // half a square metre is no progress
+        {99.5f, 13000, true},   // 12 s since 1000
+        {98.9f, 13500, false},  // more than one closer: progress
+        {98.0f, 25499, false},  // 11999 ms
+        {98.0f, 25500, true},   // 12000 ms
+        {15.0f, 40000, false},  // progress
+        {15.5f, 60000, false},  // within 4 m it is never stuck
+        {16.5f, 60000, true},   // beyond 4 m, 20 s after the last progress
+    };
+    RouteWatch watch;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.distanceSq) + " at " + std::to_string(s.now));
+        EXPECT_EQ(IsRouteStuck(watch, s.distanceSq, s.now), s.stuck);
+    }
+    // An unwatched watchdog (tick 0) records whatever its best.
+    RouteWatch fresh{1.0f, 0};
+    EXPECT_FALSE(IsRouteStuck(fresh, 500.0f, 7));
+    EXPECT_EQ(fresh.best, 500.0f);
+    EXPECT_EQ(fresh.tick, 7u);
+}
+
+class MeetingTest : public MeetingScene {
+protected:
+    // A contact 30 m north of the meeting point, invited to a meal at the
+    // Cluckin' Bell; the player waits 2.2 m from the point.
+    int32_t InviteContact(uint32_t activity = ACTIVITY_MEAL) {
+        int32_t slot = PlaceContact(kPointX, kPointY + 30.0f);
+        Invite(1, activity);
+        EXPECT_EQ(world.appointments.size(), 1u);
+        return slot;
+    }
+    static Appointment& Meeting() { return world.appointments.at(0); }
+    static size_t LogCount(const std::string& text) {
+        size_t n = 0;
+        for (const std::string& line : sim::MainLogTexts()) n += line == text ? 1 : 0;
+        return n;
+    }
+    static float DistanceToPoint(int32_t slot) {
+        const host::HostVec3& p = PedIn(slot).position;
+        return std::sqrt((p.x - kPointX) * (p.x - kPointX) + (p.y - kPointY) * (p.y - kPointY) +
+                         (p.z - kPointZ) * (p.z - kPointZ));
+    }
+};
+
+TEST_F(MeetingTest, TheCountdownTakesAtMostAQuarterSecondOfAFrame) {
+    InviteContact();
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().msUntilStart, 19984u);  // one 16 ms frame
+    sim::AdvanceTicks(2000);
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().msUntilStart, 19734u);  // a 2016 ms frame counts 250
+    EXPECT_EQ(Meeting().state, APPT_SCHEDULED);
+
+    // Due once the start runs out, then the person waits out the grace.
+    Meeting().msUntilStart = 10;
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().state, APPT_DUE);
+    EXPECT_EQ(Meeting().msUntilStart, 0u);
+    EXPECT_EQ(Meeting().graceMs, 480000u);
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().graceMs, 479984u);
+}
+
+TEST_F(MeetingTest, AMissedMeetingIsCancelledWithItsBannerAndADeadPersonsWithout) {
+    int32_t slot = InviteContact();
+    Meeting().state = APPT_DUE;
+    Meeting().graceMs = 20;
+    sim::RunFrames(2);
+    EXPECT_EQ(Meeting().state, APPT_CANCELLED);
+    EXPECT_EQ(Meeting().graceMs, 0u);
+    EXPECT_EQ(statusMessage, TextWithArgument("PHONE_MEETING_MISSED", PersonDisplayName(Person(slot))));
+    EXPECT_TRUE(meetingRuntimes.empty());
+    EXPECT_TRUE(G().blips.empty());
+
+    // A new appointment, and the person dies during the countdown.
+    sim::AdvanceTicks(60000);
+    Invite(1, ACTIVITY_MEAL);
+    ASSERT_EQ(Meeting().state, APPT_SCHEDULED);
+    statusMessage.clear();
+    Person(slot).alive = 0;
+    PedIn(slot).health = 0.0f;
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().state, APPT_CANCELLED);
+    EXPECT_EQ(statusMessage, "");
+}
+
+TEST_F(MeetingTest, TheInvitedPersonWalksOverArrivesAndWaitsForTheStart) {
+    G().tasksRun = true;
+    int32_t slot = InviteContact();
+    Meeting().msUntilStart = 60000;  // the person arrives well before the start
+    sim::RunFrames(1);
+    EXPECT_TRUE(LogHas("MEETING sidewalk resolved identity=1 x=2387.000000 y=-1898.000000 z=14.500000"));
+    ASSERT_EQ(G().blips.size(), 1u);
+    const sim::Blip& blip = G().blips.begin()->second;
+    EXPECT_EQ(blip.point.x, kPointX);
+    EXPECT_EQ(blip.point.y, kPointY);
+    EXPECT_EQ(blip.sprite, 37);
+    EXPECT_EQ(blip.display, 1);
+    EXPECT_EQ(blip.colour, 2);
+    // Held while it comes, and walking to the player, who waits by the point.
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);
+    const sim::Task* walk = sim::TaskAt(PedIn(slot).primaryTasks[3]);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->kind, sim::TaskKind::GoToPoint);
+    EXPECT_EQ(walk->point.x, 2388.0f);
+    EXPECT_EQ(walk->point.y, -1896.0f);
+
+    // About 31 m at 1.5 m/s.
+    sim::RunFrames(1350);
+    EXPECT_LE(DistanceToPoint(slot), 4.0f);
+    EXPECT_EQ(statusMessage, TextWithArgument("PHONE_ARRIVED", PersonDisplayName(Person(slot))));
+    const sim::Task* wait = sim::TaskAt(PedIn(slot).primaryTasks[3]);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->kind, sim::TaskKind::Attend);
+    EXPECT_EQ(wait->argument, 480000);
+    // Arrived before the start: still scheduled, nothing started.
+    EXPECT_EQ(Meeting().state, APPT_SCHEDULED);
+    EXPECT_FALSE(meetingRuntimes.at(1).started);
+
+    // Due, with both together in sight: the wait is taken back for the
+    // activity.
+    Meeting().msUntilStart = 1;
+    sim::RunFrames(1);
+    EXPECT_EQ(Meeting().state, APPT_DUE);
+    EXPECT_TRUE(wait->disposed);
+}
+
+TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {
+    int32_t slot = InviteContact();  // the game plays no tasks: the person never moves
+    sim::RunFrames(1);
+    ASSERT_NE(PedIn(slot).primaryTasks[3], 0u);
+    sim::RunFrames(12000 / 16 + 2);
+    EXPECT_EQ(LogCount("MEETING path retry identity=1"), 1u);
+    // The point moves to the sidewalk node nearest the walk target (the
+    // player at 2388, -1896): the node at 2387, -1888, 8.06 m away; the node
+    // at the old point is closer than 3 m.
+    EXPECT_EQ(Meeting().x, 2387.0f);
+    EXPECT_EQ(Meeting().y, -1888.0f);
+    sim::RunFrames(12000 / 16 + 2);
+    EXPECT_EQ(LogCount("MEETING path retry identity=1"), 2u);
+    EXPECT_TRUE(IsMeetingActive(Meeting()));
+    sim::RunFrames(12000 / 16 + 2);
+    EXPECT_EQ(Meeting().state, APPT_CANCELLED);
+    EXPECT_EQ(statusMessage, "MEET_ROUTE_BLOCKED");
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorAmbient);  // released
+}
+
+TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
+    int32_t slot = InviteContact();
+    Meeting().activity = kCeremonyActivity;
+    // Engaged at minute 1 with the wedding booked at the first venue.
+    Person(slot).commitment = COMMIT_BOOKED;
+    Person(slot).ceremonyVenue = 1;
+    Person(slot).partnerSince = 1;
+    Person(slot).engagedAt = 1;
+    sim::RunFrames(12000 / 16 + 3);
+    EXPECT_EQ(LogCount("MEETING path retry identity=1"), 1u);
+    EXPECT_EQ(Meeting().x, kPointX);
+    EXPECT_EQ(Meeting().y, kPointY);
+}
+
+TEST_F(MeetingTest, ADriveWaitsForTheCarAndHintsAtMostEveryTwentySeconds) {
+    G().tasksRun = true;
+    InviteContact(ACTIVITY_DRIVE);
+    // A drive meets at a venue farther off; here it meets by the Cluckin' Bell.
+    Meeting().x = kPointX;
+    Meeting().y = kPointY;
+    Meeting().z = kPointZ;
+    Meeting().msUntilStart = 0;
+    sim::RunFrames(1);
+    EXPECT_EQ(statusMessage, "ACT_DRIVE_CAR_REQUIRED");
+    statusMessage.clear();
+    sim::RunFrames(19000 / 16);
+    EXPECT_NE(statusMessage, "ACT_DRIVE_CAR_REQUIRED");
+    sim::RunFrames(1100 / 16);
+    EXPECT_EQ(statusMessage, "ACT_DRIVE_CAR_REQUIRED");
+    EXPECT_FALSE(meetingRuntimes.at(1).started);
+}
+
+TEST_F(MeetingTest, AFarUnseenPersonIsPlacedNearThePointWhileThePlayerIsNear) {
+    int32_t slot = PlaceContact(kPointX, kPointY + 50.0f);  // 50 m: beyond 40 m
+    G().cameraHeading = 3.14159265f;                        // the camera looks south, away from it
+    Invite(1, ACTIVITY_MEAL);
+    sim::RunFrames(1);
+    EXPECT_TRUE(LogHas("MEETING moved distant contact identity=1"));
+    EXPECT_GE(DistanceToPoint(slot), 8.0f);
+    EXPECT_LE(DistanceToPoint(slot), 30.0f);
+
+    // With the player more than 80 m away, nobody is placed.
+    sim::AdvanceTicks(60000);
+    world.appointments.clear();
+    meetingRuntimes.clear();
+    PedIn(slot).position = host::HostVec3{kPointX, kPointY + 50.0f, kPointZ};
+    MovePlayer(kPointX, kPointY - 85.0f);
+    G().cameraHeading = 3.14159265f;
+    size_t before = LogCount("MEETING moved distant contact identity=1");
+    Invite(1, ACTIVITY_MEAL);
+    sim::RunFrames(5);
+    EXPECT_EQ(LogCount("MEETING moved distant contact identity=1"), before);
+}
+
+TEST_F(MeetingTest, AnAbsentPersonWithoutAnArrivalPointIsLoggedOnTheFirstFailure) {
+    // A meeting north of the origin, where the street has one pedestrian node
+    // 4 m east of the point: the point moves onto it, and no arrival point
+    // lies 12 m or more around it.
+    MovePlayer(0.0f, 90.0f, 1.0f);
+    int32_t slot = PlaceContact(5.0f, 95.0f);
+    sim::AddPedPathNode(4.0f, 100.0f, 0.0f);
+    ASSERT_TRUE(AddAppointment(world, 1, 0.0f, 100.0f, 1.0f, 20000, 480000));
+    sim::RemovePed(slot);
+    sim::RunFrames(10000 / 16);
+    EXPECT_TRUE(LogHas("MEETING sidewalk resolved identity=1 x=4.000000 y=100.000000 z=1.000000"));
+    EXPECT_EQ(LogCount("MEETING no safe arrival point identity=1"), 1u);
+    EXPECT_EQ(meetingRuntimes.at(1).spawnFailures, 4u);  // every 3 s: 0, 3, 6, 9 s
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The 15-second autosave through the running tick: the World is copied in
+// the frame the autosave comes due and a writer thread writes the copy to the
+// live file with the same steps, messages and crash safety as every archive
+// file; a save due while a write runs is merged into the next one, and the
+// game's save, load and restart wait for the write in flight.
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bound_world_fixture.h"
+#include "live_file_faults.h"
+#include "plugin/frame_schedule.h"
+#include "runtime/settings.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
+#include "world/archive.h"
+#include "world/archive_files.h"
+#include "world/autosave_writer.h"
+#include "world/profiles.h"
+#include "world_builders.h"
+
+namespace {
+
+// A World told apart by its honor.
+World WorldWithHonor(int32_t honor) {
+    World w = world_builders::SampleWorld();
+    w.honor = honor;
+    return w;
+}
+
+std::string Archive(const World& w, ArchiveLineEnd lineEnd) {
+    std::string text;
+    WriteArchive(w, text, lineEnd);
+    return text;
+}
+
+class Autosave : public BoundWorldTest {
+protected:
+    void SetUp() override {
+        BoundWorldTest::SetUp();
+        live_ = livePath;
+        ASSERT_FALSE(live_.empty());
+    }
+    void TearDown() override {
+        sim::ReleaseHeldStep();
+        FinishAutosave();
+        BoundWorldTest::TearDown();
+    }
+    std::optional<int32_t> HonorIn(const WidePath& path) {
+        try {
+            return ReadCheckpointFile(path).honor;
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    }
+    // A World with this honor, changed and due for its autosave in the next frame.
+    void DueWorld(int32_t honor) {
+        world = WorldWithHonor(honor);
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+    }
+    // The next counted file step waits until ReleaseHeldStep.
+    void HoldNextStep(uint32_t later = 1) { sim::FilesState().holdAtStep = sim::FilesState().steps + later; }
+    // The two files the profile holds now.
+    void StartFrom(int32_t liveHonor, int32_t backupHonor) {
+        WriteHostFile(live_, Archive(WorldWithHonor(liveHonor), ArchiveLineEnd::CrLf));
+        WriteHostFile(live_ + u".bak", Archive(WorldWithHonor(backupHonor), ArchiveLineEnd::CrLf));
+    }
+    size_t Replacements() {
+        size_t count = 0;
+        for (const std::string& step : sim::FilesState().stepLog) count += step == "replace live.dat.tmp -> live.dat";
+        return count;
+    }
+    WidePath live_;
+};
+
+TEST_F(Autosave, WritesTheWorldAsItWasInItsFrameOffTheGameThread) {
+    StartFrom(20, 10);
+    DueWorld(30);
+    sim::AdvanceTicks(7000);
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+    HoldNextStep();
+    sim::RunFrames(1);
+    // The writer stands before its first step while the game's frame is over.
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    EXPECT_EQ(worldDirty, 1);  // dirty until the copy is on disk
+    EXPECT_EQ(HonorIn(live_), 20);
+    World copied = world;
+    copied.honor = 30;
+    // What the game changes after the copy waits for the next autosave.
+    world.honor = 31;
+    worldDirty = 1;
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(copied.savedAt, sim::FilesState().unixTimeBase + sim::OsState().tick / 1000);
+    EXPECT_EQ(ReadHostFile(live_), Archive(copied, ArchiveLineEnd::CrLf));
+    EXPECT_EQ(HonorIn(live_ + u".bak"), 20);
+    EXPECT_FALSE(HostFileExists(live_ + u".tmp"));
+    EXPECT_EQ(worldDirty, 1);
+}
+
+TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) {
+    for (const LiveFileFault& c : kLiveFileFaults) {
+        SCOPED_TRACE(c.message);
+        StartFrom(20, 10);
+        const size_t before = LogCount(c.message);
+        sim::FilesState().failing = {c.step};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DueWorld(30);
+            sim::RunFrames(1);  // copied and handed to the writer
+            EXPECT_EQ(worldDirty, 1);
+            ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+            sim::RunFrames(1);  // the outcome is collected in a later frame
+            EXPECT_EQ(worldDirty, 1);
+        }
+        EXPECT_EQ(LogCount(c.message), before + 1);  // the same run of failures: logged once
+        EXPECT_EQ(HonorIn(live_), 20);
+        EXPECT_EQ(HonorIn(live_ + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+        // One success ends the run, so the next case's failure is logged again.
+        sim::FilesState().failing.clear();
+        DueWorld(30);
+        sim::RunFrames(1);
+        ASSERT_TRUE(FinishAutosave());
+        EXPECT_EQ(HonorIn(live_), 30);
+        EXPECT_EQ(worldDirty, 1);  // the game goes on changing it
+    }
+}
+
+TEST_F(Autosave, ACrashAtAnyStepOfTheWriterLeavesTheOldOrTheNewWorld) {
+    for (uint32_t step = 1; step <= 6; ++step) {
+        SCOPED_TRACE("crash before step " + std::to_string(step));
+        StartFrom(20, 10);
+        sim::FilesState().steps = 0;
+        sim::FilesState().crashAtStep = step;
+        DueWorld(30);
+        sim::RunFrames(1);
+        ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+        EXPECT_TRUE(sim::FilesState().crashed);
+        std::optional<int32_t> seen = HonorIn(live_);
+        if (!seen) seen = HonorIn(live_ + u".bak");
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, 20);  // the move is the last step: before it the old file stands
+        sim::FilesState() = sim::Files{};
+        sim::RunFrames(1);
+    }
+}
+
+TEST_F(Autosave, ASaveDueWhileAWriteRunsIsMergedIntoTheNextInOrder) {
+    StartFrom(20, 10);
+    DueWorld(30);
+    HoldNextStep(2);  // the writer stops before its first write
+    sim::RunFrames(1);
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    // Two more autosaves come due while the first is held: one write follows.
+    for (int32_t honor : {31, 32}) {
+        world.honor = honor;
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        sim::RunFrames(1);
+        EXPECT_TRUE(AutosaveWriteInFlight());  // still the first write: nothing new starts
+    }
+    EXPECT_EQ(HonorIn(live_), 20);
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    EXPECT_EQ(HonorIn(live_), 30);
+    sim::RunFrames(1);  // collects the first write and copies the World for the merged one
+    EXPECT_EQ(worldDirty, 1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 32);
+    EXPECT_EQ(HonorIn(live_ + u".bak"), 30);
+    EXPECT_EQ(Replacements(), 2u);
+}
+
+TEST_F(Autosave, RestartLoadAndTheSaveKeyWaitForTheWriteInFlight) {
+    struct Case {
+        const char* name;
+        void (*save)();
+    };
+    const Case cases[] = {
+        {"restart", [] { sim::CallRestartSite(); }},
+        {"load", [] { sim::LoadFromSlot(3); }},
+        {"save archive", [] { EXPECT_TRUE(SaveArchive()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / c.name);
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(worldActive, 1);
+        live_ = livePath;
+        StartFrom(20, 10);
+        DueWorld(40);
+        HoldNextStep(2);
+        sim::RunFrames(1);
+        ASSERT_TRUE(sim::WaitForHeldStep());
+        world.honor = 41;
+        worldDirty = 1;
+        // Let the writer go a little later, while the game's thread waits.
+        std::thread release([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            sim::ReleaseHeldStep();
+        });
+        c.save();
+        release.join();
+        EXPECT_FALSE(AutosaveWriteInFlight());
+        EXPECT_EQ(HonorIn(live_), 41);  // the later save lands last
+        EXPECT_EQ(HonorIn(live_ + u".bak"), 40);
+        EXPECT_EQ(Replacements(), 2u);
+    }
+}
+
+TEST_F(Autosave, ALargeWorldReachesItsFileInBoundedPieces) {
+    const World large = world_builders::FullWorld(2000);
+    const WidePath checkpoint = stateDirectory + u"\\worlds\\0123456789abcdef0123456789abcdef\\checkpoint.dat";
+    sim::FilesState().stepLog.clear();
+    SaveWorldFileAtomic(checkpoint, large);
+    const std::string whole = Archive(large, ArchiveLineEnd::Lf);
+    EXPECT_EQ(ReadHostFile(checkpoint), whole);
+    size_t writes = 0;
+    for (const std::string& step : sim::FilesState().stepLog) writes += step == "write checkpoint.dat.tmp";
+    // 64 KiB pieces at most (a piece ends at the last whole line that fits).
+    EXPECT_GE(writes, whole.size() / 65536 + 1);
+    EXPECT_GT(writes, 1u);
+}
+
+}  // namespace

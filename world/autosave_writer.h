@@ -1,0 +1,44 @@
+// The autosave's writer thread. The World is dirty almost always (positions
+// change), so the 15-second autosave must not format and write a large World
+// inside the game's frame: the game's thread copies the World (plain records
+// and lists, no formatting) and one writer thread writes that copy to the
+// live file with the same atomic steps as every archive file. At most one
+// write is in flight; the game's thread collects its outcome in a later
+// frame. The game's thread is the only one that touches the World.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/paths.h"
+#include "world/world.h"
+
+// How long a game save, load or restart waits for the write in flight before
+// it goes on without it (ms).
+constexpr uint32_t kAutosaveWaitMs = 10000;
+
+struct AutosaveOutcome {
+    bool ok = false;
+    std::string error;  // the failed step's message
+};
+
+// Game thread. Copies `w` into the writer's snapshot and starts its write to
+// `path`; false (nothing copied) while a write is still in flight. Starts the
+// thread on first use. Throws when the copy or the thread cannot be had;
+// nothing is in flight then.
+bool StartAutosaveWrite(const World& w, const WidePath& path);
+// Game thread. True while a write is in flight (its outcome not collected).
+bool AutosaveWriteInFlight();
+// Game thread. The outcome of a finished write, once; false while none is
+// finished or none was started.
+bool TakeAutosaveOutcome(AutosaveOutcome& outcome);
+// Game thread. Lets go of the snapshot's memory; nothing while a write is in
+// flight.
+void ReleaseAutosaveSnapshot();
+// Game thread. Copies `w` into the snapshot without writing it, so the memory
+// of the copy is taken now (after a load, whose frame is long anyway) and not
+// by the first autosave; nothing while a write is in flight.
+void PrimeAutosaveSnapshot(const World& w);
+// Game thread. Waits up to `timeoutMs` for the write in flight to finish;
+// false when it is still running.
+bool WaitForAutosaveWrite(uint32_t timeoutMs);
