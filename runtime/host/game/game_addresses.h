@@ -342,8 +342,6 @@ inline constexpr uint32_t kTextRightAlignByte = 0xC71A7A;
 
 // void (int blip index, int argument): draws one radar blip.
 inline constexpr uint32_t kDrawRadarBlipFunction = 0x586D60;
-// int (int handle): a blip handle's index, -1 when none.
-inline constexpr uint32_t kBlipIndexFunction = 0x582870;
 // void (float* {left, bottom, right, top}, uint8* {R, G, B, A}), this-call on
 // the sprite, popping its two arguments: draws the sprite.
 inline constexpr uint32_t kDrawSpriteFunction = 0x728350;
