@@ -45,8 +45,7 @@ void ResetSessionState() {
     RestoreAllPedBehaviourFlags(pool);
     ResetSceneEvents();
     SuppressNativeDealerPrompt(pool, 0, false);
-    CancelRecognitionApproach();
-    ResetAmbientLinesForSession();
+    ResetAmbientLinesForSession();  // the approach, recent lines, cooldowns and outfit watch
     SetNativeSolicitationGuard(false);
     ResetTrafficReactions();
     ResetSocialStreetLife();

@@ -57,6 +57,13 @@ host::HostVec3 GetEntityPosition(host::HostAddress entity) {
     return matrix != 0 ? host::HostMatrixPosition(matrix) : host::HostEntitySimplePosition(entity);
 }
 
+float EntityDistanceSq(host::HostAddress a, host::HostAddress b) {
+    const host::HostVec3 p = GetEntityPosition(a);
+    const host::HostVec3 q = GetEntityPosition(b);
+    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 host::HostVec3 EntityPointAhead(host::HostAddress entity) {
     const host::HostAddress matrix = host::HostEntityMatrix(entity);
     if (matrix == 0) return host::HostEntitySimplePosition(entity);

@@ -36,6 +36,8 @@ host::HostAddress EntranceRefAddress(const EntranceRef& ref);
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);
 // The matrix position when the entity has a matrix, else its simple position.
 host::HostVec3 GetEntityPosition(host::HostAddress entity);
+// Squared 3-D distance between two entities' positions (square metres).
+float EntityDistanceSq(host::HostAddress a, host::HostAddress b);
 // The position moved 2.2 m the way the entity faces (z unchanged); just the
 // position without a matrix. For a car this is about its engine.
 host::HostVec3 EntityPointAhead(host::HostAddress entity);

@@ -78,6 +78,10 @@ struct Ped {
     uint32_t creatorChanges = 0;       // calls of the game's creator setter
     host::HostAddress lookTarget = 0;  // what the ped turned its head to
     int32_t lookMs = 0;
+    int16_t cash = 0;  // the ped's own money
+    std::array<uint32_t, kWeaponSlots> ammo{};
+    bool hasClothes = false;  // a clothes block (the player's)
+    std::array<uint32_t, host::kClothesWords> clothes{};
 };
 
 struct Vehicle {
@@ -247,6 +251,16 @@ struct Game {
     bool tasksRun = false;
     float walkSpeed = 1.5f;
     int32_t playerIndex = 0;  // -1: no player
+    host::HostWeather weather;
+    // The peds' yes/no prompts: ped slot (-1 none), pending word, state byte;
+    // and how often the game's speech reset ran.
+    struct YesNoSlot {
+        int32_t ped = -1;
+        uint32_t pending = 0;
+        uint8_t state = 0;
+    };
+    std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
+    uint32_t speechResets = 0;
     uint32_t gameMs = 0;
     bool paused = false;
     bool menu = false;

@@ -15,6 +15,9 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "runtime/status_banner.h"
+#include "street/ambient_lines.h"
+#include "street/ambushes.h"
+#include "street/fare_directions.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/districts.h"
@@ -86,6 +89,11 @@ void ResetPluginProcessState() {
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();
     ResetStreetActionsForNewProcess();
+    ResetAmbientLinesForNewProcess();
+    ClearDeferredReactions();
+    sideRequest = SideRequest{};
+    ambushState = AmbushState{};
+    ambushAvenger = 0;
     paidOffenders.clear();
     meetingRuntimes.clear();
     dropOffList.clear();
@@ -106,10 +114,14 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }
 }  // namespace
 
-void StartProcess(const std::filesystem::path& root) {
-    // The autosave writer of the last run finishes before its files go.
+void EndProcess() {
     ReleaseHeldStep();
     WaitForAutosaveWrite(kAutosaveWaitMs);
+}
+
+void StartProcess(const std::filesystem::path& root) {
+    // The autosave writer of the last run finishes before its files go.
+    EndProcess();
     ResetOs(root);
     ResetGame();
     ResetScreen();

@@ -14,6 +14,9 @@ namespace sim {
 // A fresh process image: the stock game, a platform over `root`, every
 // process-wide value of the plug-in back to load time.
 void StartProcess(const std::filesystem::path& root);
+// Ends the simulated process's background work: a write the autosave's thread
+// still has in flight finishes before the run's folder and state go.
+void EndProcess();
 // Copies the shipped settings.example.ini, languages.tsv and icons into a
 // folder, or with `source` everything that folder holds, sub-folders included.
 void InstallResources(const std::u16string& folder, const std::filesystem::path& source = {});

@@ -12,6 +12,7 @@
 #include "runtime/status_banner.h"
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
+#include "street/cj_voice.h"
 #include "street/honor.h"
 #include "street/street_actions.h"
 #include "world/encounters.h"

@@ -18,6 +18,11 @@ bool CanTalkDownGang(const host::HostPool&, const PedRef&) {
     return false;
 }
 
+bool GangStandoffActive() {
+    // Will report a running gang standoff.
+    return false;
+}
+
 void ResetStandoffTimers() {
     // Will clear the three standoff timers.
 }

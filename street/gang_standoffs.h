@@ -11,5 +11,7 @@ void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player);
 void ClearGangStandoff();
 // CJ can talk the focused gang member down.
 bool CanTalkDownGang(const host::HostPool& pool, const PedRef& focused);
+// A gang standoff runs.
+bool GangStandoffActive();
 // Session reset: the three standoff timers.
 void ResetStandoffTimers();

@@ -25,6 +25,7 @@
 #include "runtime/world_queries.h"
 #include "street/ambushes.h"
 #include "street/battery_event.h"
+#include "street/cj_voice.h"
 #include "street/community_life.h"
 #include "street/fare_directions.h"
 #include "street/focus.h"
@@ -63,31 +64,6 @@ constexpr uint32_t kWeekCounterMet = 0;
 constexpr uint32_t kConfrontationDemandsCap = 3;
 constexpr uint32_t kStoryConfrontation = 5;  // 6 when the person walked away
 
-// CJ's voice kinds (his situation lists).
-enum CjVoice : uint32_t {
-    CJ_GREET_MAN = 0,
-    CJ_GREET_FRIEND = 1,
-    CJ_FLIRT = 2,
-    CJ_INSULT = 3,
-    CJ_INSULT_POLICE = 4,
-    CJ_GOODBYE = 5,
-    CJ_AGREEMENT = 6,
-    CJ_PUZZLED = 7,
-    CJ_SURPRISE = 8,
-    CJ_LAUGHTER = 9,
-    CJ_RESIGNATION = 10,
-    CJ_EXPLAINING = 11,
-    CJ_BROTHERLY = 12,
-    CJ_OFFERING_HELP = 13,
-    CJ_SAN_FIERRO = 14,
-    CJ_DEFERENCE = 15,
-    CJ_FEAR = 16,
-    CJ_FIGHT = 21,
-    CJ_DISMAY = 22,
-    CJ_GREET_WOMAN = 23,
-    CJ_GOODBYE_WOMAN = 24
-};
-
 // The insult CJ says instead, one time in four, in the languages that have one.
 constexpr const char16_t* kLanguageInsults[] = {u"cjNeettinG\u00fcl\u00fcm.wav", u"cjOyBlyat.wav",
                                                 u"cj\u0130spanyolcaK\u00fcf\u00fcr.wav"};
@@ -95,18 +71,9 @@ constexpr const char16_t* kLanguageInsults[] = {u"cjNeettinG\u00fcl\u00fcm.wav",
 FreshVariantState interiorGreetingChooser;
 uint32_t voiceCounter = 0;
 
-float DistanceSq(host::HostAddress a, host::HostAddress b) {
-    host::HostVec3 p = GetEntityPosition(a);
-    host::HostVec3 q = GetEntityPosition(b);
-    float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 void Say(const PersonRecord& person, const std::string& line, uint32_t category) {
     if (!line.empty()) SpeakLine(person, line, category);
 }
-
-bool VoicesIdle() { return !VoiceChannelBusy(VOICE_PLAYER) && !VoiceChannelBusy(VOICE_NPC); }
 
 void StartCooldown(uint32_t now, uint32_t ms) { interactionCooldownTick = now + ms; }
 
@@ -409,10 +376,6 @@ bool StreetActionReady(uint32_t now) {
     return IsTickReached(now, interactionCooldownTick) && VoicesIdle() && voicePlayer.queued.path.empty();
 }
 
-void PlayCjVoice(const WidePath& file) {
-    if (VoicesIdle() && !file.empty()) PlayVoiceFile(VOICE_PLAYER, file, voicePlayer.voicePercent);
-}
-
 void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, StreetAction action) {
     const uint32_t now = host::OsTickCount();
     host::HostAddress ped = FocusedPedReady(pool, now);
@@ -425,7 +388,7 @@ void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, St
     PersonRecord& person = world.persons[identity - 1];
     StreetEncounter& encounter = StreetEncounterFor(identity);
     if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f) ||
-        DistanceSq(ped, player) > kStreetActionRangeSq || !IsPedVisibleOnScreen(ped)) {
+        EntityDistanceSq(ped, player) > kStreetActionRangeSq || !IsPedVisibleOnScreen(ped)) {
         return;
     }
 
@@ -542,7 +505,7 @@ void ReleaseEndedStreetHolds(const host::HostPool& pool, host::HostAddress playe
         StreetHoldEntry entry = streetHoldList[i];
         host::HostAddress ped = PedRefAddress(pool, entry.ped);
         bool keep = ped != 0 && entry.holdUntilTick != 0 && !IsTickReached(now, entry.holdUntilTick) &&
-                    !IsHostReservedPed(ped) && player != 0 && DistanceSq(ped, player) <= kStreetHoldRangeSq;
+                    !IsHostReservedPed(ped) && player != 0 && EntityDistanceSq(ped, player) <= kStreetHoldRangeSq;
         if (keep) {
             ++i;
             continue;

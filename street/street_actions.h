@@ -29,8 +29,6 @@ extern std::unordered_map<uint32_t, uint32_t> activeOffenders;
 // No street line's cooldown runs and nobody speaks or waits to speak: a
 // street action may run now.
 bool StreetActionReady(uint32_t now);
-// CJ's own clip, only while nobody speaks.
-void PlayCjVoice(const WidePath& file);
 
 // The action's number is the one the "WALK SOCIAL" log line shows.
 enum StreetAction : uint32_t { GREET = 0, PROVOKE = 1, DEFUSE = 2 };

@@ -268,15 +268,23 @@ Outcome SaveLoadCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// press CONTROL...: the controls go down together for one frame, then up.
 Outcome ControlCommand(Runner& runner, const Call& call) {
-    int control = call.words.size() == 1 ? ControlNamed(call.words[0]) : -1;
-    if (control < 0) return Error("expects a control of [Controls]");
-    int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
-    if (key == 0) return Error("the control " + call.words[0] + " has no key");
-    sim::SetKeyDown(key, call.name != "release");
+    if (call.words.empty() || (call.name != "press" && call.words.size() != 1)) {
+        return Error("expects a control of [Controls]");
+    }
+    std::vector<int> keys;
+    for (const std::string& word : call.words) {
+        const int control = ControlNamed(word);
+        if (control < 0) return Error("expects a control of [Controls]");
+        const int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
+        if (key == 0) return Error("the control " + word + " has no key");
+        keys.push_back(key);
+    }
+    for (int key : keys) sim::SetKeyDown(key, call.name != "release");
     if (call.name == "press") {
         runner.Frames(1);
-        sim::SetKeyDown(key, false);
+        for (int key : keys) sim::SetKeyDown(key, false);
         runner.Frames(1);
     }
     return {};
@@ -373,6 +381,66 @@ std::string LastLines(const std::vector<std::string>& lines, size_t from, const 
     out << "\n  the last " << what << "s it saw (" << count << " since then):";
     for (size_t i = first; i < lines.size(); ++i) out << "\n    " << lines[i];
     return out.str();
+}
+
+// The weather the street sees: clear, rain, fog, wind or sun.
+Outcome WeatherCommand(Runner&, const Call& call) {
+    if (call.words.size() != 1) return Error("expects clear, rain, fog, wind or sun");
+    host::HostWeather weather;
+    const std::string& kind = call.words[0];
+    if (kind == "rain") {
+        weather.rain = 0.8f;
+    } else if (kind == "fog") {
+        weather.fog = 0.8f;
+    } else if (kind == "wind") {
+        weather.wind = 0.8f;
+    } else if (kind == "sun") {
+        weather.sunA = 0.8f;
+    } else if (kind != "clear") {
+        return Error("expects clear, rain, fog, wind or sun");
+    }
+    sim::GameState().weather = weather;
+    return {};
+}
+
+// The player puts on other clothes.
+Outcome OutfitCommand(Runner&, const Call& call) {
+    if (!call.words.empty() || PlayerPed() == nullptr) return Error("expects no argument and a player");
+    sim::Ped& player = *PlayerPed();
+    player.hasClothes = true;
+    player.clothes[0] += 1;
+    return {};
+}
+
+// cash NAME N: a placed ped's own money; money N: the player's.
+Outcome MoneyCommand(Runner& runner, const Call& call) {
+    int64_t amount = 0;
+    if (call.name == "money") {
+        if (call.words.size() != 1 || !ParseInt(call.words[0], amount)) return Error("expects N");
+        sim::GameState().money = static_cast<int32_t>(amount);
+        return {};
+    }
+    if (call.words.size() != 2 || runner.peds.count(call.words[0]) == 0 || !ParseInt(call.words[1], amount) ||
+        amount < -32768 || amount > 32767) {
+        return Error("expects the name of a placed ped and -32768..32767");
+    }
+    sim::GameState().peds[static_cast<size_t>(runner.peds[call.words[0]])].cash = static_cast<int16_t>(amount);
+    return {};
+}
+
+// weapon TYPE AMMO: the weapon the player holds (in slot 0) and its ammunition.
+Outcome WeaponCommand(Runner&, const Call& call) {
+    int64_t type = 0;
+    int64_t ammo = 0;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], type) || !ParseInt(call.words[1], ammo) ||
+        PlayerPed() == nullptr || type < 0 || type > 46 || ammo < 0) {
+        return Error("expects TYPE AMMO and a player");
+    }
+    sim::Ped& player = *PlayerPed();
+    player.weapons[0] = static_cast<int32_t>(type);
+    player.ammo[0] = static_cast<uint32_t>(ammo);
+    player.currentWeaponSlot = 0;
+    return {};
 }
 
 Outcome ClockCommand(Runner&, const Call& call) {
@@ -482,11 +550,15 @@ constexpr CommandRow kCommands[] = {
     {"newgame", NewGameCommand},    // newgame
     {"save", SaveLoadCommand},      // save SLOT
     {"load", SaveLoadCommand},      // load SLOT
-    {"press", ControlCommand},      // press CONTROL
+    {"press", ControlCommand},      // press CONTROL... (together in one frame)
     {"hold", ControlCommand},       // hold CONTROL
     {"release", ControlCommand},    // release CONTROL
     {"language", LanguageCommand},  // language CODE
     {"clock", ClockCommand},        // clock HH:MM
+    {"weather", WeatherCommand},    // weather clear | rain | fog | wind | sun
+    {"outfit", OutfitCommand},      // outfit
+    {"cash", MoneyCommand},         // cash NAME N
+    {"weapon", WeaponCommand},      // weapon TYPE AMMO
     {"money", MoneyOrAreaCommand},  // money N
     {"area", MoneyOrAreaCommand},   // area N
     {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]

@@ -1,9 +1,14 @@
 #include "world/consequences.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "phone/messages.h"
+#include "phone/phone_rows.h"
+#include "phone/phone_state.h"
+#include "runtime/settings.h"
+#include "runtime/world_queries.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -293,17 +298,84 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
 }
 
-std::string LifeStatusKey(const World&, const PersonRecord&) {
-    // Will name the person's life state while it lasts, else the normal one.
-    return "ST_LIFE_NORMAL";
-}
-
 void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
     // Will offer peace to the selected contact standing by CJ, with or without money.
 }
 
+namespace {
+
+constexpr uint64_t kAskCooldownMinutes = 60;
+constexpr uint64_t kSightingMaxAgeMinutes = 1440;
+constexpr float kClueSquare = 80.0f;
+
+// The latest fitting sighting of target by asked, within the last day; null
+// none.
+const Sighting* FindRecentSighting(const World& w, uint32_t asked, uint32_t target) {
+    const Sighting* found = nullptr;
+    for (const Sighting& s : w.sightings) {
+        if (s.personA != asked || s.personB != target || s.minute > w.clock ||
+            w.clock - s.minute > kSightingMaxAgeMinutes) {
+            continue;
+        }
+        if (found == nullptr || s.minute >= found->minute) found = &s;
+    }
+    return found;
+}
+
+bool RefusesToAnswer(const World& w, const PersonRecord& a) {
+    return !a.alive || a.blocked || a.affinity < 20 || a.anger >= 25 || a.grudge >= 30 || w.clock < a.busyUntil ||
+           IsLifeStateBlocking(w, a);
+}
+
+void Answer(uint32_t asked, const std::string& text, const std::string& notice) {
+    AddMessage(world, asked, text, false, MSG_PLAIN, 0, false);
+    phoneState.notice = notice;
+    phoneRedraw = 1;
+    worldDirty = 1;
+    SaveArchive();
+}
+
+}  // namespace
+
 void AskContactAboutPerson(host::HostAddress) {
-    // Will ask the selected contact where the person chosen on the ask page was seen.
+    const uint32_t a = phoneState.selectedId;
+    std::vector<uint32_t> targets;
+    for (uint32_t id : CollectContactIds(world)) {
+        if (id != a) targets.push_back(id);
+    }
+    if (!freeRoamSettings.personalStories || targets.empty() || a == 0 || a > world.persons.size()) {
+        phoneState.notice = "ST_ASK_UNKNOWN";
+        return;
+    }
+    const uint32_t t = targets[phoneState.cursor % targets.size()];
+    PersonRecord& asked = world.persons[a - 1];
+    if (!asked.alive || asked.blocked || asked.feud) {
+        phoneState.notice = "PHONE_UNAVAILABLE";
+        return;
+    }
+    if (asked.lastAsk != 0 && world.clock + 1 < asked.lastAsk + kAskCooldownMinutes) {
+        phoneState.notice = "ST_ASK_LATER";
+        return;
+    }
+    asked.lastAsk = world.clock + 1;
+    // CJ's question stays a key naming its subject, so it reads in the current language.
+    AddMessage(world, a, "ST_ASK_TEXT", true, MSG_PLAIN, t, false);
+    if (t == 0 || t == a || t > world.persons.size()) return Answer(a, "ST_ASK_UNKNOWN", "ST_ASK_UNKNOWN");
+    const PersonRecord& target = world.persons[t - 1];
+    if (!IsNamedContact(asked) || !IsNamedContact(target) || RefusesToAnswer(world, asked)) {
+        return Answer(a, "ST_ASK_REFUSED", "ST_ASK_REFUSED");
+    }
+    const Sighting* seen = FindRecentSighting(world, a, t);
+    if (seen == nullptr || !target.alive) return Answer(a, "ST_ASK_UNKNOWN", "ST_ASK_UNKNOWN");
+    if (target.blocked || target.feud || target.grievance >= 40 || target.grudge >= 55) {
+        return Answer(a, "ST_ASK_REFUSED", "ST_ASK_REFUSED");
+    }
+    const uint32_t district = DistrictAt(seen->x, seen->y);
+    const std::string reply = TextWithArgument("ST_ASK_REPLY", PersonDisplayName(target)) + " " +
+                              TextForKey("DIST_" + std::to_string(district)) + ". " + TextForKey("ST_CLUE_OLD");
+    PlaceRouteBlip(host::HostVec3{std::floor(seen->x / kClueSquare) * kClueSquare + kClueSquare / 2,
+                                  std::floor(seen->y / kClueSquare) * kClueSquare + kClueSquare / 2, seen->z});
+    Answer(a, reply, "ST_CLUE_READY");
 }
 
 void ResetConsequencesAfterLoad() { nextPassTick = 0; }

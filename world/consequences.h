@@ -52,7 +52,8 @@ uint32_t GrudgeStance(const PersonRecord& person);
 const char* GrudgeStanceKey(const PersonRecord& person);
 // CJ offers peace to a person with a grudge; the text key of its answer.
 std::string OfferPeace(World& world, uint32_t identityId, int32_t& money, bool pay, bool confirmed);
-// The ST_LIFE_* key of the person's life state now.
+// "ST_LIFE_SICK", "ST_LIFE_JOB", "ST_LIFE_WORK", "ST_LIFE_FAMILY" while a
+// life period runs, else "ST_LIFE_NORMAL" (defined with the life periods).
 std::string LifeStatusKey(const World& world, const PersonRecord& person);
 // The phone's peace page: CJ makes peace in person with the selected contact.
 void MakePeaceInPerson(host::HostAddress player, bool pay, uint32_t confirmed);

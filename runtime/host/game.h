@@ -301,4 +301,42 @@ constexpr size_t kSaveFileNameSize = 260;
 std::array<char, kLoadFileNameSize> HostLoadFileName();
 std::array<char, kSaveFileNameSize> HostSaveFileName();
 
+// --- money, clothes, weather and the game's prompts ------------------------
+
+// A ped's own cash, int16 at +0x756 (the game may hold a negative value).
+int16_t HostPedCash(HostAddress ped);
+void HostSetPedCash(HostAddress ped, int16_t cash);
+// Ammunition of a weapon slot (+0xC of the 28-byte slot); slots outside 0..12
+// read as 0.
+uint32_t HostPedWeaponAmmo(HostAddress ped, int32_t slot);
+// The player's clothes: the 28 words of the block the ped's clothes pointer
+// (+0x480) holds at its +4; false when there is no block.
+constexpr size_t kClothesWords = 28;
+bool HostPedClothesWords(HostAddress ped, std::array<uint32_t, kClothesWords>& out);
+// The weather the game blends this frame: rain (0xC81324), fog (0xC81300),
+// wind (0xC812F0) and the two sun strengths (0xC812F8, 0xC812E0).
+struct HostWeather {
+    float rain = 0.0f;
+    float fog = 0.0f;
+    float wind = 0.0f;
+    float sunA = 0.0f;
+    float sunB = 0.0f;
+};
+HostWeather HostCurrentWeather();
+// The city a point lies in, 0x572300(point): 0 the country, 1 Los Santos,
+// 2 San Fierro, 3 Las Venturas.
+int32_t HostCityAt(const HostVec3& point);
+// The game's 14 yes/no prompts of peds (28-byte slots at 0x9691E0): the ped
+// (+0), the pending prompt word (+0xC) and the prompt state byte (+0x10).
+constexpr int32_t kYesNoSlotCount = 14;
+struct HostYesNoSlot {
+    HostAddress ped = 0;
+    uint32_t pending = 0;
+    uint8_t state = 0;
+};
+HostYesNoSlot HostReadYesNoSlot(int32_t slot);
+void HostWriteYesNoSlot(int32_t slot, uint32_t pending, uint8_t state);
+// The game's speech reset after an interrupted prompt: 0x588BE0(0, 1, 0, 0).
+void HostResetSpeechPrompt();
+
 }  // namespace host

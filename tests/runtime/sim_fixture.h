@@ -29,6 +29,9 @@ protected:
         // accepts, so that a rule a feature breaks shows here and not as a
         // failed save in a player's game.
         EXPECT_EQ(sim::WorldWriterRefusal(), "") << "the archive writer refuses the World the test ends with";
+        // A write still in flight on the autosave's thread must not outlive
+        // the test's folder or the process's state.
+        sim::EndProcess();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

@@ -19,6 +19,12 @@ protected:
         PlaceRegistered(0.0f, 10.0f);
         sim::SpawnVehicle(400, 3.0f, 10.0f, 0.0f, 3);
     }
+    // CJ already showed her the way and paid her fare once: she asks neither
+    // again, and as someone CJ has helped she is no stranger to ambush him.
+    void OnlyTheBatteryEventFits() {
+        PlaceStrandedDriver();
+        world.persons[0].helpBits = (1u << HELP_DIRECTIONS) | (1u << HELP_BUS_FARE);
+    }
     static void FreezeTick(uint32_t tick) { sim::OsState().tick = tick; }
     static bool LogHas(const std::string& text) {
         for (const std::string& line : sim::MainLogTexts()) {
@@ -31,7 +37,7 @@ protected:
 TEST_F(SideEventTest, StartsAndFailuresMoveTheThreshold) {
     // At rotation index 1 the battery event is not tried, and nothing else
     // can start here: the next try comes 8 s later.
-    PlaceStrandedDriver();
+    OnlyTheBatteryEventFits();
     sideEventClock = SideEventClock{};
     sideEventClock.freeRoamMs = 50000;
     sideEventClock.startedCount = 1;

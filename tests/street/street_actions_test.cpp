@@ -388,6 +388,8 @@ TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
 }
 
 TEST_F(StreetActionTest, AnEncounterOutlastsAShortAbsence) {
+    // No side event takes her aside while CJ is away.
+    freeRoamSettings.sideEvents = 0;
     int32_t slot = PlaceFirst();
     PersonRecord& p = Person(slot);
     Act(GREET);

@@ -36,6 +36,8 @@ protected:
 TEST_F(StreetIdentityTest, NameJobAndARelativeOverThreeEncounters) {
     // Identity 1, a man (model 7), timid (variant 0), single (HashMix32(1 +
     // 811) & 3 is 1), already liked and met five times.
+    // No side event takes him aside between the encounters.
+    freeRoamSettings.sideEvents = 0;
     const int32_t slot = PlaceRegistered(0, 3.0f);
     ASSERT_EQ(IdOf(slot), 1u);
     PersonRecord& p = Person(slot);

@@ -13,6 +13,7 @@
 #include "runtime/voice_player.h"
 #include "sim/sim_input.h"
 #include "sim_fixture.h"
+#include "street/ambient_lines.h"
 #include "street/focus.h"
 #include "street/street_actions.h"
 #include "street/street_encounters.h"
@@ -76,6 +77,8 @@ protected:
     // The game runs on until the street is quiet again, then the action on
     // the person in focus.
     static void Act(StreetAction action) {
+        // CJ holds the focus while he acts, which keeps the ambient lines away.
+        ambientState.nextAmbientTick = host::OsTickCount() + 600000;
         Pass(kQuietMs);
         Focus();
         HandleStreetAction(Pool(), Player(), action);

@@ -349,4 +349,25 @@ inline constexpr uint32_t kDrawSpriteFunction = 0x728350;
 inline constexpr uint32_t kHudStatsFunction = 0x589650;
 inline constexpr uint32_t kHudStatsAnswerByte = 0xBAB1DE;
 
+// --- money, clothes, weather and the game's prompts ---------------------------
+
+inline constexpr uint32_t kPedCashOffset = 0x756;       // int16
+inline constexpr uint32_t kWeaponSlotAmmoOffset = 0xC;  // uint32 in a weapon slot
+inline constexpr uint32_t kPedClothesOffset = 0x480;    // pointer; its +4 points at 28 words
+inline constexpr uint32_t kClothesBlockPointerOffset = 4;
+// Floats of the blended weather.
+inline constexpr uint32_t kWeatherRain = 0xC81324;
+inline constexpr uint32_t kWeatherFog = 0xC81300;
+inline constexpr uint32_t kWeatherWind = 0xC812F0;
+inline constexpr uint32_t kWeatherSunA = 0xC812F8;
+inline constexpr uint32_t kWeatherSunB = 0xC812E0;
+// int (GameVector* point): the city (level) a point lies in.
+inline constexpr uint32_t kCityAtFunction = 0x572300;
+// The peds' yes/no prompts: 14 slots of 28 bytes.
+inline constexpr uint32_t kYesNoSlots = 0x9691E0;
+inline constexpr uint32_t kYesNoSlotSize = 28;
+inline constexpr uint32_t kYesNoPedOffset = 0x0;
+inline constexpr uint32_t kYesNoPendingOffset = 0xC;
+inline constexpr uint32_t kYesNoStateOffset = 0x10;
+
 }  // namespace game_addresses

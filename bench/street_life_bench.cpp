@@ -1,0 +1,105 @@
+// Street life's per-frame work against the largest World (32768 persons,
+// 65536 connections) and a full street of 139 peds: the ambient pass when it
+// scans the pool (at most every 12 s) and its upkeep on other frames, the
+// dealer prompts, the deferred flights, a running side request and ambush,
+// and the scans behind a side request's and an ambush's start.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "runtime/host/os.h"
+#include "runtime/voice_clips.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "street/ambient_lines.h"
+#include "street/ambushes.h"
+#include "street/fare_directions.h"
+#include "street/focus.h"
+#include "street/robbery.h"
+#include "world/registry.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kStreetPeds = 139;
+
+void PrepareFullStreet() {
+    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-street-bench";
+    sim::StartProcess(root);
+    sim::StartStockPlugin();
+    sim::RunFrames(1);
+    while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
+    world.connections.reserve(kMaxConnections);
+    for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
+        world.connections.push_back(Connection{i % 30000 + 1, (i * 7) % 30000 + 1, i % 7});
+    }
+    for (int32_t i = 0; i < kStreetPeds; ++i) {
+        sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 2.0f - 11.0f,
+                             static_cast<float>(i / 12) * 2.0f + 3.0f, 0.0f);
+    }
+    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    // Everyone is known by name, so every scan finds a speaker.
+    for (PersonRecord& p : world.persons) p.knowledge = 1;
+}
+
+// The frame on which the ambient pass scans the pool and a person speaks.
+void AmbientScanFrame(benchmark::State& state) {
+    PrepareFullStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetAmbientLinesForNewProcess();
+        interactionCooldownTick = 0;
+        subtitle.endTick = 0;
+        state.ResumeTiming();
+        UpdateAmbientLines(pool, player);
+    }
+    state.counters["persons"] = static_cast<double>(world.persons.size());
+    state.counters["connections"] = static_cast<double>(world.connections.size());
+}
+
+// Every other frame: the approach, the outfit watch, the dealer prompts,
+// the deferred flights, the side request and the ambush upkeep.
+void StreetUpkeepFrame(benchmark::State& state) {
+    PrepareFullStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    sim::GameState().money = 1000;
+    ambientState.nextAmbientTick = host::OsTickCount() + 600000;
+    for (PersonRecord& p : world.persons) p.knowledge = 0;  // strangers for the ambush
+    const bool ambush = StartAmbush(pool, player, 4);
+    for (auto _ : state) {
+        UpdateAmbientLines(pool, player);
+        SuppressNativeDealerPrompt(pool, player, true);
+        RunDeferredReactions(pool, player);
+        ContinueSideRequest(pool, player, host::OsTickCount());
+        UpdateAmbushOutcome(pool, player);
+    }
+    state.counters["ambush_running"] = ambush ? 1.0 : 0.0;
+}
+
+// The scans behind a start: the ambush candidates and a side request's asker.
+void StartScans(benchmark::State& state) {
+    PrepareFullStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (PersonRecord& p : world.persons) p.knowledge = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        found = FindAmbushCandidates(pool, player, 1.5f, 45.0f, false).size();
+        benchmark::DoNotOptimize(found);
+        if (OfferSideRequest(pool, player, 1)) {
+            state.PauseTiming();
+            CancelSideRequest();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["candidates"] = static_cast<double>(found);
+}
+
+}  // namespace
+
+BENCHMARK(AmbientScanFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreetUpkeepFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartScans)->Unit(benchmark::kMicrosecond);

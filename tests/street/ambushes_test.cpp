@@ -1,0 +1,192 @@
+#include <string>
+
+#include "runtime/language_catalog.h"
+#include "runtime/status_banner.h"
+#include "street/ambushes.h"
+#include "street/robbery.h"
+#include "street_scene.h"
+
+namespace {
+
+class AmbushTest : public StreetScene {
+protected:
+    int32_t PlaceStranger(float x, float y) {
+        int32_t slot = Place(x, y);
+        sim::RunFrames(20);
+        EXPECT_NE(IdOf(slot), 0u);
+        ambientState.nextAmbientTick = host::OsTickCount() + 600000;
+        return slot;
+    }
+    static bool StartAt(uint64_t now, uint32_t kind) {
+        sim::OsState().tick = now;
+        return StartAmbush(Pool(), Player(), kind);
+    }
+    static void UpdateAt(uint64_t now) {
+        sim::OsState().tick = now;
+        UpdateAmbushOutcome(Pool(), Player());
+    }
+};
+
+// HashMix32(3000000) mod 51 + 10 = 27; HashMix32(3000001) mod 51 + 10 = 57.
+TEST_F(AmbushTest, ThePickpocketTakesByTheTickAndTheMoney) {
+    struct Case {
+        uint64_t now;
+        int32_t money;
+        bool started;
+        int32_t amount;
+    };
+    const Case cases[] = {
+        {3000000, 1000, true, 27}, {3000001, 1000, true, 57}, {3000001, 12, true, 12},
+        {3000000, 10, true, 10},   {3000000, 9, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now) + " with " + std::to_string(c.money));
+        Restart();
+        int32_t slot = PlaceStranger(0, 5.0f);
+        G().money = c.money;
+        EXPECT_EQ(StartAt(c.now, 1), c.started);
+        EXPECT_EQ(G().money, c.money - c.amount);
+        EXPECT_EQ(ambushState.amount, c.amount);
+        if (c.started) {
+            EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET", std::to_string(c.amount)));
+            EXPECT_EQ(LastLogText(), "AMBUSH pickpocket stole=" + std::to_string(c.amount));
+            EXPECT_EQ(sim::TaskAt(PedIn(slot).primaryTasks[3])->kind, sim::TaskKind::Flee);
+            EXPECT_EQ(G().blips.size(), 1u);
+        }
+    }
+}
+
+TEST_F(AmbushTest, APickpocketStillRunningAt35000MsIsLostAt35001) {
+    int32_t slot = PlaceStranger(0, 5.0f);
+    G().money = 1000;
+    ASSERT_TRUE(StartAt(3000000, 1));
+    PedIn(slot).position.y = 100.0f;
+    UpdateAt(3035000);
+    EXPECT_EQ(ambushState.kind, 1u);
+    UpdateAt(3035001);
+    EXPECT_EQ(ambushState.kind, 0u);
+    EXPECT_EQ(statusMessage, "AMB_PICKPOCKET_LOST");
+    EXPECT_EQ(G().money, 973);
+    EXPECT_TRUE(G().blips.empty());
+}
+
+TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int32_t slot = round == 0 ? PlaceStranger(0, 5.0f) : 1;
+        if (round == 1) {
+            PedIn(slot).position.y = 5.0f;
+            sim::GameState().tasks.clear();
+            PedIn(slot).primaryTasks = {};
+        }
+        G().money = 1000;
+        world.honor = 0;
+        ASSERT_TRUE(StartAt(3000000 + round * 100000, 1));
+        const int32_t taken = ambushState.amount;
+        PedIn(slot).position.y = 2.0f;
+        UpdateAt(3000100 + round * 100000);
+        EXPECT_EQ(ambushState.kind, 0u);
+        EXPECT_EQ(G().money, 1000);
+        EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(taken)));
+        EXPECT_EQ(world.honor, round == 0 ? 4 : 0);
+    }
+}
+
+TEST_F(AmbushTest, MoneyAtTheCapIsNotPaidAndNotAnnounced) {
+    PlaceStranger(0, 5.0f);
+    G().money = 999999990;
+    ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
+    G().money = 999999980;             // 999999980 + 27 would pass the cap
+    statusMessage.clear();
+    PedIn(1).health = 0.0f;  // a dead thief counts as caught
+    UpdateAt(3000100);
+    EXPECT_EQ(ambushState.kind, 0u);
+    EXPECT_EQ(G().money, 999999980);
+    EXPECT_EQ(statusMessage, "");
+}
+
+// HashMix32(3000000) mod 111 + 40 = 60 in the wallet; returned, the owner
+// gives HashMix32(3000100 + 7) mod 31 + 20 = 26.
+TEST_F(AmbushTest, AWalletIsReturnedForARewardOrKeptAfterNinetySeconds) {
+    struct Case {
+        const char* what;
+        bool reach;
+        int32_t money;
+        int32_t honor;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"returned", true, 0, 8, "AMB_WALLET_RETURNED"},
+        {"kept", false, 1060, -2, "AMB_WALLET_KEPT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        int32_t slot = PlaceStranger(0, 20.0f);
+        G().money = 1000;
+        world.honor = 0;
+        ASSERT_TRUE(StartAt(3000000, 4));
+        EXPECT_EQ(ambushState.amount, 60);
+        EXPECT_EQ(statusMessage, TextWithArgument("AMB_WALLET", "60"));
+        EXPECT_EQ(sim::TaskAt(PedIn(slot).primaryTasks[3])->kind, sim::TaskKind::Attend);
+        if (c.reach) {
+            PedIn(slot).position.y = 2.0f;
+            UpdateAt(3000100);
+        } else {
+            UpdateAt(3090000);
+            EXPECT_EQ(ambushState.kind, 4u);
+            UpdateAt(3090001);
+        }
+        EXPECT_EQ(ambushState.kind, 0u);
+        EXPECT_EQ(world.honor, c.honor);
+        if (c.reach) {
+            EXPECT_EQ(G().money, 1026);  // HashMix32(3000107) mod 31 + 20 = 26
+            EXPECT_EQ(statusMessage, TextWithArgument(c.banner, "26"));
+            EXPECT_EQ(Person(slot).affinity, 10);
+        } else {
+            EXPECT_EQ(G().money, c.money);
+            EXPECT_EQ(statusMessage, TextWithArgument(c.banner, "60"));
+        }
+    }
+}
+
+// HashMix32(3000000) mod 61 + 20 = 29 for stopping the mugger.
+TEST_F(AmbushTest, AStoppedMuggerEarnsTheVictimsThanks) {
+    int32_t mugger = PlaceStranger(0, 15.0f);
+    int32_t victim = PlaceStranger(3.0f, 15.0f);
+    G().money = 100;
+    world.honor = 0;
+    ASSERT_TRUE(StartAt(2999000, 2));
+    EXPECT_EQ(LastLogText(), "AMBUSH mugging started");
+    const sim::Task* attack = sim::TaskAt(PedIn(mugger).primaryTasks[3]);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->kind, sim::TaskKind::Attack);
+    EXPECT_EQ(attack->target, sim::PedAddress(victim));
+    PedIn(mugger).health = 0.0f;
+    UpdateAt(3000000);
+    EXPECT_EQ(ambushState.kind, 0u);
+    EXPECT_EQ(G().money, 129);
+    EXPECT_EQ(statusMessage, TextWithArgument("AMB_MUGGING_THANKS", "29"));
+    EXPECT_EQ(Person(victim).affinity, 15);
+    EXPECT_EQ(Person(victim).knowledge & 1u, 1u);
+    EXPECT_EQ(world.honor, 4);
+}
+
+TEST_F(AmbushTest, AHotheadAttacksCjAndOnlyStrangersTakePart) {
+    int32_t known = PlaceStranger(0, 6.0f);
+    Person(known).affinity = 1;  // any history with CJ keeps a person out
+    int32_t hothead = PlaceStranger(2.0f, 10.0f);
+    ASSERT_TRUE(StartAt(3000000, 3));
+    EXPECT_TRUE(SamePed(ambushState.ambusher, RefOf(hothead)));
+    EXPECT_EQ(LastLogText(), "AMBUSH hothead started identity=" + std::to_string(IdOf(hothead)));
+    EXPECT_EQ(statusMessage, TextForKey("AMB_HOTHEAD"));
+    EXPECT_EQ(sim::TaskAt(PedIn(hothead).primaryTasks[3])->target, Player());
+    EXPECT_TRUE(IsActiveOffender(IdOf(hothead), 3000000));
+    EXPECT_FALSE(StartAt(3000001, 1));  // one ambush at a time
+    UpdateAt(3045000);
+    EXPECT_EQ(ambushState.kind, 3u);
+    UpdateAt(3045001);
+    EXPECT_EQ(ambushState.kind, 0u);
+}
+
+}  // namespace

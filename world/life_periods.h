@@ -1,0 +1,22 @@
+// Life periods of journal persons (sickness, job search, new work, family
+// time), the grudge onset of old harm, and the worst enemy the phone shows.
+#pragma once
+
+#include <cstdint>
+
+#include "world/consequences.h"
+#include "world/world.h"
+
+// Life period kinds beyond those that block meetings.
+constexpr uint32_t kLifeWork = 3;
+
+// Starts a life period of kind 1..4 for a named journal person; false when
+// refused.
+bool StartLifePeriod(World& world, uint32_t identityId, uint32_t kind);
+// Moves the person's life on: a grudge onset, the first life event, a new
+// period or the end of one; busy persons only get the first two. True when
+// something changed.
+bool UpdatePersonLifeState(World& world, uint32_t identityId, bool busy);
+// The named living person CJ stands worst with (a feud counts -200, else
+// affinity - grievance; -30 and below only); 0 none.
+uint32_t FindWorstEnemy(const World& world);
