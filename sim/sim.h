@@ -261,6 +261,8 @@ struct Game {
     };
     std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
     uint32_t speechResets = 0;
+    // Keys of the game's own texts printed on the screen now.
+    std::vector<std::string> shownGameTexts;
     uint32_t gameMs = 0;
     bool paused = false;
     bool menu = false;

@@ -152,6 +152,11 @@ int32_t HostTaskType(HostAddress task) {
     return t ? t->type : -1;
 }
 
+HostAddress HostTaskTarget(HostAddress task) {
+    const sim::Task* t = sim::TaskAt(task);
+    return t ? t->target : 0;
+}
+
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     sim::Ped* ped = sim::PedOfTaskManager(taskManager);
     if (ped && slot >= 0 && slot < sim::kTaskSlots) sim::Place(ped->primaryTasks[static_cast<size_t>(slot)], task);

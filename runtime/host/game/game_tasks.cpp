@@ -57,6 +57,8 @@ int32_t HostTaskType(HostAddress task) {
     return Function<TaskTypeFn>(Read<uint32_t>(table + ga::kTaskTypeVirtualOffset))(task);
 }
 
+HostAddress HostTaskTarget(HostAddress task) { return task == 0 ? 0 : Read<uint32_t>(task + ga::kTaskTargetOffset); }
+
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     if (taskManager != 0) Function<SetPedTaskFn>(ga::kSetPedTaskFunction)(taskManager, task, slot, 0);
 }
