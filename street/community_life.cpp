@@ -102,7 +102,8 @@ void PlayWitnesses(const host::HostPool& pool, host::HostAddress player, uint32_
     for (size_t i = 0; i < witnessReactions.size();) {
         WitnessReaction& entry = witnessReactions[i];
         host::HostAddress ped = PedRefAddress(pool, entry.ped);
-        if (ped == 0 || IsTickReached(now, entry.expiryTick)) {
+        if (ped == 0 || IsTickReached(now, entry.expiryTick) || entry.identity == 0 ||
+            entry.identity > world.persons.size()) {
             DropWitness(i);
             continue;
         }

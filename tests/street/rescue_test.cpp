@@ -231,7 +231,13 @@ TEST_F(RescueTest, ADefenderAttacksAnUnarmedCjOnlyAfterTheVictimWasHurtMore) {
     const int32_t victim = PlaceRegistered(0.0f, 3.0f);
     const int32_t defender = PlaceRegistered(2.0f, 3.0f);
     Pass(300);
-    Person(defender).incidentVictim = IdOf(victim);
+    // The defender saw CJ hurt the victim (incident 1).
+    world.nextIncidentId = 2;
+    PersonRecord& seen = Person(defender);
+    seen.incidentId = 1;
+    seen.incidentKind = INCIDENT_HURT;
+    seen.incidentVictim = IdOf(victim);
+    seen.incidentSource = IdOf(defender);
     struct Case {
         float drop;
         int32_t weapon;
