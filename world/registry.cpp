@@ -13,6 +13,7 @@
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/presence_sync.h"
+#include "world/reference_index.h"
 #include "world/spawning.h"
 
 PedBindings pedBindings;
@@ -102,68 +103,6 @@ bool HoldsNothingOfCj(const PersonRecord& r) {
              r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
 }
 
-// Every identity that something in the World points at, one bit each; the
-// memory is kept from pass to pass.
-class ReferenceSet {
-public:
-    void Build(const World& w);
-    bool Has(uint32_t id) const { return id < bits_.size() * 64 && (bits_[id / 64] >> (id % 64) & 1u) != 0; }
-
-private:
-    void Add(uint32_t id) {
-        if (id != 0 && id < bits_.size() * 64) bits_[id / 64] |= uint64_t{1} << (id % 64);
-    }
-    std::vector<uint64_t> bits_;
-};
-
-void ReferenceSet::Build(const World& w) {
-    bits_.assign(w.persons.size() / 64 + 1, 0);
-    auto add = [this](uint32_t id) { Add(id); };
-    if (w.activeRequest.state != REQUEST_NONE) {
-        add(w.activeRequest.requester);
-        add(w.activeRequest.partner);
-    }
-    for (const StoryNews& news : w.storyNews) {
-        add(news.person);
-        add(news.other);
-    }
-    for (const Sighting& sighting : w.sightings) {
-        add(sighting.personA);
-        add(sighting.personB);
-    }
-    for (const Connection& connection : w.connections) {
-        add(connection.a);
-        add(connection.b);
-    }
-    for (const Appointment& appointment : w.appointments) add(appointment.personId);
-    for (const Message& message : w.mailbox) {
-        add(message.personId);
-        add(message.subjectId);
-    }
-    for (const Consequence& consequence : w.consequences) {
-        add(consequence.person);
-        add(consequence.other);
-    }
-    // The records' own references: three cache lines of every record, the
-    // pass's largest read, so the next records are asked for ahead of use.
-    constexpr size_t kAhead = 8;
-    const PersonRecord* records = w.persons.data();
-    const size_t count = w.persons.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const PersonRecord& next = records[i + kAhead];
-            __builtin_prefetch(&next.newsSource);
-            __builtin_prefetch(&next.familyRoot);
-            __builtin_prefetch(&next.incidentVictim);
-        }
-        const PersonRecord& r = records[i];
-        add(r.familyRoot);
-        add(r.incidentVictim);
-        add(r.incidentSource);
-        add(r.newsSource);
-    }
-}
-
 // What a search for a recyclable record found nothing in: while none of it
 // changes, no record can have become recyclable by it, and the search is not
 // repeated. A binding that goes, a World that is replaced (the registry's
@@ -184,7 +123,6 @@ struct RecyclingShape {
 uint64_t unbindCount = 0;  // bindings removed so far
 bool nothingRecyclable = false;
 RecyclingShape exhaustedShape;
-ReferenceSet referenced;
 
 RecyclingShape ShapeOf(const World& w) {
     RecyclingShape shape;
@@ -200,9 +138,9 @@ RecyclingShape ShapeOf(const World& w) {
 }
 
 // The first recyclable record from the cursor on, wrapping; 0 when none.
-// The references are collected (into `refs`, once: `built`) only when a
-// record that holds nothing and is unbound turns up.
-uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& refs, bool& built) {
+// The index of references is brought up to date (once: `refreshed`) only
+// when a record that holds nothing and is unbound turns up.
+uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) {
     const size_t count = w.persons.size();
     if (count == 0) return 0;
     size_t start = w.recycleCursor % count;
@@ -210,11 +148,11 @@ uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& ref
         size_t index = (start + step) % count;
         const PersonRecord& record = w.persons[index];
         if (!HoldsNothingOfCj(record) || isBound(record.id)) continue;
-        if (!built) {
-            refs.Build(w);
-            built = true;
+        if (!refreshed) {
+            RefreshReferenceIndex(w);
+            refreshed = true;
         }
-        if (refs.Has(record.id)) continue;
+        if (IsIdentityReferenced(record.id)) continue;
         w.recycleCursor = static_cast<uint32_t>(index + 1);
         return record.id;
     }
@@ -326,9 +264,10 @@ void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& 
 
 uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
     if (w.persons.empty()) return 0;
-    ReferenceSet refs;
-    bool built = false;
-    return SearchRecyclable(w, isBound, refs, built);
+    // `w` may be any World: its references are counted afresh.
+    ResetReferenceIndex();
+    bool refreshed = false;
+    return SearchRecyclable(w, isBound, refreshed);
 }
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
@@ -348,7 +287,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     }
 
     uint32_t added = 0;
-    bool referencesBuilt = false;  // at most once a pass: recycling changes no reference
+    bool referencesRefreshed = false;  // at most once a pass: recycling changes no reference
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
@@ -365,7 +304,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
         } else {
             uint8_t female = FemaleForModel(ref->modelId);
             if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
-                id = SearchRecyclable(world, &IsIdentityBound, referenced, referencesBuilt);
+                id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
                 nothingRecyclable = id == 0;
                 if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
@@ -393,10 +332,12 @@ void ResetPedBindings() {
     pedBindings.byPed.clear();
     pedBindings.byIdentity.clear();
     nothingRecyclable = false;
+    ResetReferenceIndex();
 }
 
 void ResetSpatialIndex() {
     spatialIndex.cells.clear();
     spatialIndex.byIdentity.clear();
     nothingRecyclable = false;
+    ResetReferenceIndex();
 }
