@@ -28,8 +28,15 @@ struct Candidate {
     uint32_t area = 0;
     host::HostVec3 position;
 };
+// A live ped of the pool at the pass's start: its reference and identity.
+struct LiveSlot {
+    host::HostAddress ped = 0;
+    PedRef ref;
+    uint32_t bound = 0;
+};
 // Kept between passes so that a pass that adds nobody allocates nothing.
 std::vector<Candidate> candidates;
+std::vector<LiveSlot> liveSlots;
 
 bool MatchesRecord(const PersonRecord& record, const Candidate& ped) {
     if (record.model != ped.model || record.pedType != ped.pedType || record.area != ped.area) return false;
@@ -43,20 +50,47 @@ bool CanReattach(const PersonRecord& record) {
     return (record.knowledge & 1u) != 0 && record.alive && record.present && !IsIdentityBound(record.id);
 }
 
+// Reattachment's own filing of the persons of the spatial index, by cell and
+// model: a ped is compared only with the records of its model around it.
+// Collisions of the combined key only add records that do not match.
+struct MatchFiling {
+    uint64_t cell = 0;
+    int32_t model = 0;
+    bool filed = false;
+};
+std::vector<MatchFiling> matchFilings;  // by identity
+std::unordered_map<uint64_t, std::vector<uint32_t>> byCellAndModel;
+
+uint64_t CellAndModelKey(uint64_t cell, int32_t model) { return cell * 1024 + (static_cast<uint32_t>(model) & 1023u); }
+
+void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
+    if (filing.filed) {
+        std::vector<uint32_t>& ids = byCellAndModel[CellAndModelKey(filing.cell, filing.model)];
+        auto at = std::find(ids.begin(), ids.end(), id);
+        if (at != ids.end()) {
+            *at = ids.back();
+            ids.pop_back();
+        }
+    }
+    // Emptied lists stay: a ped walking between cells allocates nothing.
+    byCellAndModel[CellAndModelKey(cell, model)].push_back(id);
+    filing = MatchFiling{cell, model, true};
+}
+
 // The one known, unbound person this ped is, or 0: exactly one record must
 // match the ped and exactly one ped of the pass must match that record. A
 // matching record is present and within 30 units of the ped, so it is filed
-// in one of the cells around the ped (a unit more for rounding): those cells
-// are searched instead of every record.
+// in one of the cells around the ped (a unit more for rounding) under the
+// ped's model: those records are searched instead of every record.
 uint32_t FindReattachment(const Candidate& ped) {
     constexpr float kReach = 31.0f;
     const auto cellOf = [](float v) { return static_cast<int32_t>(std::floor(v / kSpatialCellSize)); };
     uint32_t match = 0;
     for (int32_t cy = cellOf(ped.position.y - kReach); cy <= cellOf(ped.position.y + kReach); ++cy) {
         for (int32_t cx = cellOf(ped.position.x - kReach); cx <= cellOf(ped.position.x + kReach); ++cx) {
-            auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cx, cy));
-            if (cell == spatialIndex.cells.end()) continue;
-            for (uint32_t id : cell->second) {
+            auto filed = byCellAndModel.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
+            if (filed == byCellAndModel.end()) continue;
+            for (uint32_t id : filed->second) {
                 if (id == 0 || id > world.persons.size()) continue;
                 const PersonRecord& record = world.persons[id - 1];
                 if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
@@ -245,16 +279,25 @@ void PruneStaleBindings(const host::HostPool& pool) {
 
 void UpdatePersonCell(const PersonRecord& person) {
     if (!person.present) return;
-    uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
+    const uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
+    MatchFiling* filing = nullptr;
+    if (person.id != 0 && person.id <= kMaxPersons) {
+        if (matchFilings.empty()) matchFilings.resize(kMaxPersons + 1);
+        filing = &matchFilings[person.id];
+        // Filed in this cell under this model already (the usual case of a
+        // pass): both indexes hold it as it is.
+        if (filing->filed && filing->cell == key && filing->model == person.model) return;
+    }
     auto filed = spatialIndex.byIdentity.find(person.id);
-    if (filed != spatialIndex.byIdentity.end()) {
-        if (filed->second == key) return;
+    if (filed == spatialIndex.byIdentity.end()) {
+        spatialIndex.byIdentity.emplace(person.id, key);
+        spatialIndex.cells[key].insert(person.id);
+    } else if (filed->second != key) {
         RemoveFromCell(person.id, filed->second);
         filed->second = key;
-    } else {
-        spatialIndex.byIdentity.emplace(person.id, key);
+        spatialIndex.cells[key].insert(person.id);
     }
-    spatialIndex.cells[key].insert(person.id);
+    if (filing != nullptr) FileForMatching(*filing, person.id, key, person.model);
 }
 
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out) {
@@ -276,27 +319,30 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     DropUnboundRestoredIdentities(&IsIdentityBound);
 
     candidates.clear();
+    liveSlots.clear();
     if (candidates.capacity() < static_cast<size_t>(pool.size)) candidates.reserve(static_cast<size_t>(pool.size));
+    if (liveSlots.capacity() < static_cast<size_t>(pool.size)) liveSlots.reserve(static_cast<size_t>(pool.size));
     for (int32_t i = 0; i < pool.size; ++i) {
-        std::optional<PedRef> ref = RefOfLivePed(pool, PoolObjectAddress(pool, i, host::kPedObjectSize));
-        if (!ref) continue;
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        if (!IsEligibleAmbientPed(ped, player) || PersonIdForPed(*ref) != 0 || !(host::HostPedHealth(ped) > 0.0f))
-            continue;
+        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
+        if (!ref) continue;
+        const uint32_t bound = PersonIdForPed(*ref);
+        liveSlots.push_back(LiveSlot{ped, *ref, bound});
+        if (bound != 0 || !IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
         candidates.push_back(CandidateOf(ped));
     }
 
     uint32_t added = 0;
     bool referencesRefreshed = false;  // at most once a pass: recycling changes no reference
-    for (int32_t i = 0; i < pool.size; ++i) {
-        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
-        if (!ref) continue;
-        if (uint32_t bound = PersonIdForPed(*ref); bound != 0) {
+    for (const LiveSlot& slot : liveSlots) {
+        const host::HostAddress ped = slot.ped;
+        const PedRef* ref = &slot.ref;
+        if (uint32_t bound = slot.bound; bound != 0) {
             if (IsAmbientOrHeld(ped) && bound <= world.persons.size()) SyncRecordFromPed(world.persons[bound - 1], ped);
             continue;
         }
         if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        if (!RefOfLivePed(pool, ped)) continue;  // gone while the pass ran
 
         uint32_t id = FindReattachment(CandidateOf(ped));
         if (id != 0) {
@@ -338,6 +384,8 @@ void ResetPedBindings() {
 void ResetSpatialIndex() {
     spatialIndex.cells.clear();
     spatialIndex.byIdentity.clear();
+    byCellAndModel.clear();
+    std::fill(matchFilings.begin(), matchFilings.end(), MatchFiling{});
     nothingRecyclable = false;
     ResetReferenceIndex();
 }

@@ -104,6 +104,30 @@ TEST_F(RegistryTest, KnownPersonComingBackIsReattached) {
     EXPECT_EQ(world.persons.size(), 1u);
 }
 
+TEST_F(RegistryTest, AKnownPersonIsFoundWhereItsPedLastWalked) {
+    uint32_t known = KnownPersonAt(7, 4, 100, 100, 10);
+    int32_t first = sim::SpawnAmbientPed(7, 4, 101, 100, 10);
+    Register();
+    ASSERT_EQ(IdOf(first), known);
+    // The ped walks three cells on, to (500, 300), and leaves there.
+    sim::GameState().peds[static_cast<size_t>(first)].position = {500, 300, 10};
+    Register();
+    sim::RemovePed(first);
+    Register();
+    // Back near its old place, or of another model: a stranger.
+    int32_t oldPlace = sim::SpawnAmbientPed(7, 4, 101, 100, 10);
+    int32_t otherModel = sim::SpawnAmbientPed(8, 4, 505, 300, 10);
+    Register();
+    EXPECT_NE(IdOf(oldPlace), known);
+    EXPECT_NE(IdOf(otherModel), known);
+    sim::RemovePed(oldPlace);
+    Register();
+    // Near where it was last seen, of its model: the same person.
+    int32_t back = sim::SpawnAmbientPed(7, 4, 490, 310, 10);
+    Register();
+    EXPECT_EQ(IdOf(back), known);
+}
+
 TEST_F(RegistryTest, AmbiguousReattachmentsGiveNewIdentities) {
     struct Case {
         const char* name;
