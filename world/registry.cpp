@@ -63,16 +63,20 @@ std::unordered_map<uint64_t, std::vector<uint32_t>> byCellAndModel;
 
 uint64_t CellAndModelKey(uint64_t cell, int32_t model) { return cell * 1024 + (static_cast<uint32_t>(model) & 1023u); }
 
-void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
-    if (filing.filed) {
-        std::vector<uint32_t>& ids = byCellAndModel[CellAndModelKey(filing.cell, filing.model)];
-        auto at = std::find(ids.begin(), ids.end(), id);
-        if (at != ids.end()) {
-            *at = ids.back();
-            ids.pop_back();
-        }
-    }
+void UnfileForMatching(MatchFiling& filing, uint32_t id) {
+    if (!filing.filed) return;
     // Emptied lists stay: a ped walking between cells allocates nothing.
+    std::vector<uint32_t>& ids = byCellAndModel[CellAndModelKey(filing.cell, filing.model)];
+    auto at = std::find(ids.begin(), ids.end(), id);
+    if (at != ids.end()) {
+        *at = ids.back();
+        ids.pop_back();
+    }
+    filing = MatchFiling{};
+}
+
+void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
+    UnfileForMatching(filing, id);
     byCellAndModel[CellAndModelKey(cell, model)].push_back(id);
     filing = MatchFiling{cell, model, true};
 }
@@ -300,6 +304,14 @@ void UpdatePersonCell(const PersonRecord& person) {
     if (filing != nullptr) FileForMatching(*filing, person.id, key, person.model);
 }
 
+void UnfilePerson(uint32_t id) {
+    if (id != 0 && id < matchFilings.size()) UnfileForMatching(matchFilings[id], id);
+    auto filed = spatialIndex.byIdentity.find(id);
+    if (filed == spatialIndex.byIdentity.end()) return;
+    RemoveFromCell(id, filed->second);
+    spatialIndex.byIdentity.erase(filed);
+}
+
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out) {
     auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cellX, cellY));
     if (cell != spatialIndex.cells.end()) out.insert(out.end(), cell->second.begin(), cell->second.end());
@@ -355,6 +367,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
                 if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
                     ResetPersonRecord(world, id, female);
+                    UnfilePerson(id);  // no longer present; filed again by its first presence sync
                     ForgetSpawnState(id);
                 }
             }
