@@ -466,6 +466,26 @@ Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
     return {};
 }
 
+// honor N: CJ's honor in the World (-100..100); stat N VALUE: one of the
+// game's player statistics (the vitals panel reads 21, 22, 23, 25 and 225).
+Outcome HonorOrStatCommand(Runner&, const Call& call) {
+    int64_t value = 0;
+    if (call.name == "honor") {
+        if (call.words.size() != 1 || !ParseInt(call.words[0], value) || value < -100 || value > 100) {
+            return Error("expects an honor -100..100");
+        }
+        world.honor = static_cast<int32_t>(value);
+        return {};
+    }
+    float stat = 0.0f;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], value) || value < 0 || value > 65535 ||
+        !ParseFloat(call.words[1], stat)) {
+        return Error("expects a statistic 0..65535 and its value");
+    }
+    sim::ScreenState().stats[static_cast<uint16_t>(value)] = stat;
+    return {};
+}
+
 // What the overlay shows now, and what settings.ini holds.
 Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
     if (kind == "shown") {
@@ -561,6 +581,8 @@ constexpr CommandRow kCommands[] = {
     {"weapon", WeaponCommand},      // weapon TYPE AMMO
     {"money", MoneyOrAreaCommand},  // money N
     {"area", MoneyOrAreaCommand},   // area N
+    {"honor", HonorOrStatCommand},  // honor N
+    {"stat", HonorOrStatCommand},   // stat N VALUE
     {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]
     {"drive", DriveCommand},        // drive NAME
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
