@@ -1,7 +1,8 @@
 // One rebuild of the phone's display list (the render frame rebuilds it at
 // most every 250 ms, or when something it shows changed) on the pages that
-// walk the whole World: 32768 persons, every one a contact CJ knows by name
-// and likes, and 65536 connections, 8 of them the selected person's.
+// walk the whole World: 32768 persons and 65536 connections, 8 of them the
+// selected person's. The argument is how many of the persons (the first ones)
+// are contacts CJ knows by name and likes: a long game's few hundred, or all.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,15 +17,16 @@ namespace {
 
 constexpr uint32_t kSelected = 100;
 
-void PrepareFullWorld() {
+void PrepareFullWorld(int64_t contacts) {
     static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-phone-pages-bench";
     sim::StartProcess(root);
     sim::StartStockPlugin();
     sim::RunFrames(1);
     while (world.persons.size() < kMaxPersons) {
         PersonRecord& person = AddPersonRecord(world, static_cast<uint8_t>(world.persons.size() % 2));
-        person.journal = 1;
-        person.knowledge = 1;
+        const bool contact = static_cast<int64_t>(person.id) <= contacts;
+        person.journal = contact ? 1 : 0;
+        person.knowledge = contact ? 1 : 0;
         person.affinity = 30 + static_cast<int32_t>(person.id % 50);
     }
     for (uint32_t k = 1; k <= 8; ++k) world.connections.push_back(Connection{kSelected, kSelected + k, k % 3});
@@ -36,7 +38,7 @@ void PrepareFullWorld() {
 }
 
 void RebuildPage(benchmark::State& state, uint32_t page, uint32_t subTab) {
-    PrepareFullWorld();
+    PrepareFullWorld(state.range(0));
     PhoneState phone;
     phone.page = page;
     phone.subTab = subTab;
@@ -56,8 +58,8 @@ void Journal(benchmark::State& state) { RebuildPage(state, PAGE_JOURNAL, 0); }
 
 }  // namespace
 
-BENCHMARK(ContactNetworkTab)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ContactFamilyTab)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ContactActions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(AskPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Journal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactNetworkTab)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactFamilyTab)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactActions)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AskPage)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Journal)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
