@@ -27,8 +27,9 @@ protected:
 TEST_F(ContactPagesTest, TheInfoTabShowsNameTabJobSexAndTheActionsHint) {
     AddContact(1);
     DrawList list = ShownTab(TAB_INFO, 1);
+    const std::string name = NameOf(1);
     const TextCase texts[] = {
-        {"Stranger", 41, 196, 248, 16, ALIGN_LEFT, kInk},  // the name not yet learned
+        {name.c_str(), 41, 196, 248, 16, ALIGN_LEFT, kInk},
         {"\xE2\x80\xB9 Info \xE2\x80\xBA", 41, 216, 248, 11, ALIGN_CENTRE, kInk},
         {"Job unknown", 41, 238, 248, 14, ALIGN_LEFT, kInk},
         {"Female", 41, 262, 248, 14, ALIGN_LEFT, kInk},
@@ -44,7 +45,7 @@ TEST_F(ContactPagesTest, TheInfoTabShowsNameTabJobSexAndTheActionsHint) {
 
 TEST_F(ContactPagesTest, TheFamilyTabShowsLearnedRelativesAndUnknownOnes) {
     PersonRecord& person = AddContact(1);
-    person.knowledge = (1u << 4) | (1u << 7);  // the father and the children learned
+    person.knowledge |= (1u << 4) | (1u << 7);  // the father and the children learned
     const FamilyView family = BuildFamilyView(person);
     ASSERT_TRUE(family[0].children.empty());  // a single woman's family has no child
     DrawList list = ShownTab(TAB_FAMILY, 1);
@@ -59,10 +60,10 @@ TEST_F(ContactPagesTest, TheFamilyTabShowsLearnedRelativesAndUnknownOnes) {
 
     // Married to CJ, with their child born: the child row names CJ's child
     // whatever CJ learned, and the marriage line follows.
-    person.knowledge = 0;
+    person.knowledge = 1;
     person.pregnancy = 2;
     person.romanceLevel = 3;
-    person.commitment = COMMIT_MARRIED;
+    SetCommitment(person, COMMIT_MARRIED);
     list = ShownTab(TAB_FAMILY, 1);
     const DrawText* child = FindText(list, "Child: Alex Johnson");
     if (child == nullptr) child = FindText(list, "Child: Morgan Johnson");
@@ -134,7 +135,7 @@ TEST_F(ContactPagesTest, TheNetworkTabScrollsOverThePersonsConnections) {
 
 TEST_F(ContactPagesTest, TheNetworkTabNamesARelativeCjHasLearnedOf) {
     PersonRecord& root = AddContact(1);
-    root.knowledge = 1u << 3;  // her mother learned
+    root.knowledge |= 1u << 3;  // her mother learned
     PersonRecord& mother = AddPersonRecord(world, 1);
     mother.familyRoot = 1;
     mother.familyRole = ROLE_MOTHER;
@@ -144,7 +145,7 @@ TEST_F(ContactPagesTest, TheNetworkTabNamesARelativeCjHasLearnedOf) {
     const std::string name = BuildFamilyView(world.persons[1])[0].name;
     ExpectText(list, {("Mother: " + name).c_str(), 59, 239, 230, 12, ALIGN_LEFT, kInk});
 
-    world.persons[0].knowledge = 0;
+    world.persons[0].knowledge = 1;
     ExpectText(ShownTab(TAB_NETWORK, 1), {"Mother: unknown", 59, 239, 230, 12, ALIGN_LEFT, kInk});
 }
 
@@ -171,7 +172,7 @@ TEST_F(ContactPagesTest, TheRomanceTabMovesDownForCjsSpouse) {
     person.nightsTogether = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        person.commitment = c.commitment;
+        SetCommitment(person, c.commitment);
         person.pregnancy = c.pregnancy;
         DrawList list = ShownTab(TAB_ROMANCE_FAMILY, 1);
         ExpectText(list, {"\xE2\x80\xB9 Your family \xE2\x80\xBA", 41, 216, 248, 11, ALIGN_CENTRE, kInk});
@@ -225,7 +226,8 @@ TEST_F(ContactPagesTest, TheActionMenuScrollsFiveRowsAndNamesThePerson) {
     person.romanceLevel = 1;  // the relationship row joins: seven rows
     phoneState.cursor = 6;
     DrawList list = Shown(PAGE_ACTIONS, 1);
-    ExpectText(list, {"Stranger", 41, 195, 248, 12, ALIGN_LEFT, kInk});
+    const std::string name = NameOf(1);
+    ExpectText(list, {name.c_str(), 41, 195, 248, 12, ALIGN_LEFT, kInk});
     const TextCase rows[] = {
         {"Invite to meet", 44, 219, 244, 14, ALIGN_LEFT, kInk},
         {"Ask a favor", 44, 243, 244, 14, ALIGN_LEFT, kInk},
@@ -240,7 +242,7 @@ TEST_F(ContactPagesTest, TheActionMenuScrollsFiveRowsAndNamesThePerson) {
     // The activity plan without a person: its four rows, no name.
     phoneState.cursor = 1;
     list = Shown(PAGE_ACTIVITY_PLAN, 0);
-    EXPECT_EQ(FindText(list, "Stranger"), nullptr);
+    EXPECT_EQ(FindText(list, name), nullptr);
     ExpectText(list, {"Eat together", 44, 219, 244, 14, ALIGN_LEFT, kInk});
     ExpectText(list, {"Play pool", 44, 243, 244, 14, ALIGN_LEFT, kLcd});
     ExpectText(list, {"Take a walk", 44, 291, 244, 14, ALIGN_LEFT, kInk});
@@ -261,9 +263,8 @@ TEST_F(ContactPagesTest, GiftAndRequestConfirmationsWrapTheirQuestion) {
     for (const TextCase& c : gift) ExpectText(list, c);
     EXPECT_EQ(CountRects(list, {"highlight", 36, 312, 260, 25, kBar}), 1u);
 
-    // A request that is not pending: the refusal, both choices kept.
+    // No request pending: the refusal, both choices kept.
     phoneState.cursor = 0;
-    world.activeRequest = ActiveRequest{1, REQUEST_LEND, 0, REQUEST_NONE, 120, 0};
     list = Shown(PAGE_REQUEST, 1);
     const TextCase request[] = {
         {"This request is no longer", 41, 197, 248, 12, ALIGN_LEFT, kInk},
@@ -292,9 +293,9 @@ TEST_F(ContactPagesTest, TheRelationshipPageOffersTheNextStepOfTheCommitment) {
     phoneState.cursor = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        person.commitment = c.commitment;
+        SetCommitment(person, c.commitment);
         DrawList list = Shown(PAGE_RELATIONSHIP, 1);
-        ExpectText(list, {"Stranger", 41, 197, 248, 15, ALIGN_LEFT, kInk});
+        ExpectText(list, {NameOf(1).c_str(), 41, 197, 248, 15, ALIGN_LEFT, kInk});
         ExpectText(list, {c.explanation, 41, 249, 248, 10, ALIGN_LEFT, kInk});
         ExpectText(list, {"Talk about us", 44, 293, 244, 12, ALIGN_LEFT, kInk});
         ExpectText(list, {c.step, 44, 316, 244, 12, ALIGN_LEFT, kLcd});
@@ -306,7 +307,7 @@ TEST_F(ContactPagesTest, TheRelationshipPageOffersTheNextStepOfTheCommitment) {
 TEST_F(ContactPagesTest, TheConfirmationAsksAboutTheStepTakenWhenThePageOpened) {
     PersonRecord& person = AddContact(1);
     person.romanceLevel = 3;
-    person.commitment = COMMIT_ENGAGED;
+    SetCommitment(person, COMMIT_ENGAGED);
     // Select on the second row of the relationship page keeps the commitment
     // and opens the confirmation.
     phoneState.cursor = 1;
@@ -316,7 +317,7 @@ TEST_F(ContactPagesTest, TheConfirmationAsksAboutTheStepTakenWhenThePageOpened) 
     ASSERT_EQ(phoneState.commitmentSnapshot, COMMIT_ENGAGED);
     // The commitment changes while the question shows: the question stays
     // the booking, the step the confirmation will take.
-    person.commitment = COMMIT_MARRIED;
+    SetCommitment(person, COMMIT_MARRIED);
     DrawList list = Shown(PAGE_RELATIONSHIP_CONFIRM, 1);
     const TextCase texts[] = {
         {"Book the wedding at the", 41, 197, 248, 12, ALIGN_LEFT, kInk},
@@ -348,7 +349,7 @@ TEST_F(ContactPagesTest, PersonalAndPeacePagesShowTheStanceAndTheirChoices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         DrawList list = Shown(c.page, 1);
-        ExpectText(list, {"Stranger", 41, 196, 248, 14, ALIGN_LEFT, kInk});
+        ExpectText(list, {NameOf(1).c_str(), 41, 196, 248, 14, ALIGN_LEFT, kInk});
         ExpectText(list, {"Holds no grudge", 41, 222, 248, 12, ALIGN_LEFT, kInk});
         ExpectText(list, {"Life as usual", 41, 244, 248, 11, ALIGN_LEFT, kInk});
         for (int i = 0; i < 3; ++i) {

@@ -26,6 +26,7 @@ TEST_F(JournalNewsTest, TheJournalShowsTheWeekHonorAndPeople) {
     AddContact(0, 10);
     AddContact(0, 12).blocked = 1;  // not counted
     DrawList list = Shown(PAGE_JOURNAL);
+    const std::string best = "Best friend: " + NameOf(1);
     const TextCase texts[] = {
         {"\xE2\x80\xB9 Journal \xE2\x80\xBA", 38, 157, 256, 18, ALIGN_CENTRE, kInk},
         {"This week", 41, 194, 150, 12, ALIGN_LEFT, kInk},
@@ -34,7 +35,7 @@ TEST_F(JournalNewsTest, TheJournalShowsTheWeekHonorAndPeople) {
         {"Helped: 1", 170, 211, 120, 11, ALIGN_LEFT, kInk},
         {"Outings: 4", 41, 228, 125, 11, ALIGN_LEFT, kInk},
         {"Robbed: 2", 170, 228, 120, 11, ALIGN_LEFT, kInk},
-        {"Best friend: Stranger", 41, 245, 248, 11, ALIGN_LEFT, kInk},
+        {best.c_str(), 41, 245, 248, 11, ALIGN_LEFT, kInk},
         {"Worst enemy: nobody", 41, 262, 248, 11, ALIGN_LEFT, kInk},
         {"Contacts: 2", 41, 279, 248, 11, ALIGN_LEFT, kInk},
         {"No neighborhood knows you yet.", 41, 296, 248, 11, ALIGN_LEFT, kInk},
@@ -80,16 +81,16 @@ TEST_F(JournalNewsTest, TheJournalTellsTheNextBirthdayOfAFondContact) {
     struct Case {
         const char* name;
         uint32_t day;
-        const char* line;
+        std::string line;
     };
     const Case cases[] = {
-        {"today", birthday, "Birthday today: Stranger"},
-        {"in five days", (birthday + 55) % 60, "Next birthday: Stranger (5)"},
+        {"today", birthday, "Birthday today: " + NameOf(1)},
+        {"in five days", (birthday + 55) % 60, "Next birthday: " + NameOf(1) + " (5)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.clock = c.day * 1440ull + 600;  // 10:00 of that day
-        ExpectText(Shown(PAGE_JOURNAL), {c.line, 41, 313, 248, 11, ALIGN_LEFT, kInk});
+        ExpectText(Shown(PAGE_JOURNAL), {c.line.c_str(), 41, 313, 248, 11, ALIGN_LEFT, kInk});
     }
     person.blocked = 1;  // no longer available
     DrawList list = Shown(PAGE_JOURNAL);
@@ -97,8 +98,9 @@ TEST_F(JournalNewsTest, TheJournalTellsTheNextBirthdayOfAFondContact) {
 }
 
 TEST_F(JournalNewsTest, ANewsEntryShowsItsDayAndTime) {
-    AddContact(0, 0).knowledge = 1;  // named contacts make news
-    AddContact(0, 0).knowledge = 1;
+    AddContact(0, 0);  // named contacts make news
+    AddContact(0, 0);
+    world.clock = 4000;
     // Minute 3005 is day 3 (3005 div 1440 = 2, plus 1) at 2:05.
     world.storyNews.push_back(StoryNews{1, 1, 0, 3, 3005});
     world.nextStoryId = 2;

@@ -2,9 +2,12 @@
 // next frame of the running game.
 #pragma once
 
+#include <string>
+
 #include "phone_fixture.h"
 #include "plugin/render_frame.h"
 #include "runtime/language_catalog.h"
+#include "world/households.h"
 
 class ShownPageTest : public PhoneTest {
 protected:
@@ -17,12 +20,24 @@ protected:
         languageIndex = 0;
         PhoneTest::TearDown();
     }
-    // A journal person of the bound world.
+    // A journal person of the bound world: CJ knows the name.
     static PersonRecord& AddContact(uint8_t female, int32_t affinity = 0) {
         PersonRecord& person = AddPersonRecord(world, female);
         person.journal = 1;
+        person.knowledge = 1;
         person.affinity = affinity;
         return person;
+    }
+    // The person's name as the phone shows it (the household's generated name).
+    static std::string NameOf(uint32_t id) { return TextForKey(PersonDisplayName(world.persons[id - 1])); }
+    // A commitment to CJ with the times and venue the World keeps with it:
+    // together, engaged and married from the first minute, booked at venue 1.
+    static void SetCommitment(PersonRecord& person, uint32_t commitment) {
+        person.commitment = commitment;
+        person.partnerSince = commitment != 0 ? 1 : 0;
+        person.engagedAt = commitment != 0 ? 1 : 0;
+        person.marriedAt = commitment == 3 ? 1 : 0;
+        person.ceremonyVenue = commitment == 2 ? 1 : 0;
     }
     // The list the render frame builds for the page in the next frame.
     static DrawList Shown(uint32_t page, uint32_t selectedId) {
