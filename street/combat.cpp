@@ -69,7 +69,7 @@ host::HostAddress EngagedTarget(const host::HostPool& pool, host::HostAddress ma
     for (int32_t slot = 1; slot <= kPlugInPrimarySlot; ++slot) {
         const host::HostAddress task = host::HostPrimaryTask(manager, slot);
         if (task == 0 || host::HostTaskType(task) != kAttackTaskType) continue;
-        const host::HostAddress target = host::HostTaskTarget(task);
+        const host::HostAddress target = host::HostAttackTaskTarget(task);
         if (target != 0 && target == player) return target;
         const int32_t index = PedPoolIndexOf(pool, target);
         if (index >= 0 && LivePedAt(pool, index) != 0 && IsGangType(host::HostPedType(target))) return target;

@@ -10,6 +10,7 @@
 namespace ga = game_addresses;
 using game_memory::Function;
 using game_memory::Read;
+using game_memory::Write;
 
 namespace {
 
@@ -59,6 +60,10 @@ int32_t HostTaskType(HostAddress task) {
 
 HostAddress HostTaskTarget(HostAddress task) { return task == 0 ? 0 : Read<uint32_t>(task + ga::kTaskTargetOffset); }
 
+HostAddress HostAttackTaskTarget(HostAddress task) {
+    return task == 0 ? 0 : Read<uint32_t>(task + ga::kAttackTaskTargetOffset);
+}
+
 void HostFlushPedTasks(HostAddress ped) {
     if (ped == 0) return;
     const uint32_t intelligence = Read<uint32_t>(ped + ga::kPedIntelligenceOffset);
@@ -71,6 +76,15 @@ void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
 
 void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     if (taskManager != 0) Function<SetSecondaryTaskFn>(ga::kSetSecondaryTaskFunction)(taskManager, task, slot);
+}
+
+void HostReleaseTaskAnimation(HostAddress task) {
+    if (task == 0) return;
+    const uint32_t association = Read<uint32_t>(task + ga::kTaskAnimationOffset);
+    if (association == 0) return;
+    const uint16_t flags = Read<uint16_t>(association + ga::kAnimationFlagsOffset);
+    Write<uint16_t>(association + ga::kAnimationFlagsOffset,
+                    static_cast<uint16_t>((flags & ~ga::kAnimationFlagsCleared) | ga::kAnimationFlagsSet));
 }
 
 HostAddress HostNewGestureTask(int32_t gestureKind) {
