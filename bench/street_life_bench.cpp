@@ -5,6 +5,8 @@
 // and the scans behind a side request's and an ambush's start.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_world.h"
+
 #include <filesystem>
 
 #include "runtime/host/os.h"
@@ -24,15 +26,8 @@ namespace {
 constexpr int32_t kStreetPeds = 139;
 
 void PrepareFullStreet() {
-    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-street-bench";
-    sim::StartProcess(root);
-    sim::StartStockPlugin();
-    sim::RunFrames(1);
-    while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
-    world.connections.reserve(kMaxConnections);
-    for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
-        world.connections.push_back(Connection{i % 30000 + 1, (i * 7) % 30000 + 1, i % 7});
-    }
+    StartBenchProcess("mirevale-street-bench");
+    FillLargestWorld();
     for (int32_t i = 0; i < kStreetPeds; ++i) {
         sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 2.0f - 11.0f,
                              static_cast<float>(i / 12) * 2.0f + 3.0f, 0.0f);

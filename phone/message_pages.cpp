@@ -1,6 +1,7 @@
 #include "phone/message_pages.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,13 @@
 #include "phone/phone_display.h"
 #include "phone/phone_rows.h"
 #include "phone/requests.h"
+#include "phone/romance.h"
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
 #include "world/districts.h"
+#include "world/life_periods.h"
 #include "world/person_queries.h"
+#include "world/social_predicates.h"
 
 using namespace phone_colours;
 
@@ -131,6 +135,66 @@ void AddNewsPage(DrawList& list, const World& world, const PhoneState& state, ui
     AddPhoneText(list, 41, 335, 248, 10, counter, ALIGN_CENTRE, kInk);
 }
 
+// Counters of the week record the journal shows.
+enum WeekCounter : size_t { WEEK_MET = 0, WEEK_HELPED = 1, WEEK_ROBBED = 2, WEEK_OUTINGS = 3 };
+// The birthday line names a contact whose birthday is fewer days away.
+constexpr uint32_t kBirthdayHorizonDays = 60;
+constexpr int32_t kBirthdayMinAffinity = 20;
+
+std::string Counted(const char* key, uint32_t count) { return TextWithArgument(key, std::to_string(count)); }
+
+// The district whose mood is strongest either way (the first on ties), and its mood.
+std::string DistrictLine(const World& world) {
+    size_t strongest = 0;
+    for (size_t d = 1; d < world.districtMood.size(); ++d) {
+        if (std::abs(world.districtMood[d]) > std::abs(world.districtMood[strongest])) strongest = d;
+    }
+    const int32_t mood = world.districtMood[strongest];
+    if (mood == 0) return TextForKey("LIFE_NO_DISTRICT");
+    return TextForKey(DistrictNameKey(static_cast<uint32_t>(strongest))) + ": " + TextForKey(DistrictMoodKey(mood));
+}
+
+// The available, fond contact whose birthday comes first; "" when none is near.
+std::string BirthdayLine(const World& world) {
+    uint32_t found = 0;
+    uint32_t days = kBirthdayHorizonDays;
+    for (const PersonRecord& person : world.persons) {
+        if (!IsContactAvailable(person, kBirthdayMinAffinity)) continue;
+        const uint32_t until = DaysUntilBirthday(world, person);
+        if (until < days) {
+            days = until;
+            found = person.id;
+        }
+    }
+    if (found == 0) return {};
+    const std::string name = PersonNameOrNobody(world, found);
+    if (days == 0) return TextWithArgument("LIFE_BDAY_TODAY", name);
+    return TextWithArgument("LIFE_BDAY_SOON", name) + " (" + std::to_string(days) + ")";
+}
+
+void AddJournalPage(DrawList& list, const World& world) {
+    const WeekStats week = CurrentWeekRecord(world);
+    AddPhoneText(list, 41, 194, 150, 12, "LIFE_WEEK_HEAD", ALIGN_LEFT, kInk);
+    AddPhoneText(list, 170, 194, 120, 12, TextWithArgument("LIFE_HONOR", std::to_string(world.honor)), ALIGN_RIGHT,
+                 kInk);
+    AddPhoneText(list, 41, 211, 125, 11, Counted("LIFE_MET", week.counters[WEEK_MET]), ALIGN_LEFT, kInk);
+    AddPhoneText(list, 170, 211, 120, 11, Counted("LIFE_HELPED", week.counters[WEEK_HELPED]), ALIGN_LEFT, kInk);
+    AddPhoneText(list, 41, 228, 125, 11, Counted("LIFE_OUTINGS", week.counters[WEEK_OUTINGS]), ALIGN_LEFT, kInk);
+    AddPhoneText(list, 170, 228, 120, 11, Counted("LIFE_ROBBED", week.counters[WEEK_ROBBED]), ALIGN_LEFT, kInk);
+    AddPhoneRect(list, 37, 242, 258, 1, kBar);
+    const std::string best = TextWithArgument("LIFE_BEST", PersonNameOrNobody(world, BestFriendId(world)));
+    AddPhoneText(list, 41, 245, 248, 11, best, ALIGN_LEFT, kInk);
+    const std::string enemy = TextWithArgument("LIFE_ENEMY", PersonNameOrNobody(world, FindWorstEnemy(world)));
+    AddPhoneText(list, 41, 262, 248, 11, enemy, ALIGN_LEFT, kInk);
+    const uint32_t partner = FindPartnerId(world);
+    const std::string third = partner != 0 ? TextWithArgument("LIFE_PARTNER", PersonNameOrNobody(world, partner))
+                                           : Counted("LIFE_CONTACTS", CountContacts(world));
+    AddPhoneText(list, 41, 279, 248, 11, third, ALIGN_LEFT, kInk);
+    AddPhoneText(list, 41, 296, 248, 11, DistrictLine(world), ALIGN_LEFT, kInk);
+    const std::string birthday = BirthdayLine(world);
+    if (!birthday.empty()) AddPhoneText(list, 41, 313, 248, 11, birthday, ALIGN_LEFT, kInk);
+}
+
 }  // namespace
 
 bool IsMessagePage(uint32_t page) {
@@ -159,8 +223,9 @@ void AddMessagePageBody(DrawList& list, const World& world, const PhoneState& st
             return AddNewsPage(list, world, state, 0);
         case PAGE_HISTORY:
             return AddNewsPage(list, world, state, state.selectedId);
+        case PAGE_JOURNAL:
+            return AddJournalPage(list, world);
         default:
-            // The week's journal waits on the week record and the district moods.
             return;
     }
 }

@@ -87,10 +87,7 @@ void AddTitle(DrawList& list, const World& world, const PhoneState& state) {
 }
 
 void AddWrapped(DrawList& list, std::string_view key, float y, float step, float size) {
-    std::vector<std::string> lines = WrapTextLines(TextForKey(key), kWrapColumns);
-    for (size_t i = 0; i < lines.size() && i < kMaxWrappedLines; ++i) {
-        AddPhoneText(list, 41, y + step * static_cast<float>(i), 248, size, lines[i], ALIGN_LEFT, kInk);
-    }
+    AddPhoneWrapped(list, TextForKey(key), kWrapColumns, kMaxWrappedLines, y, step, size);
 }
 
 void AddEmptyLine(DrawList& list, const char* key) { AddPhoneText(list, 41, 227, 248, 17, key, ALIGN_CENTRE, kInk); }
@@ -200,11 +197,7 @@ void AddControlsPage(DrawList& list, const PhoneState& state) {
 void AddProfileImportPage(DrawList& list, const PhoneState& state) {
     AddWrapped(list, "PROFILE_IMPORT_CONFIRM", 197, 16, 12);
     static constexpr const char* kChoices[2] = {"REL_CONFIRM_YES", "CONFIRM_CANCEL"};
-    for (uint32_t i = 0; i < 2; ++i) {
-        float y = 301.0f + 24.0f * i;
-        Rgba colour = PhoneRowColour(list, state.cursor == i, 36, y - 1, 260, 24);
-        AddPhoneText(list, 44, y, 244, 13, kChoices[i], ALIGN_LEFT, colour);
-    }
+    AddPhoneChoices(list, kChoices, 2, state.cursor, PhoneChoiceLayout{301, 24, 24, 13});
 }
 
 void AddBody(DrawList& list, const World& world, const PhoneState& state) {
@@ -278,6 +271,23 @@ Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w,
     if (!highlighted) return kInk;
     AddPhoneRect(list, x, y, w, h, kBar);
     return kLcd;
+}
+
+void AddPhoneWrapped(DrawList& list, std::string_view text, int32_t columns, size_t maxLines, float y, float step,
+                     float size) {
+    std::vector<std::string> lines = WrapTextLines(text, columns);
+    for (size_t i = 0; i < lines.size() && i < maxLines; ++i) {
+        AddPhoneText(list, 41, y + step * static_cast<float>(i), 248, size, lines[i], ALIGN_LEFT, kInk);
+    }
+}
+
+void AddPhoneChoices(DrawList& list, const char* const* keys, uint32_t count, uint32_t cursor,
+                     const PhoneChoiceLayout& layout) {
+    for (uint32_t i = 0; i < count; ++i) {
+        float y = layout.y + layout.step * static_cast<float>(i);
+        Rgba colour = PhoneRowColour(list, cursor == i, 36, y - 1, 260, layout.highlight);
+        AddPhoneText(list, 44, y, 244, layout.size, keys[i], ALIGN_LEFT, colour);
+    }
 }
 
 uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible) { return cursor < visible ? 0 : cursor - visible + 1; }

@@ -37,6 +37,17 @@ void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size,
 std::string PersonNameOrNobody(const World& world, uint32_t id);
 // The highlight of the cursor row when highlighted; the colour of its texts.
 Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w, float h);
+// A long text wrapped at `columns`, up to maxLines lines from (41, y), one
+// every `step` units, 248 wide, left-aligned, ink.
+void AddPhoneWrapped(DrawList& list, std::string_view text, int32_t columns, size_t maxLines, float y, float step,
+                     float size);
+// A short list of choices: row i at y + step * i, its highlight (36, y - 1,
+// 260 x highlight) on the cursor row, its key at 44, y, 244 wide.
+struct PhoneChoiceLayout {
+    float y, step, highlight, size;
+};
+void AddPhoneChoices(DrawList& list, const char* const* keys, uint32_t count, uint32_t cursor,
+                     const PhoneChoiceLayout& layout);
 // The first of `visible` rows shown so that the cursor row is among them.
 uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible);
 // The page is the meetings list or one meeting (the render frame adds the

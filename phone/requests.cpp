@@ -34,6 +34,17 @@ bool IsRequestPendingFrom(const World&, uint32_t) {
     return false;
 }
 
+const char* RequestMailKey(uint32_t kind) {
+    switch (kind) {
+        case REQUEST_RIDE:
+            return "MAIL_REQ_RIDE";
+        case REQUEST_TALK:
+            return "MAIL_REQ_TALK";
+        default:
+            return "MAIL_REQ_LEND";
+    }
+}
+
 void GiveBirthdayGift(host::HostAddress) {
     // Will hand over the gift, pay for it and record the person's thanks.
 }

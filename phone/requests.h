@@ -16,6 +16,8 @@ bool CompleteRequest(World& world, uint32_t kind, uint32_t identityId);
 bool CanGiveBirthdayGift(const World& world, uint32_t identityId);
 // The person's request is asked and waits for CJ's answer.
 bool IsRequestPendingFrom(const World& world, uint32_t identityId);
+// The mail key of a request kind: a ride, a talk, else a loan.
+const char* RequestMailKey(uint32_t kind);
 // CJ gives the selected contact the birthday gift.
 void GiveBirthdayGift(host::HostAddress player);
 // CJ accepts the selected contact's pending request.

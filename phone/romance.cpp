@@ -14,6 +14,21 @@ std::string RelationshipStatusLabel(const PersonRecord&) {
     return {};
 }
 
+std::string RelationshipStatusKey(const PersonRecord&) {
+    // Will name the relationship's stage for the phone, from a known face to a spouse.
+    return {};
+}
+
+std::string ProposalBlockReason(const World&, const PersonRecord&) {
+    // Will tell what a proposal still lacks: a partner, trust or time.
+    return {};
+}
+
+uint32_t FindPartnerId(const World&) {
+    // Will find the living person CJ is with or married to.
+    return 0;
+}
+
 void HandleRelationshipAction(host::HostAddress) {
     // Will take the confirmed relationship step: proposal, ceremony or separation.
 }

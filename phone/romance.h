@@ -15,6 +15,12 @@ bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host
                       PersonRecord& person);
 // The relationship status shown under a person's name ("" none).
 std::string RelationshipStatusLabel(const PersonRecord& person);
+// The phone's key for the person's place in CJ's love life.
+std::string RelationshipStatusKey(const PersonRecord& person);
+// Why CJ may not propose to the person yet, a text key; "" when nothing stands in the way.
+std::string ProposalBlockReason(const World& world, const PersonRecord& person);
+// CJ's partner or spouse, 0 none.
+uint32_t FindPartnerId(const World& world);
 // Carries out the relationship step confirmed on the phone.
 void HandleRelationshipAction(host::HostAddress player);
 // The person is free to start a family with CJ (single, or CJ's partner).

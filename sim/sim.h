@@ -75,6 +75,19 @@ struct Ped {
     std::array<host::HostAddress, kTaskSlots> secondaryTasks{};
     uint8_t fightFlagByte = 0;
     std::array<uint32_t, host::kPedFightDwordCount> fightDwords{};
+    // +0x46E, +0x46F, +0x719, +0x71A in the order of host::PedCombatByte.
+    std::array<uint8_t, host::kPedCombatByteCount> combatBytes{};
+    // The plug-in's writes to the behaviour fields it must give back: the
+    // four combat bytes, then the two hostility masks (fields 0..5). For each,
+    // the bits the plug-in owns as the game had them before the plug-in's
+    // first write (or as the game changed them since), and the value the
+    // plug-in wrote last.
+    struct PluginWrite {
+        bool written = false;
+        uint32_t gameBits = 0;
+        uint32_t lastWritten = 0;
+    };
+    std::array<PluginWrite, 6> pluginWrites{};
     uint32_t creatorChanges = 0;       // calls of the game's creator setter
     host::HostAddress lookTarget = 0;  // what the ped turned its head to
     int32_t lookMs = 0;
@@ -153,8 +166,12 @@ struct Task {
     int32_t argument = 0;          // gesture kind, duration in ms or door
     host::HostAddress target = 0;  // attack target, flee threat or the car to get into
     host::HostVec3 point;          // go-to point
-    bool placed = false;           // set into a slot at least once
-    bool disposed = false;         // the game dropped it from its slot
+    // The constructor's arguments after the duration, as it was given them
+    // (attack: 0, 0, 100, 0 or 0, 350, 80, 0; flee: 1, distance, 1000 or 500,
+    // 1.0).
+    std::array<float, 4> extras{};
+    bool placed = false;    // set into a slot at least once
+    bool disposed = false;  // the game dropped it from its slot
     // The flag word of the animation a gesture plays (its association);
     // other tasks play none.
     bool animation = false;
@@ -399,6 +416,18 @@ void AddStockHouseEntrances();
 // The game gives a ped a task of its own, in a primary or secondary slot.
 host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type);
 host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type);
+// The game's own fight: a task of `type` (1000..1034 are the game's combat
+// tasks) aimed at `target` in a primary slot of the ped.
+host::HostAddress GiveGameAttack(int32_t ped, int32_t slot, int32_t type, host::HostAddress target);
+// Behaviour fields of live peds that still hold a value the plug-in wrote in
+// place of the game's (the four combat bytes and the bits 0x101 of the two
+// hostility masks), one "slot N field +0x..." line each; empty when the
+// plug-in gave every one back or the game has changed it since.
+std::vector<std::string> PedFieldsLeftChanged();
+// The combat bytes come first among the tracked behaviour fields; a plug-in
+// write to one of them is noted with the value it replaced.
+constexpr size_t kCombatFieldCount = host::kPedCombatByteCount;
+void NotePluginWrite(Ped& ped, size_t field, uint32_t current, uint32_t value);
 // Tasks taken from the allocator that were never set into a slot.
 size_t UnplacedTaskCount();
 // Path nodes, stored in the area the game's 8 x 8 grid of 750 m squares over

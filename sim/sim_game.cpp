@@ -117,6 +117,40 @@ Field FieldAt(Object* (*at)(host::HostAddress), host::HostAddress address, Field
     return object ? object->*field : none;
 }
 
+// The bits of each behaviour field that the plug-in changes and gives back:
+// the four combat bytes, then the two hostility masks.
+constexpr std::array<uint32_t, 6> kPluginOwnedBits = {0x48, 0x02, 0xFF, 0xFF, 0x101, 0x101};
+constexpr std::array<const char*, 6> kPluginFieldNames = {"+0x46E", "+0x46F", "+0x719", "+0x71A", "+0x4EC", "+0x4F0"};
+
+void NotePluginWrite(Ped& ped, size_t field, uint32_t current, uint32_t value) {
+    Ped::PluginWrite& write = ped.pluginWrites[field];
+    const uint32_t owned = kPluginOwnedBits[field];
+    // Owned bits that differ from the plug-in's last write were set by the game.
+    if (!write.written || (current & owned) != (write.lastWritten & owned)) write.gameBits = current & owned;
+    write.written = true;
+    write.lastWritten = value;
+}
+
+std::vector<std::string> PedFieldsLeftChanged() {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < game.peds.size(); ++i) {
+        const Ped& ped = game.peds[i];
+        if (!ped.used) continue;
+        for (size_t field = 0; field < ped.pluginWrites.size(); ++field) {
+            const Ped::PluginWrite& write = ped.pluginWrites[field];
+            if (!write.written) continue;
+            const uint32_t owned = kPluginOwnedBits[field];
+            const uint32_t current = field < kCombatFieldCount
+                                         ? ped.combatBytes[field]
+                                         : ped.fightDwords[field - kCombatFieldCount + host::kPedHostilityMaskA];
+            if ((current & owned) == (write.lastWritten & owned) && (current & owned) != write.gameBits) {
+                out.push_back("slot " + std::to_string(i) + " field " + kPluginFieldNames[field]);
+            }
+        }
+    }
+    return out;
+}
+
 int32_t SpawnAmbientPed(int16_t model, int32_t type, float x, float y, float z) {
     for (size_t i = 0; i < game.peds.size(); ++i) {
         Ped& slot = game.peds[i];
@@ -375,7 +409,26 @@ uint32_t HostPedFightDword(HostAddress ped, int index) {
 
 void HostSetPedFightDword(HostAddress ped, int index, uint32_t value) {
     sim::Ped* p = sim::PedAt(ped);
-    if (p && index >= 0 && index < kPedFightDwordCount) p->fightDwords[static_cast<size_t>(index)] = value;
+    if (!p || index < 0 || index >= kPedFightDwordCount) return;
+    uint32_t& field = p->fightDwords[static_cast<size_t>(index)];
+    if (index == kPedHostilityMaskA || index == kPedHostilityMaskB) {
+        sim::NotePluginWrite(*p, static_cast<size_t>(sim::kCombatFieldCount + index - kPedHostilityMaskA), field,
+                             value);
+    }
+    field = value;
+}
+
+uint8_t HostPedCombatByte(HostAddress ped, int which) {
+    const sim::Ped* p = sim::PedAt(ped);
+    return p && which >= 0 && which < kPedCombatByteCount ? p->combatBytes[static_cast<size_t>(which)] : 0;
+}
+
+void HostSetPedCombatByte(HostAddress ped, int which, uint8_t value) {
+    sim::Ped* p = sim::PedAt(ped);
+    if (!p || which < 0 || which >= kPedCombatByteCount) return;
+    uint8_t& field = p->combatBytes[static_cast<size_t>(which)];
+    sim::NotePluginWrite(*p, static_cast<size_t>(which), field, value);
+    field = value;
 }
 
 HostAddress HostPedModelInstance(HostAddress ped) {

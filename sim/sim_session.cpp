@@ -17,9 +17,13 @@
 #include "runtime/status_banner.h"
 #include "street/ambient_lines.h"
 #include "street/ambushes.h"
+#include "street/combat.h"
 #include "street/fare_directions.h"
+#include "street/gang_attacks.h"
+#include "street/gang_standoffs.h"
 #include "street/robbery.h"
 #include "street/street_actions.h"
+#include "street/traffic.h"
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/registry.h"
@@ -104,6 +108,10 @@ void ResetPluginProcessState() {
     ResetMenuHooksForNewProcess();
     ResetRadarHooksForNewProcess();
     ResetOverlayImagesForNewProcess();
+    ResetGangAttacksForNewProcess();
+    ResetGangStandoffsForNewProcess();
+    ResetCombatForNewProcess();
+    ResetTrafficReactions();
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -40,13 +40,14 @@ host::HostAddress Allocate(TaskKind kind, int32_t type, uint32_t size) {
 
 // A task built by one of the game's constructors, with what it was given.
 host::HostAddress NewTask(TaskKind kind, int32_t type, uint32_t size, int32_t argument, host::HostAddress target = 0,
-                          host::HostVec3 point = {}) {
+                          host::HostVec3 point = {}, std::array<float, 4> extras = {}) {
     const host::HostAddress address = Allocate(kind, type, size);
     if (address != 0) {
         Task& task = G().tasks.back();
         task.argument = argument;
         task.target = target;
         task.point = point;
+        task.extras = extras;
     }
     return address;
 }
@@ -108,6 +109,12 @@ Task* TaskAt(host::HostAddress address) {
 }
 
 host::HostAddress GiveGameTask(int32_t ped, int32_t slot, int32_t type) { return GiveTask(ped, slot, type, false); }
+
+host::HostAddress GiveGameAttack(int32_t ped, int32_t slot, int32_t type, host::HostAddress target) {
+    const host::HostAddress task = GiveTask(ped, slot, type, false);
+    if (Task* t = TaskAt(task)) t->target = target;
+    return task;
+}
 
 host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type) {
     return GiveTask(ped, slot, type, true);
@@ -218,11 +225,29 @@ HostAddress HostNewTimedTask(int32_t durationMs) {
 }
 
 HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs) {
-    return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target);
+    return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target, {}, {0, 0, 100, 0});
+}
+
+HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs) {
+    return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target, {}, {0, 350, 80, 0});
 }
 
 HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
-    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat);
+    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat, {}, {1, 45.0f, 1000, 1.0f});
+}
+
+HostAddress HostNewDodgeTask(HostAddress threat) {
+    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, 3500, threat, {}, {1, 12.0f, 500, 1.0f});
+}
+
+// The simulated tasks keep one target, whatever the task's class.
+HostAddress HostAttackTaskTarget(HostAddress task) { return HostTaskTarget(task); }
+
+void HostFlushPedTasks(HostAddress ped) {
+    sim::Ped* p = sim::PedAt(ped);
+    if (!p || !p->hasIntelligence) return;
+    for (HostAddress& slot : p->primaryTasks) sim::Place(slot, 0);
+    for (HostAddress& slot : p->secondaryTasks) sim::Place(slot, 0);
 }
 
 HostAddress HostNewGoToPointTask(const HostVec3& point) {

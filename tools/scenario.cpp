@@ -486,6 +486,26 @@ Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
     return {};
 }
 
+// honor N: CJ's honor in the World (-100..100); stat N VALUE: one of the
+// game's player statistics (the vitals panel reads 21, 22, 23, 25 and 225).
+Outcome HonorOrStatCommand(Runner&, const Call& call) {
+    int64_t value = 0;
+    if (call.name == "honor") {
+        if (call.words.size() != 1 || !ParseInt(call.words[0], value) || value < -100 || value > 100) {
+            return Error("expects an honor -100..100");
+        }
+        world.honor = static_cast<int32_t>(value);
+        return {};
+    }
+    float stat = 0.0f;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], value) || value < 0 || value > 65535 ||
+        !ParseFloat(call.words[1], stat)) {
+        return Error("expects a statistic 0..65535 and its value");
+    }
+    sim::ScreenState().stats[static_cast<uint16_t>(value)] = stat;
+    return {};
+}
+
 // What the overlay shows now, and what settings.ini holds.
 Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
     if (kind == "shown") {
@@ -500,10 +520,72 @@ Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
     return Outcome{1, "[" + section + "] " + key + " is \"" + found + "\", not \"" + value + "\""};
 }
 
+// The slot of a placed ped, -1 when the scenario placed none of that name.
+int32_t PlacedPed(Runner& runner, const std::string& name) {
+    return runner.peds.count(name) != 0 ? runner.peds[name] : -1;
+}
+
+// hostile NAME: the ped's gang hates CJ: its type's relation row names the
+// player, and its own two hostility masks hold bits 0x101 (the player and
+// his gang).
+Outcome HostileCommand(Runner& runner, const Call& call) {
+    const int32_t slot = call.words.size() == 1 ? PlacedPed(runner, call.words[0]) : -1;
+    if (slot < 0) return Error("expects the name of a placed ped");
+    sim::Game& game = sim::GameState();
+    sim::Ped& ped = game.peds[static_cast<size_t>(slot)];
+    if (ped.type < 0 || ped.type >= static_cast<int32_t>(game.pedTypeRelations.size())) {
+        return Error("the ped's type has no relation row");
+    }
+    game.pedTypeRelations[static_cast<size_t>(ped.type)].atPlus12 |= 0x1;
+    ped.fightDwords[host::kPedHostilityMaskA] |= 0x101;
+    ped.fightDwords[host::kPedHostilityMaskB] |= 0x101;
+    return {};
+}
+
+// arm NAME WEAPON: the ped holds a weapon type in its current slot.
+Outcome ArmCommand(Runner& runner, const Call& call) {
+    int64_t weapon = 0;
+    const int32_t slot = call.words.size() == 2 ? PlacedPed(runner, call.words[0]) : -1;
+    if (slot < 0 || !ParseInt(call.words[1], weapon) || weapon < 0 || weapon > 46) {
+        return Error("expects NAME WEAPON");
+    }
+    sim::Ped& ped = sim::GameState().peds[static_cast<size_t>(slot)];
+    ped.weapons[2] = static_cast<int32_t>(weapon);
+    ped.currentWeaponSlot = 2;
+    return {};
+}
+
+// fight NAME: the game sends the ped at CJ with its own combat task.
+Outcome FightCommand(Runner& runner, const Call& call) {
+    const int32_t slot = call.words.size() == 1 ? PlacedPed(runner, call.words[0]) : -1;
+    if (slot < 0 || sim::GameState().playerIndex < 0) return Error("expects the name of a placed ped and a player");
+    constexpr int32_t kGameCombatTask = 1000;
+    sim::GiveGameAttack(slot, 1, kGameCombatTask, sim::PedAddress(sim::GameState().playerIndex));
+    return {};
+}
+
+// speed CAR VX VY: the car's speed vector in metres per second (the game
+// keeps it per frame step, a fiftieth of a second).
+Outcome SpeedCommand(Runner& runner, const Call& call) {
+    float v[2];
+    if (call.words.size() != 3 || runner.cars.count(call.words[0]) == 0 || !ParseFloats(call, 1, 2, v)) {
+        return Error("expects CAR VX VY");
+    }
+    sim::GameState().vehicles[static_cast<size_t>(runner.cars[call.words[0]])].moveSpeed =
+        host::HostVec3{v[0] / 50.0f, v[1] / 50.0f, 0.0f};
+    return {};
+}
+
 Outcome ExpectCommand(Runner& runner, const Call& call) {
     std::string kind = call.words.empty() ? std::string() : call.words[0];
     std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
     text.erase(0, text.find_first_not_of(" \t"));
+    if (kind == "restored") {
+        // No ped keeps a behaviour value the plug-in changed.
+        std::string left;
+        for (const std::string& field : sim::PedFieldsLeftChanged()) left += "\n  " + field;
+        return left.empty() ? Outcome{} : Outcome{1, "fields the plug-in changed and did not give back:" + left};
+    }
     if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
         kind != "banner" && kind != "notice") {
         return Error("unknown expectation " + kind);
@@ -581,6 +663,8 @@ constexpr CommandRow kCommands[] = {
     {"weapon", WeaponCommand},      // weapon TYPE AMMO
     {"money", MoneyOrAreaCommand},  // money N
     {"area", MoneyOrAreaCommand},   // area N
+    {"honor", HonorOrStatCommand},  // honor N
+    {"stat", HonorOrStatCommand},   // stat N VALUE
     {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]
     {"drive", DriveCommand},        // drive NAME
     {"hit", HitCommand},            // hit NAME CAR HEALTH
@@ -588,7 +672,12 @@ constexpr CommandRow kCommands[] = {
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
-    // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE
+    {"hostile", HostileCommand},    // hostile NAME
+    {"arm", ArmCommand},            // arm NAME WEAPON
+    {"fight", FightCommand},        // fight NAME
+    {"speed", SpeedCommand},        // speed CAR VX VY
+    // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
+    // expect restored
     {"expect", ExpectCommand},
 };
 

@@ -145,6 +145,23 @@ void HostSetPlayerWantedLevel(int32_t level);
 void HostPedLookAt(HostAddress ped, HostAddress target, int32_t durationMs);
 // A vehicle's move speed vector (+0x44), game units per frame step.
 HostVec3 HostVehicleMoveSpeed(HostAddress vehicle);
+// The two hostility masks among the fight dwords (+0x4EC and +0x4F0): bit n
+// stands for ped type n, the types the ped treats as enemies.
+constexpr int kPedHostilityMaskA = 2;
+constexpr int kPedHostilityMaskB = 3;
+// The bytes the combat tuner changes and gives back: +0x46E (bits 0x48: the
+// ped holds its position while shooting), +0x46F (bit 0x02: it crouches while
+// shooting; bit 0x01 is the game's own and only read) and the two combat bytes
+// +0x719 and +0x71A that the tuner raises to a floor.
+enum PedCombatByte : int {
+    PED_STANCE_FLAGS = 0,   // +0x46E
+    PED_CROUCH_FLAGS = 1,   // +0x46F
+    PED_COMBAT_BYTE_A = 2,  // +0x719
+    PED_COMBAT_BYTE_B = 3,  // +0x71A
+};
+constexpr int kPedCombatByteCount = 4;
+uint8_t HostPedCombatByte(HostAddress ped, int which);
+void HostSetPedCombatByte(HostAddress ped, int which, uint8_t value);
 // Pointer at 0xC0BBE8 to 32 rows of 20 bytes, one per ped type (0 = none),
 // and the mask words at +12 and +16 of a row. The caller keeps pedType in
 // 0..31.
@@ -168,6 +185,12 @@ HostAddress HostTaskTarget(HostAddress task);
 // and the game disposes of the task a slot held when the slot is changed.
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot);
 void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot);
+// The ped the game's attack task (type 1000) aims at: its word at +0x10;
+// 0 for no task.
+HostAddress HostAttackTaskTarget(HostAddress task);
+// Drops every task the ped runs, the game's way: 0x601420 thiscall on the
+// ped's intelligence (1, 0). Nothing happens without an intelligence.
+void HostFlushPedTasks(HostAddress ped);
 // Lets go of the animation a secondary task plays: when the task's animation
 // association (the pointer at task +8) is set, bit 0x02 of the association's
 // flag word (+0x2E) is cleared and bits 0x18 are set, so the game blends the
@@ -182,8 +205,14 @@ HostAddress HostNewGestureTask(int32_t gestureKind);                    // 0x61A
 HostAddress HostNewTimedTask(int32_t durationMs);                       // 0x48E970, 52 bytes
 HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs);  // 0x620E30, 56 bytes
 HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs);    // 0x65C430, 64 bytes
-HostAddress HostNewGoToPointTask(const HostVec3& point);                // 0x66EA30, 96 bytes
-HostAddress HostNewAttendTask(int32_t durationMs);                      // 0x62F310, 32 bytes
+// The attack an armed gang member runs on its own target: 0x620E30 with
+// (target, duration, 0, 350, 80, 0).
+HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs);
+// A short jump out of a car's way: 0x65C430 with (threat, 1, 12.0, 3500, 500,
+// 1.0), 3500 ms.
+HostAddress HostNewDodgeTask(HostAddress threat);
+HostAddress HostNewGoToPointTask(const HostVec3& point);  // 0x66EA30, 96 bytes
+HostAddress HostNewAttendTask(int32_t durationMs);        // 0x62F310, 32 bytes
 
 // --- vehicles ------------------------------------------------------------------
 

@@ -6,74 +6,14 @@
 #include "phone/messages.h"
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
+#include "display_checks.h"
 #include "phone_fixture.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
 
 namespace {
 
-constexpr Rgba kBody{15, 17, 19, 255};
-constexpr Rgba kShade{40, 43, 46, 255};
-constexpr Rgba kGrey{67, 71, 73, 255};
-constexpr Rgba kLcd{174, 190, 139, 255};
-constexpr Rgba kInk{30, 45, 29, 255};
-constexpr Rgba kBar{58, 78, 44, 255};
-constexpr Rgba kBrand{190, 193, 185, 255};
-constexpr Rgba kDashColour{205, 209, 200, 255};
-constexpr Rgba kOkText{210, 213, 203, 255};
-constexpr Rgba kKeyText{221, 222, 209, 255};
-constexpr Rgba kLed{108, 204, 119, 255};
-
-bool SameColour(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-struct RectCase {
-    const char* name;
-    float x, y, w, h;
-    Rgba colour;
-};
-struct TextCase {
-    const char* text;
-    float x, y, width, size;
-    int32_t align;
-    Rgba colour;
-};
-
-size_t CountRects(const DrawList& list, const RectCase& c) {
-    size_t n = 0;
-    for (const DrawRect& r : list.rects) {
-        n += r.x == c.x && r.y == c.y && r.w == c.w && r.h == c.h && SameColour(r.colour, c.colour) ? 1 : 0;
-    }
-    return n;
-}
-
-const DrawText* FindText(const DrawList& list, const std::string& text) {
-    for (const DrawText& t : list.texts) {
-        if (t.text == text) return &t;
-    }
-    return nullptr;
-}
-
-void ExpectText(const DrawList& list, const TextCase& c) {
-    SCOPED_TRACE(c.text);
-    const DrawText* t = FindText(list, c.text);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->x, c.x);
-    EXPECT_EQ(t->y, c.y);
-    EXPECT_EQ(t->wrapWidth, c.width);
-    EXPECT_EQ(t->size, c.size);
-    EXPECT_EQ(t->align, c.align);
-    EXPECT_TRUE(SameColour(t->colour, c.colour));
-    EXPECT_EQ(t->shadow, 0);
-}
-
-// The texts at one x and size, in drawing order.
-std::vector<const DrawText*> TextsAt(const DrawList& list, float x, float size) {
-    std::vector<const DrawText*> found;
-    for (const DrawText& t : list.texts) {
-        if (t.x == x && t.size == size) found.push_back(&t);
-    }
-    return found;
-}
+using namespace display_checks;
 
 class PhoneDisplayTest : public PhoneTest {
 protected:

@@ -114,6 +114,10 @@ inline constexpr uint32_t kSecondaryTaskSlotsOffset = 0x14;
 inline constexpr int32_t kPrimaryTaskSlotCount = 5;
 inline constexpr int32_t kSecondaryTaskSlotCount = 5;
 
+// The target ped of the game's attack task (type 1000).
+inline constexpr uint32_t kAttackTaskTargetOffset = 0x10;
+// void (bool 1, bool 0), thiscall on a ped's intelligence: drops its tasks.
+inline constexpr uint32_t kFlushPedTasksFunction = 0x601420;
 // A secondary task's animation association (pointer at task +8, 0 = none)
 // and the association's 16-bit flag word; the bits cleared and set to let the
 // animation blend out.
@@ -130,10 +134,12 @@ inline constexpr uint32_t kGestureTaskSize = 32;
 // (duration ms)
 inline constexpr uint32_t kTimedTaskConstructor = 0x48E970;
 inline constexpr uint32_t kTimedTaskSize = 52;
-// (target ped, duration ms, 0, 0, 100, 0)
+// (target ped, duration ms, 0, 0, 100, 0); an armed gang member's own attack
+// passes (target ped, duration ms, 0, 350, 80, 0)
 inline constexpr uint32_t kAttackTaskConstructor = 0x620E30;
 inline constexpr uint32_t kAttackTaskSize = 56;
-// (threat ped, 1, 45.0, duration ms, 1000, 1.0)
+// (threat ped, 1, 45.0, duration ms, 1000, 1.0); the dodge out of a car's
+// way passes (threat ped, 1, 12.0, 3500, 500, 1.0)
 inline constexpr uint32_t kFleeTaskConstructor = 0x65C430;
 inline constexpr uint32_t kFleeTaskSize = 64;
 // (4, GameVector* point, 2.0, 3.0, 2.0, 0, -1, 1)
@@ -228,7 +234,10 @@ inline constexpr uint32_t kPedFightFlagOffset = 0x473;     // uint8, bit 0 touch
 inline constexpr uint32_t kPedFightDwordOffsets[4] = {0x4E0, 0x4E4, 0x4EC, 0x4F0};
 inline constexpr uint32_t kSetPedCreatorFunction = 0x5E47E0;  // thiscall on the ped (state)
 inline constexpr uint32_t kIsFemaleModelFunction = 0x611490;  // cdecl (model) -> bool in AL
-inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;      // 13 slots, weapon type first
+// Bytes of the combat tuner, in the order of host::PedCombatByte: two flag
+// bytes and the two combat bytes after the current weapon slot.
+inline constexpr uint32_t kPedCombatByteOffsets[4] = {0x46E, 0x46F, 0x719, 0x71A};
+inline constexpr uint32_t kPedWeaponSlotsOffset = 0x5A0;  // 13 slots, weapon type first
 inline constexpr uint32_t kPedWeaponSlotSize = 28;
 inline constexpr int32_t kPedWeaponSlotCount = 13;
 inline constexpr uint32_t kPedCurrentWeaponSlotOffset = 0x718;  // uint8

@@ -142,6 +142,16 @@ void HostSetPedFightDword(HostAddress ped, int index, uint32_t value) {
         Write<uint32_t>(ped + ga::kPedFightDwordOffsets[index], value);
 }
 
+uint8_t HostPedCombatByte(HostAddress ped, int which) {
+    if (ped == 0 || which < 0 || which >= kPedCombatByteCount) return 0;
+    return Read<uint8_t>(ped + ga::kPedCombatByteOffsets[which]);
+}
+
+void HostSetPedCombatByte(HostAddress ped, int which, uint8_t value) {
+    if (ped != 0 && which >= 0 && which < kPedCombatByteCount)
+        Write<uint8_t>(ped + ga::kPedCombatByteOffsets[which], value);
+}
+
 HostAddress HostPedModelInstance(HostAddress ped) {
     return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedModelInstanceOffset);
 }

@@ -16,6 +16,7 @@ namespace {
 
 using AllocTaskFn = uint32_t(__cdecl*)(uint32_t size);
 using TaskTypeFn = int32_t(__thiscall*)(uint32_t task);
+using FlushTasksFn = void(__thiscall*)(uint32_t intelligence, int32_t, int32_t);
 using SetPedTaskFn = void(__thiscall*)(uint32_t taskManager, uint32_t task, int32_t slot, int32_t zero);
 using SetSecondaryTaskFn = void(__thiscall*)(uint32_t taskManager, uint32_t task, int32_t slot);
 // Constructors return the object they built (EAX = this).
@@ -59,6 +60,16 @@ int32_t HostTaskType(HostAddress task) {
 
 HostAddress HostTaskTarget(HostAddress task) { return task == 0 ? 0 : Read<uint32_t>(task + ga::kTaskTargetOffset); }
 
+HostAddress HostAttackTaskTarget(HostAddress task) {
+    return task == 0 ? 0 : Read<uint32_t>(task + ga::kAttackTaskTargetOffset);
+}
+
+void HostFlushPedTasks(HostAddress ped) {
+    if (ped == 0) return;
+    const uint32_t intelligence = Read<uint32_t>(ped + ga::kPedIntelligenceOffset);
+    if (intelligence != 0) Function<FlushTasksFn>(ga::kFlushPedTasksFunction)(intelligence, 1, 0);
+}
+
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     if (taskManager != 0) Function<SetPedTaskFn>(ga::kSetPedTaskFunction)(taskManager, task, slot, 0);
 }
@@ -98,6 +109,18 @@ HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
     const uint32_t memory = AllocTask(ga::kFleeTaskSize);
     if (memory == 0) return 0;
     return Function<FleeCtorFn>(ga::kFleeTaskConstructor)(memory, threat, 1, 45.0f, durationMs, 1000, 1.0f);
+}
+
+HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kAttackTaskSize);
+    if (memory == 0) return 0;
+    return Function<AttackCtorFn>(ga::kAttackTaskConstructor)(memory, target, durationMs, 0, 350, 80, 0);
+}
+
+HostAddress HostNewDodgeTask(HostAddress threat) {
+    const uint32_t memory = AllocTask(ga::kFleeTaskSize);
+    if (memory == 0) return 0;
+    return Function<FleeCtorFn>(ga::kFleeTaskConstructor)(memory, threat, 1, 12.0f, 3500, 500, 1.0f);
 }
 
 HostAddress HostNewGoToPointTask(const HostVec3& point) {

@@ -1,0 +1,65 @@
+// One rebuild of the phone's display list (the render frame rebuilds it at
+// most every 250 ms, or when something it shows changed) on the pages that
+// walk the whole World: 32768 persons and 65536 connections, 8 of them the
+// selected person's. The argument is how many of the persons (the first ones)
+// are contacts CJ knows by name and likes: a long game's few hundred, or all.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "phone/phone_display.h"
+#include "phone/phone_state.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kSelected = 100;
+
+void PrepareFullWorld(int64_t contacts) {
+    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-phone-pages-bench";
+    sim::StartProcess(root);
+    sim::StartStockPlugin();
+    sim::RunFrames(1);
+    while (world.persons.size() < kMaxPersons) {
+        PersonRecord& person = AddPersonRecord(world, static_cast<uint8_t>(world.persons.size() % 2));
+        const bool contact = static_cast<int64_t>(person.id) <= contacts;
+        person.journal = contact ? 1 : 0;
+        person.knowledge = contact ? 1 : 0;
+        person.affinity = 30 + static_cast<int32_t>(person.id % 50);
+    }
+    for (uint32_t k = 1; k <= 8; ++k) world.connections.push_back(Connection{kSelected, kSelected + k, k % 3});
+    for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
+        const uint32_t a = 200 + i / 2 % 32000;
+        world.connections.push_back(Connection{a, a + 1 + i % 2, 1});
+    }
+    for (size_t d = 0; d < world.districtMood.size(); ++d) world.districtMood[d] = static_cast<int32_t>(d * 7) - 40;
+}
+
+void RebuildPage(benchmark::State& state, uint32_t page, uint32_t subTab) {
+    PrepareFullWorld(state.range(0));
+    PhoneState phone;
+    phone.page = page;
+    phone.subTab = subTab;
+    phone.selectedId = kSelected;
+    phone.networkScroll = 3;
+    for (auto _ : state) {
+        DrawList list = BuildPhoneDisplayList(world, phone, "18:30");
+        benchmark::DoNotOptimize(list.texts.data());
+    }
+}
+
+void ContactNetworkTab(benchmark::State& state) { RebuildPage(state, PAGE_CONTACT, TAB_NETWORK); }
+void ContactFamilyTab(benchmark::State& state) { RebuildPage(state, PAGE_CONTACT, TAB_FAMILY); }
+void ContactActions(benchmark::State& state) { RebuildPage(state, PAGE_ACTIONS, 0); }
+void AskPage(benchmark::State& state) { RebuildPage(state, PAGE_ASK, 0); }
+void Journal(benchmark::State& state) { RebuildPage(state, PAGE_JOURNAL, 0); }
+
+}  // namespace
+
+BENCHMARK(ContactNetworkTab)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactFamilyTab)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactActions)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AskPage)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Journal)->Arg(500)->Arg(32768)->Unit(benchmark::kMicrosecond);
