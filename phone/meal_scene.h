@@ -1,6 +1,24 @@
-// The meal scene of a joint activity.
+// The meal scene of a joint activity: both eat, the screen fades, the bill is
+// paid, an hour passes and the activity ends with the partner beside CJ.
 #pragma once
 
-#include "runtime/host/game.h"
+#include <cstdint>
 
+#include "runtime/host/game.h"
+#include "runtime/ped_refs.h"
+
+// The scene's timing from its start (ms): the fade to black, then the end.
+constexpr uint32_t kMealFadeAtMs = 3500;
+constexpr uint32_t kMealEndAtMs = 4700;
+// The eating animation runs this long and its entry is kept this long (ms).
+constexpr int32_t kEatAnimationMs = 3500;
+constexpr uint32_t kEatTaskMs = 4000;
+
+// Every frame while the activity is in its meal stages.
+void UpdateMealScene(const host::HostPool& pool, host::HostAddress player);
+// The eating animation on one ped, in its secondary slot.
+void PlayEatAnimation(const host::HostPool& pool, const PedRef& ped);
+// Takes back eating and gesture tasks that ran out (or all of them).
 void StopEatTasks(const host::HostPool& pool, bool all);
+// The meal's bill in a district (by its mood towards CJ).
+int32_t MealBill(uint32_t district);

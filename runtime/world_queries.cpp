@@ -42,6 +42,14 @@ host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef
     return PoolObjectAddress(pool, ref.poolIndex, host::kVehicleObjectSize);
 }
 
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle) {
+    const int32_t index = PoolIndexOf(pool, vehicle, host::kVehicleObjectSize);
+    if (index < 0) return std::nullopt;
+    const uint8_t flag = host::HostPoolFlag(pool, index);
+    if (flag & kPoolSlotFree) return std::nullopt;
+    return VehicleRef{index, flag, host::HostVehicleModel(vehicle)};
+}
+
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation) {
     return IsPoolSlotLive(host::HostEntryExitPool(), poolIndex, generation);
 }

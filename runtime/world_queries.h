@@ -27,6 +27,8 @@ struct EntranceRef {
 bool IsPoolRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t generation, int32_t modelId);
 // The vehicle a reference names, 0 when it is not valid.
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref);
+// A reference to a live vehicle of the pool, none when the pointer names none.
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle);
 // On the game's entrance pool: usable, index in range, slot live with that
 // generation.
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);

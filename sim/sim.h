@@ -59,6 +59,7 @@ struct Ped {
     int16_t model = 0;
     uint8_t area = 0;
     float health = 100.0f;
+    float maxHealth = 100.0f;
     int32_t type = 4;
     host::HostAddress lastDamager = 0;
     uint8_t creator = 1;  // 1 ambient, 2 mission
@@ -94,6 +95,7 @@ struct Vehicle {
     int32_t driver = -1;  // ped slot
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t seatCount = 3;  // passenger seats
+    uint8_t gettingIn = 0;  // peds on their way in
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
     float health = 1000.0f;
@@ -115,7 +117,7 @@ struct Entrance {
 };
 
 // Who made a task object.
-enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend };
+enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend, EnterPassenger, EatAnimation };
 
 // Task type ids the simulated constructors give their tasks: none of them is a
 // type the plug-in may overwrite.
@@ -125,17 +127,26 @@ constexpr int32_t kAttackTaskType = 1303;
 constexpr int32_t kFleeTaskType = 1304;
 constexpr int32_t kGoToPointTaskType = 1305;
 constexpr int32_t kAttendTaskType = 1306;
+constexpr int32_t kEnterPassengerTaskType = 1307;
+constexpr int32_t kEatAnimationTaskType = 1308;
+// A ped getting in as a passenger sits down this long after the task starts
+// (with tasksRun), when its door's seat is free.
+constexpr uint32_t kBoardingMs = 2000;
+// The game's doors of passenger seats 0, 1 and 2.
+constexpr std::array<int32_t, 3> kPassengerSeatDoors{8, 11, 9};
 
 struct Task {
     TaskKind kind = TaskKind::Game;
     int32_t type = -1;
-    uint32_t size = 0;             // bytes taken from the task allocator
-    int32_t argument = 0;          // gesture kind or duration in ms
-    host::HostAddress target = 0;  // attack target or flee threat
-    host::HostVec3 point;          // go-to point
-    bool placed = false;           // set into a slot at least once
-    bool disposed = false;         // the game dropped it from its slot
-    uint32_t runMs = 0;            // game time it has run in a slot
+    uint32_t size = 0;               // bytes taken from the task allocator
+    int32_t argument = 0;            // gesture kind or duration in ms
+    host::HostAddress target = 0;    // attack target or flee threat
+    host::HostVec3 point;            // go-to point
+    bool placed = false;             // set into a slot at least once
+    bool disposed = false;           // the game dropped it from its slot
+    uint32_t runMs = 0;              // game time it has run in a slot
+    host::HostAddress vehicle = 0;   // the vehicle to get into (argument: the door)
+    uint16_t animationFlags = 0x02;  // an animation task's association flags (looping)
 };
 
 // A level surface over a rectangle (metres); a non-finite z stands for the
@@ -235,6 +246,8 @@ struct Game {
     int32_t nextBlipHandle = 1;
     bool refuseBlips = false;
     std::vector<Fade> fades;
+    // The animation block "FOOD" with "EAT_Burger" is loaded.
+    bool foodAnimationLoaded = true;
     // The route query's answer when a vehicle has no route (not finite).
     bool routesFound = true;
     float noRouteAnswer = std::numeric_limits<float>::infinity();
@@ -375,6 +388,10 @@ int32_t PathAreaAt(float x, float y);
 void AddStreet(float x, float y, float z, float halfSide);
 // One frame step of the peds' tasks (see Game::tasksRun).
 void RunPedTasks(uint32_t stepMs);
+// One frame step of the vehicles: each moves by its move speed (game units
+// per 20 ms step of the game's physics) and carries its driver and passengers.
+constexpr float kPhysicsStepMs = 20.0f;
+void MoveVehicles(uint32_t stepMs);
 // The game's chase camera: kCameraBehind metres behind the player (or the
 // vehicle he sits in) and kCameraAbove above him, facing his heading. Runs in
 // every frame step while cameraFollowsPlayer is set.

@@ -327,13 +327,36 @@ Outcome DriveCommand(Runner& runner, const Call& call) {
     return {};
 }
 
-Outcome StreetCommand(Runner&, const Call& call) {
-    float at[4];
-    if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
-        return Error("expects X Y Z HALF-SIDE");
+// A car's move speed in game units per 20 ms physics step; the simulated
+// game carries its occupants along.
+Outcome SpeedCommand(Runner& runner, const Call& call) {
+    float v[3];
+    if (call.words.size() != 4 || runner.cars.count(call.words[0]) == 0 || !ParseFloats(call, 1, 3, v)) {
+        return Error("expects the name of a placed car and VX VY VZ");
     }
-    sim::AddStreet(at[0], at[1], at[2], at[3]);
+    sim::GameState().vehicles[static_cast<size_t>(runner.cars[call.words[0]])].moveSpeed =
+        host::HostVec3{v[0], v[1], v[2]};
     return {};
+}
+
+// One of the player's statistics (the pool games count in 196 and 197).
+Outcome StatCommand(Runner&, const Call& call) {
+    int64_t id = 0;
+    float value = 0.0f;
+    if (call.words.size() != 2 || !ParseInt(call.words[0], id) || id < 0 || id > UINT16_MAX ||
+        !ParseFloats(call, 1, 1, &value)) {
+        return Error("expects a statistic's id 0..65535 and a value");
+    }
+    sim::ScreenState().stats[static_cast<uint16_t>(id)] = value;
+    return {};
+}
+
+float at[4];
+if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
+    return Error("expects X Y Z HALF-SIDE");
+}
+sim::AddStreet(at[0], at[1], at[2], at[3]);
+return {};
 }
 
 // The identity of a placed ped's person, 0 when it has none yet.
@@ -353,6 +376,22 @@ Outcome ContactCommand(Runner& runner, const Call& call) {
     person.knowledge |= 1;
     person.affinity = std::max(person.affinity, 40);
     return {};
+}
+
+// The person's active meeting is moved to a point, as if agreed there.
+Outcome MeetCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 4 ? IdentityOf(runner, call.words[0]) : 0;
+    float at[3];
+    if (id == 0 || !ParseFloats(call, 1, 3, at))
+        return Error("expects the name of a placed ped with an identity and X Y Z");
+    for (Appointment& a : world.appointments) {
+        if (a.personId != id || !IsMeetingActive(a)) continue;
+        a.x = at[0];
+        a.y = at[1];
+        a.z = at[2];
+        return {};
+    }
+    return Error("the person has no active meeting");
 }
 
 Outcome InviteCommand(Runner& runner, const Call& call) {
@@ -485,11 +524,15 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
     std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
     text.erase(0, text.find_first_not_of(" \t"));
     if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
-        kind != "banner" && kind != "notice") {
+        kind != "banner" && kind != "notice" && kind != "money") {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");
     if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
+    if (kind == "money") {
+        const std::string held = std::to_string(sim::GameState().money);
+        return held == text ? Outcome{} : Outcome{1, "the player holds $" + held + ", not $" + text};
+    }
     const std::string searched = "\n  searched for: \"" + text + "\"";
 
     if (kind == "banner" || kind == "notice") {
@@ -566,7 +609,11 @@ constexpr CommandRow kCommands[] = {
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
-    // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE
+    {"meet", MeetCommand},          // meet NAME X Y Z
+    {"speed", SpeedCommand},        // speed CAR VX VY VZ
+    {"stat", StatCommand},          // stat ID VALUE
+    // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
+    // expect money N
     {"expect", ExpectCommand},
 };
 
