@@ -28,12 +28,6 @@ constexpr float kMealHealth = 25.0f;
 constexpr int32_t kMealAffinity = 6;
 constexpr uint32_t kHoursPerDay = 24;
 
-bool SameTaskStillThere(const host::HostPool& pool, const EatTask& entry, host::HostAddress& manager) {
-    const host::HostAddress ped = PedRefAddress(pool, entry.ped);
-    manager = ped != 0 ? host::HostPedTaskManager(ped) : 0;
-    return manager != 0 && host::HostSecondaryTask(manager, kPlugInSecondarySlot) == entry.task;
-}
-
 // The player pays the bill from what he has: a negative balance pays nothing.
 void PayBill(host::HostAddress player) {
     if (player == 0 || host::HostActingPlayerPed() != player) return;
@@ -112,15 +106,18 @@ void PlayEatAnimation(const host::HostPool& pool, const PedRef& ref) {
     eatTasks.push_back(EatTask{ref, task, host::OsTickCount() + kEatTaskMs});
 }
 
-void StopEatTasks(const host::HostPool& pool, bool all) {
+void StopEatTasks(const host::HostPool& pool, bool force) {
     const uint32_t now = host::OsTickCount();
     size_t kept = 0;
     for (size_t i = 0; i < eatTasks.size(); ++i) {
         const EatTask entry = eatTasks[i];
-        host::HostAddress manager = 0;
-        if (!SameTaskStillThere(pool, entry, manager)) continue;
-        host::HostLetTaskAnimationEnd(entry.task);
-        if (!all && entry.expiryTick != 0 && !IsTickReached(now, entry.expiryTick)) {
+        const host::HostAddress ped = PedRefAddress(pool, entry.ped);
+        const host::HostAddress manager = ped == 0 ? 0 : host::HostPedTaskManager(ped);
+        // The ped is gone or the game has put something else in the slot:
+        // the task is no longer ours to end.
+        if (manager == 0 || host::HostSecondaryTask(manager, kPlugInSecondarySlot) != entry.task) continue;
+        host::HostReleaseTaskAnimation(entry.task);
+        if (!force && entry.expiryTick != 0 && !IsTickReached(now, entry.expiryTick)) {
             eatTasks[kept++] = entry;
             continue;
         }

@@ -1,5 +1,7 @@
-// The meal scene of a joint activity: both eat, the screen fades, the bill is
-// paid, an hour passes and the activity ends with the partner beside CJ.
+// The meal scene of a joint activity (both eat, the screen fades, the bill is
+// paid, an hour passes and the activity ends with the partner beside CJ), and
+// the timed secondary tasks (eating and the short gestures) that it shares
+// with the street.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,11 @@ constexpr uint32_t kEatTaskMs = 4000;
 void UpdateMealScene(const host::HostPool& pool, host::HostAddress player);
 // The eating animation on one ped, in its secondary slot.
 void PlayEatAnimation(const host::HostPool& pool, const PedRef& ped);
-// Takes back eating and gesture tasks that ran out (or all of them).
-void StopEatTasks(const host::HostPool& pool, bool all);
+// Over the secondary-task list in order: an entry whose ped is gone or no
+// longer holds its task in secondary slot 4 is dropped; the others have their
+// animation let go, and those whose expiry has passed (all of them with
+// force) are ended, slot 4 cleared. Each frame without force; with force when
+// the game pauses, a story mission begins or the session is reset.
+void StopEatTasks(const host::HostPool& pool, bool force);
 // The meal's bill in a district (by its mood towards CJ).
 int32_t MealBill(uint32_t district);
