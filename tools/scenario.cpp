@@ -351,12 +351,13 @@ Outcome StatCommand(Runner&, const Call& call) {
     return {};
 }
 
-float at[4];
-if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
-    return Error("expects X Y Z HALF-SIDE");
-}
-sim::AddStreet(at[0], at[1], at[2], at[3]);
-return {};
+Outcome StreetCommand(Runner&, const Call& call) {
+    float at[4];
+    if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
+        return Error("expects X Y Z HALF-SIDE");
+    }
+    sim::AddStreet(at[0], at[1], at[2], at[3]);
+    return {};
 }
 
 // The identity of a placed ped's person, 0 when it has none yet.

@@ -199,6 +199,7 @@ TEST_F(ActivityScenesTest, TheChatByTheHashOneLineAtATime) {
     activityState.chatMask = 0xFFFFFF;
     activityState.nextChatTick = 0;
     EXPECT_TRUE(LinesDuring(700).empty());
+    Contact().commitment = COMMIT_NONE;  // the wife was only for her lines
 }
 
 TEST_F(ActivityScenesTest, TalkRepliesMoveTheMoodOncePerKindAndWaitBetween) {
