@@ -13,8 +13,9 @@ struct PedHold {
     PedRef ped;
     uint32_t owner = 0;  // the identity the ped is held for
     uint8_t savedCreator = host::kPedCreatorAmbient;
-    bool guarded = false;    // the outing guard neutralised its fight settings
-    bool savedFlag = false;  // bit 0 of the fight flag byte before the guard
+    bool guarded = false;       // the outing guard neutralised its fight settings
+    bool savedFlag = false;     // bit 0 of the fight flag byte before the guard
+    bool attackLogged = false;  // the guard logged a stopped attack of this hold's ped
     std::array<uint32_t, host::kPedFightDwordCount> savedDwords{};
 };
 

@@ -37,3 +37,22 @@ bool IsSingleEligible(const PersonRecord&) {
     // Will tell whether the person is free for a family with CJ.
     return false;
 }
+
+bool IsRomanceCandidate(const World&, const PersonRecord&) {
+    // Will tell whether a good outing may raise the person's romance level.
+    return false;
+}
+
+bool IsAtCeremonyVenue(const World&, const PersonRecord&) {
+    // Will tell whether the person's booked wedding is due at its venue.
+    return false;
+}
+
+bool StartCeremony(const PedRef&, PersonRecord&) {
+    // Will open the wedding ceremony with the bride beside CJ.
+    return false;
+}
+
+void UpdateWeddingCeremony(const host::HostPool&, host::HostAddress) {
+    // Will run the ceremony's stages, the vows and the marriage.
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
+#include "runtime/ped_refs.h"
 #include "world/world.h"
 
 enum CommitmentState : uint32_t { COMMIT_NONE = 0, COMMIT_ENGAGED = 1, COMMIT_BOOKED = 2, COMMIT_MARRIED = 3 };
@@ -25,3 +26,11 @@ uint32_t FindPartnerId(const World& world);
 void HandleRelationshipAction(host::HostAddress player);
 // The person is free to start a family with CJ (single, or CJ's partner).
 bool IsSingleEligible(const PersonRecord& person);
+// The person may become CJ's romance (one romance at a time).
+bool IsRomanceCandidate(const World& world, const PersonRecord& person);
+// The person's booked wedding is due at its venue now.
+bool IsAtCeremonyVenue(const World& world, const PersonRecord& person);
+// Opens the wedding ceremony with the person's ped; true when it started.
+bool StartCeremony(const PedRef& ped, PersonRecord& person);
+// Every frame of a running ceremony.
+void UpdateWeddingCeremony(const host::HostPool& pool, host::HostAddress player);

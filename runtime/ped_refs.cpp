@@ -28,12 +28,16 @@ host::HostAddress PedRefAddress(const host::HostPool& pool, const PedRef& ref) {
     return IsPedRefValid(pool, ref) ? PoolObjectAddress(pool, ref.poolIndex, host::kPedObjectSize) : 0;
 }
 
-int32_t PedPoolIndexOf(const host::HostPool& pool, host::HostAddress ped) {
-    if (!IsHostPoolUsable(pool) || ped < pool.objects) return -1;
-    const uint32_t offset = ped - pool.objects;
-    if (offset % host::kPedObjectSize != 0) return -1;
-    const uint32_t index = offset / host::kPedObjectSize;
+int32_t PoolIndexOf(const host::HostPool& pool, host::HostAddress object, uint32_t objectSize) {
+    if (!IsHostPoolUsable(pool) || object < pool.objects) return -1;
+    const uint32_t offset = object - pool.objects;
+    if (offset % objectSize != 0) return -1;
+    const uint32_t index = offset / objectSize;
     return index < static_cast<uint32_t>(pool.size) ? static_cast<int32_t>(index) : -1;
+}
+
+int32_t PedPoolIndexOf(const host::HostPool& pool, host::HostAddress ped) {
+    return PoolIndexOf(pool, ped, host::kPedObjectSize);
 }
 
 std::optional<PedRef> RefOfLivePed(const host::HostPool& pool, host::HostAddress ped) {

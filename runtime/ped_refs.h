@@ -36,8 +36,10 @@ bool IsPedRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t genera
 bool IsPedRefValid(const host::HostPool& pool, const PedRef& ref);
 // The ped a reference names, 0 when the reference is not valid.
 host::HostAddress PedRefAddress(const host::HostPool& pool, const PedRef& ref);
-// Slot of a ped pointer: inside the pool's object array, on an object
-// boundary, below the pool's size; -1 otherwise (also for an unusable pool).
+// Slot of an object pointer of a pool (a ped's with the ped object size):
+// inside the pool's object array, on an object boundary, below the pool's
+// size; -1 otherwise (also for an unusable pool).
+int32_t PoolIndexOf(const host::HostPool& pool, host::HostAddress object, uint32_t objectSize);
 int32_t PedPoolIndexOf(const host::HostPool& pool, host::HostAddress ped);
 // A reference to a live ped, none when the pointer names no live slot.
 std::optional<PedRef> RefOfLivePed(const host::HostPool& pool, host::HostAddress ped);

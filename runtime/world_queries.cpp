@@ -43,14 +43,11 @@ host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef
 }
 
 std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle) {
-    if (!IsHostPoolUsable(pool) || vehicle < pool.objects) return std::nullopt;
-    const uint32_t offset = vehicle - pool.objects;
-    if (offset % host::kVehicleObjectSize != 0) return std::nullopt;
-    const uint32_t index = offset / host::kVehicleObjectSize;
-    if (index >= static_cast<uint32_t>(pool.size)) return std::nullopt;
-    const uint8_t flag = host::HostPoolFlag(pool, static_cast<int32_t>(index));
+    const int32_t index = PoolIndexOf(pool, vehicle, host::kVehicleObjectSize);
+    if (index < 0) return std::nullopt;
+    const uint8_t flag = host::HostPoolFlag(pool, index);
     if (flag & kPoolSlotFree) return std::nullopt;
-    return VehicleRef{static_cast<int32_t>(index), flag, host::HostVehicleModel(vehicle)};
+    return VehicleRef{index, flag, host::HostVehicleModel(vehicle)};
 }
 
 bool IsVehicleStanding(host::HostAddress vehicle) {

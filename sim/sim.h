@@ -59,6 +59,7 @@ struct Ped {
     int16_t model = 0;
     uint8_t area = 0;
     float health = 100.0f;
+    float maxHealth = 100.0f;
     int32_t type = 4;
     host::HostAddress lastDamager = 0;
     uint8_t creator = 1;  // 1 ambient, 2 mission
@@ -109,6 +110,7 @@ struct Vehicle {
     int32_t driver = -1;  // ped slot
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t seatCount = 3;  // passenger seats
+    uint8_t gettingIn = 0;  // peds on their way in
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
     float health = 1000.0f;
@@ -143,7 +145,9 @@ enum class TaskKind : uint8_t {
     GoToPoint,
     Attend,
     EnterAsPassenger,
-    EnterAsDriver
+    EnterAsDriver,
+    EnterPassenger,
+    EatAnimation
 };
 
 // Task type ids the simulated constructors give their tasks: none of them is a
@@ -158,6 +162,13 @@ constexpr int32_t kEnterAsPassengerTaskType = 1307;
 constexpr int32_t kEnterAsDriverTaskType = 1308;
 // A ped getting into a car sits in it after this long (ms of its task).
 constexpr uint32_t kEnterCarMs = 1500;
+constexpr int32_t kEnterPassengerTaskType = 1311;
+constexpr int32_t kEatAnimationTaskType = 1312;
+// A ped getting in as a passenger sits down this long after the task starts
+// (with tasksRun), when its door's seat is free.
+constexpr uint32_t kBoardingMs = 2000;
+// The game's doors of passenger seats 0, 1 and 2.
+constexpr std::array<int32_t, 3> kPassengerSeatDoors{8, 11, 9};
 
 struct Task {
     TaskKind kind = TaskKind::Game;
@@ -176,7 +187,8 @@ struct Task {
     // other tasks play none.
     bool animation = false;
     uint16_t animationFlags = 0;
-    uint32_t runMs = 0;  // game time it has run in a slot
+    uint32_t runMs = 0;             // game time it has run in a slot
+    host::HostAddress vehicle = 0;  // the vehicle to get into (argument: the door)
 };
 // A gesture's animation starts playing and looped (bits 0x01 and 0x02).
 constexpr uint16_t kGestureAnimationFlags = 0x0003;
@@ -278,6 +290,8 @@ struct Game {
     int32_t nextBlipHandle = 1;
     bool refuseBlips = false;
     std::vector<Fade> fades;
+    // The animation block "FOOD" with "EAT_Burger" is loaded.
+    bool foodAnimationLoaded = true;
     // The route query's answer when a vehicle has no route (not finite).
     bool routesFound = true;
     float noRouteAnswer = std::numeric_limits<float>::infinity();
@@ -441,6 +455,10 @@ int32_t PathAreaAt(float x, float y);
 void AddStreet(float x, float y, float z, float halfSide);
 // One frame step of the peds' tasks (see Game::tasksRun).
 void RunPedTasks(uint32_t stepMs);
+// One frame step of the vehicles: each moves by its move speed (game units
+// per 20 ms step of the game's physics) and carries its driver and passengers.
+constexpr float kPhysicsStepMs = 20.0f;
+void MoveVehicles(uint32_t stepMs);
 // The game's chase camera: kCameraBehind metres behind the player (or the
 // vehicle he sits in) and kCameraAbove above him, facing his heading. Runs in
 // every frame step while cameraFollowsPlayer is set.

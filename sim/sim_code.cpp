@@ -83,6 +83,7 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
         if (!game.paused && !game.menu) {
             game.gameMs += 16;
             if (game.tasksRun) RunPedTasks(16);
+            MoveVehicles(16);
         }
         FollowPlayerWithCamera();
         return 0;

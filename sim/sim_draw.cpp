@@ -200,6 +200,13 @@ void HostClockHourMinute(uint8_t& hour, uint8_t& minute) {
     minute = screen.minute;
 }
 
+void HostSetGameClock(uint8_t hour, uint8_t minute) {
+    screen.hour = hour;
+    screen.minute = minute;
+}
+
+void HostAdvanceGameDay() { ++screen.daysAdvanced; }
+
 float HostPlayerStat(uint16_t statId) {
     screen.statReads.push_back(statId);
     auto found = screen.stats.find(statId);

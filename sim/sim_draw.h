@@ -73,6 +73,7 @@ struct Screen {
     uintptr_t device = kSimDevice;
     uint8_t hour = 12;
     uint8_t minute = 0;
+    uint32_t daysAdvanced = 0;  // calls of the game's next-day routine
     std::map<uint16_t, float> stats;
     std::vector<uint16_t> statReads;
 

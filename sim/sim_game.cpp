@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "runtime/host/game_spawn.h"
 #include "sim/sim.h"
 
 namespace sim {
@@ -374,6 +375,8 @@ uint8_t HostPedArea(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim
 
 float HostPedHealth(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::health); }
 
+float HostPedMaxHealth(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::maxHealth); }
+
 int32_t HostPedType(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::type); }
 
 HostAddress HostPedLastDamager(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::lastDamager); }
@@ -475,6 +478,10 @@ float HostVehicleHealth(HostAddress vehicle) { return sim::FieldAt(sim::VehicleA
 
 uint8_t HostVehicleCreatedBy(HostAddress vehicle) {
     return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::createdBy);
+}
+
+uint8_t HostVehiclePedsGettingIn(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::gettingIn);
 }
 
 uint8_t HostVehiclePassengerCount(HostAddress vehicle) {

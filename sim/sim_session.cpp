@@ -100,7 +100,7 @@ void ResetPluginProcessState() {
     ambushAvenger = 0;
     paidOffenders.clear();
     meetingRuntimes.clear();
-    dropOffList.clear();
+    ResetActivitiesForNewProcess();
     ResetVoicePlayerForNewProcess();
     ResetVoiceClipsForNewProcess();
     ResetOverlayTextForNewProcess();

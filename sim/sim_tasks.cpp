@@ -120,6 +120,22 @@ host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type)
     return GiveTask(ped, slot, type, true);
 }
 
+namespace {
+// The passenger sits down once the boarding time has run and its door's
+// seat is free; true when it did.
+bool Board(Ped& ped, const Task& task) {
+    const int32_t vehicle = VehicleIndexAt(task.vehicle);
+    if (task.runMs < kBoardingMs || vehicle < 0 || ped.vehicle >= 0) return false;
+    for (size_t seat = 0; seat < kPassengerSeatDoors.size(); ++seat) {
+        if (kPassengerSeatDoors[seat] != task.argument) continue;
+        if (G().vehicles[static_cast<size_t>(vehicle)].passengers[seat] >= 0) return false;
+        PutPedInVehicle(static_cast<int32_t>(&ped - G().peds.data()), vehicle, static_cast<int32_t>(seat));
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 void RunPedTasks(uint32_t stepMs) {
     constexpr float kArrivedDistance = 0.5f;
     Game& game = G();
@@ -147,6 +163,8 @@ void RunPedTasks(uint32_t stepMs) {
             }
         } else if (task->kind == TaskKind::EnterAsPassenger || task->kind == TaskKind::EnterAsDriver) {
             ended = task->runMs >= kEnterCarMs && SeatPed(ped, *task);
+        } else if (task->kind == TaskKind::EnterPassenger) {
+            ended = Board(ped, *task);
         } else if (task->kind == TaskKind::Timed || task->kind == TaskKind::Attend || task->kind == TaskKind::Flee ||
                    task->kind == TaskKind::Attack) {
             ended = task->argument > 0 && task->runMs >= static_cast<uint32_t>(task->argument);
@@ -155,6 +173,23 @@ void RunPedTasks(uint32_t stepMs) {
             task->disposed = true;
             slot = 0;
         }
+    }
+}
+
+void MoveVehicles(uint32_t stepMs) {
+    Game& game = G();
+    const float steps = static_cast<float>(stepMs) / kPhysicsStepMs;
+    for (Vehicle& vehicle : game.vehicles) {
+        const host::HostVec3 v = vehicle.moveSpeed;
+        if (!vehicle.used || (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f)) continue;
+        vehicle.position.x += v.x * steps;
+        vehicle.position.y += v.y * steps;
+        vehicle.position.z += v.z * steps;
+        auto carry = [&](int32_t slot) {
+            if (slot >= 0) game.peds[static_cast<size_t>(slot)].position = vehicle.position;
+        };
+        carry(vehicle.driver);
+        for (int32_t passenger : vehicle.passengers) carry(passenger);
     }
 }
 
@@ -266,6 +301,21 @@ HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door) {
 HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
     if (vehicle == 0) return 0;
     return sim::NewTask(sim::TaskKind::EnterAsDriver, sim::kEnterAsDriverTaskType, 80, 0, vehicle);
+HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    const HostAddress task = sim::NewTask(sim::TaskKind::EnterPassenger, sim::kEnterPassengerTaskType, 80, door);
+    if (sim::Task* t = sim::TaskAt(task)) t->vehicle = vehicle;
+    return task;
+}
+
+bool HostEatAnimationReady() { return sim::GameState().foodAnimationLoaded; }
+
+HostAddress HostNewEatAnimationTask(int32_t durationMs) {
+    const HostAddress task = sim::NewTask(sim::TaskKind::EatAnimation, sim::kEatAnimationTaskType, 100, durationMs);
+    if (sim::Task* t = sim::TaskAt(task)) {
+        t->animation = true;
+        t->animationFlags = sim::kGestureAnimationFlags;
+    }
+    return task;
 }
 
 bool HostIsPedReservedByGame(HostAddress ped) {

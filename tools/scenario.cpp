@@ -375,6 +375,22 @@ Outcome FavorCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// The person's active meeting is moved to a point, as if agreed there.
+Outcome MeetCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 4 ? IdentityOf(runner, call.words[0]) : 0;
+    float at[3];
+    if (id == 0 || !ParseFloats(call, 1, 3, at))
+        return Error("expects the name of a placed ped with an identity and X Y Z");
+    for (Appointment& a : world.appointments) {
+        if (a.personId != id || !IsMeetingActive(a)) continue;
+        a.x = at[0];
+        a.y = at[1];
+        a.z = at[2];
+        return {};
+    }
+    return Error("the person has no active meeting");
+}
+
 Outcome InviteCommand(Runner& runner, const Call& call) {
     static const std::map<std::string, uint32_t> kActivities = {
         {"meal", ACTIVITY_MEAL}, {"pool", ACTIVITY_POOL}, {"drive", ACTIVITY_DRIVE}, {"walk", ACTIVITY_WALK}};
@@ -587,11 +603,15 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
         return left.empty() ? Outcome{} : Outcome{1, "fields the plug-in changed and did not give back:" + left};
     }
     if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
-        kind != "banner" && kind != "notice") {
+        kind != "banner" && kind != "notice" && kind != "money") {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");
     if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
+    if (kind == "money") {
+        const std::string held = std::to_string(sim::GameState().money);
+        return held == text ? Outcome{} : Outcome{1, "the player holds $" + held + ", not $" + text};
+    }
     const std::string searched = "\n  searched for: \"" + text + "\"";
 
     if (kind == "banner" || kind == "notice") {
@@ -676,8 +696,9 @@ constexpr CommandRow kCommands[] = {
     {"arm", ArmCommand},            // arm NAME WEAPON
     {"fight", FightCommand},        // fight NAME
     {"speed", SpeedCommand},        // speed CAR VX VY
+    {"meet", MeetCommand},          // meet NAME X Y Z
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
-    // expect restored
+    // expect restored; expect money N
     {"expect", ExpectCommand},
 };
 

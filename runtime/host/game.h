@@ -213,6 +213,16 @@ HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs);
 HostAddress HostNewDodgeTask(HostAddress threat);
 HostAddress HostNewGoToPointTask(const HostVec3& point);  // 0x66EA30, 96 bytes
 HostAddress HostNewAttendTask(int32_t durationMs);        // 0x62F310, 32 bytes
+// Getting into a vehicle as a passenger through a door, 0x640340 (vehicle,
+// door, 0), 80 bytes.
+HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door);
+// The eating animation: the animation block "FOOD" (0x4D3940) exists and is
+// loaded (its byte +0x10), and holds "EAT_Burger" (0x4D42F0).
+bool HostEatAnimationReady();
+// Plays "EAT_Burger" of "FOOD" for durationMs: 0x61A990 ("EAT_Burger",
+// "FOOD", 0, 4.0, duration, 0, 0, 0, 0), 100 bytes. Ask HostEatAnimationReady
+// first.
+HostAddress HostNewEatAnimationTask(int32_t durationMs);
 
 // --- vehicles ------------------------------------------------------------------
 
@@ -228,6 +238,7 @@ float HostVehicleHealth(HostAddress vehicle);                         // +0x4C0,
 constexpr uint8_t kVehicleCreatedParked = 3;
 uint8_t HostVehicleCreatedBy(HostAddress vehicle);
 uint8_t HostVehiclePassengerCount(HostAddress vehicle);  // byte +0x484
+uint8_t HostVehiclePedsGettingIn(HostAddress vehicle);   // byte +0x485, peds on their way in
 // Status bits: +0x428 bit 0x10 the engine runs, +0x42A bit 0x02 the player
 // has owned the car, +0x42D bit 0x02 the engine is broken.
 bool HostVehicleEngineOn(HostAddress vehicle);

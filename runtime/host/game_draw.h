@@ -19,6 +19,10 @@ uintptr_t HostDirect3DDevice();
 void HostClockHourMinute(uint8_t& hour, uint8_t& minute);
 // The player's statistic of the id, 0x558E40(stat id).
 float HostPlayerStat(uint16_t statId);
+// Sets the game's clock, 0x52D150(hour, minute, 0); the hour is 0..23.
+void HostSetGameClock(uint8_t hour, uint8_t minute);
+// The game's calendar moves on by one day, 0x52D0B0(1).
+void HostAdvanceGameDay();
 
 // Fills a screen rectangle: 0x727B60(&{left, bottom, right, top}, &{R, G, B, A}).
 // Pixels, y grows downwards, so bottom > top for a rectangle of positive height.

@@ -19,6 +19,8 @@ void HostReleaseModel(int32_t model);
 HostAddress HostCreatePed(int32_t pedType, int32_t model, const HostVec3& point);
 // The ped's health (float at +0x540).
 void HostSetPedHealth(HostAddress ped, float health);
+// The most health the ped may have (float at +0x544).
+float HostPedMaxHealth(HostAddress ped);
 // Turns the ped at once: 0x43E0C0 on the ped (heading), then the current and
 // target heading (+0x558, +0x55C).
 void HostSetPedHeadingNow(HostAddress ped, float heading);

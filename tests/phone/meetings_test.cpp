@@ -131,7 +131,8 @@ TEST_F(MeetingTest, TheInvitedPersonWalksOverArrivesAndWaitsForTheStart) {
     sim::RunFrames(1350);
     EXPECT_LE(DistanceToPoint(slot), 4.0f);
     EXPECT_EQ(statusMessage, TextWithArgument("PHONE_ARRIVED", PersonDisplayName(Person(slot))));
-    const sim::Task* wait = sim::TaskAt(PedIn(slot).primaryTasks[3]);
+    const host::HostAddress waitTask = PedIn(slot).primaryTasks[3];
+    const sim::Task* wait = sim::TaskAt(waitTask);
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->kind, sim::TaskKind::Attend);
     EXPECT_EQ(wait->argument, 480000);
@@ -139,12 +140,21 @@ TEST_F(MeetingTest, TheInvitedPersonWalksOverArrivesAndWaitsForTheStart) {
     EXPECT_EQ(Meeting().state, APPT_SCHEDULED);
     EXPECT_FALSE(meetingRuntimes.at(1).started);
 
-    // Due, with both together in sight: the wait is taken back for the
-    // activity.
+    // Due, with both together in sight: the wait is taken back and the meal
+    // starts; the activity keeps her by CJ with its own task from then on.
     Meeting().msUntilStart = 1;
     sim::RunFrames(1);
     EXPECT_EQ(Meeting().state, APPT_DUE);
-    EXPECT_TRUE(wait->disposed);
+    EXPECT_TRUE(sim::TaskAt(waitTask)->disposed);  // the activity's tasks may have moved the task list
+    EXPECT_TRUE(meetingRuntimes.at(1).started);
+    EXPECT_EQ(activityState.partner, 1u);
+    EXPECT_TRUE(LogHas("ACT started identity=1 activity=0"));
+    sim::RunFrames(30);
+    const sim::Task* attend = sim::TaskAt(PedIn(slot).primaryTasks[3]);
+    ASSERT_NE(attend, nullptr);
+    EXPECT_EQ(attend->kind, sim::TaskKind::Attend);
+    EXPECT_EQ(attend->argument, 60000);
+    EXPECT_EQ(activityState.partnerPed.task, PedIn(slot).primaryTasks[3]);
 }
 
 TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {

@@ -148,6 +148,19 @@ inline constexpr uint32_t kGoToPointTaskSize = 96;
 // (duration ms, 0, 0, 4.0)
 inline constexpr uint32_t kAttendTaskConstructor = 0x62F310;
 inline constexpr uint32_t kAttendTaskSize = 32;
+// (vehicle, door, 0): getting in as a passenger.
+inline constexpr uint32_t kEnterPassengerTaskConstructor = 0x640340;
+inline constexpr uint32_t kEnterPassengerTaskSize = 80;
+// (animation name, block name, 0, 4.0, duration ms, 0, 0, 0, 0): plays one
+// animation in a secondary slot.
+inline constexpr uint32_t kAnimationTaskConstructor = 0x61A990;
+inline constexpr uint32_t kAnimationTaskSize = 100;
+// AnimBlock* (const char* name), cdecl: an animation block by name, 0 none;
+// its byte +0x10 is set once the block is loaded.
+inline constexpr uint32_t kAnimationBlockFunction = 0x4D3940;
+inline constexpr uint32_t kAnimationBlockLoadedOffset = 0x10;
+// Animation* (const char* name, AnimBlock* block), cdecl: 0 when not in it.
+inline constexpr uint32_t kBlockAnimationFunction = 0x4D42F0;
 
 // --- the camera --------------------------------------------------------------
 
@@ -221,6 +234,7 @@ inline constexpr uint32_t kMatrixPositionOffset = 0x30;
 inline constexpr uint32_t kPedModelOffset = 0x22;          // int16 model index
 inline constexpr uint32_t kPedAreaOffset = 0x2F;           // uint8 area, 0 = outdoors
 inline constexpr uint32_t kPedHealthOffset = 0x540;        // float health points
+inline constexpr uint32_t kPedMaxHealthOffset = 0x544;     // float, the most health it may have
 inline constexpr uint32_t kPedTypeOffset = 0x598;          // int32 ped type
 inline constexpr uint32_t kPedLastDamagerOffset = 0x764;   // pointer to the entity that last damaged it
 inline constexpr uint32_t kPedModelInstanceOffset = 0x18;  // pointer, set once the model is built
@@ -253,6 +267,7 @@ inline constexpr uint32_t kVehicleClassOffset = 0x590;           // int32, 0 = o
 inline constexpr uint32_t kVehicleHealthOffset = 0x4C0;          // float, 1000 for a new car
 inline constexpr uint32_t kVehicleCreatedByOffset = 0x4A4;       // uint8, 3 = parked car
 inline constexpr uint32_t kVehiclePassengerCountOffset = 0x484;  // uint8
+inline constexpr uint32_t kVehicleGettingInOffset = 0x485;       // uint8, peds on their way in
 inline constexpr uint32_t kVehicleEngineOnOffset = 0x428;        // uint8, bit 0x10
 inline constexpr uint8_t kVehicleEngineOnBit = 0x10;
 inline constexpr uint32_t kVehicleOwnedOffset = 0x42A;  // uint8, bit 0x02: the player owned it
@@ -303,6 +318,10 @@ inline constexpr uint32_t kClockHourByte = 0xB70153;
 inline constexpr uint32_t kClockMinuteByte = 0xB70152;
 // float (uint16 stat id, in a 32-bit stack slot): a player statistic.
 inline constexpr uint32_t kPlayerStatFunction = 0x558E40;
+// void (uint8 hour, uint8 minute, uint8 0), cdecl: sets the game's clock.
+inline constexpr uint32_t kSetGameClockFunction = 0x52D150;
+// void (int 1), cdecl: the calendar moves on a day.
+inline constexpr uint32_t kAdvanceGameDayFunction = 0x52D0B0;
 // void (const float* {left, bottom, right, top}, const uint8_t* {R, G, B, A}):
 // fills a screen rectangle, pixels.
 inline constexpr uint32_t kDrawRectangleFunction = 0x727B60;

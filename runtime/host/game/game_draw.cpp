@@ -20,6 +20,7 @@ using FloatFn = void(__cdecl*)(float);
 using FloatPairFn = void(__cdecl*)(float, float);
 using VoidFn = void(__cdecl*)();
 using StatFn = float(__cdecl*)(uint32_t);
+using SetClockFn = void(__cdecl*)(uint8_t, uint8_t, uint8_t);
 using RectangleFn = void(__cdecl*)(const float*, const uint8_t*);
 using TextWidthFn = float(__cdecl*)(const char*, int32_t, int32_t);
 using ColourFn = void(__cdecl*)(uint32_t);
@@ -39,6 +40,12 @@ void HostClockHourMinute(uint8_t& hour, uint8_t& minute) {
 }
 
 float HostPlayerStat(uint16_t statId) { return Function<StatFn>(ga::kPlayerStatFunction)(statId); }
+
+void HostSetGameClock(uint8_t hour, uint8_t minute) {
+    Function<SetClockFn>(ga::kSetGameClockFunction)(hour, minute, 0);
+}
+
+void HostAdvanceGameDay() { Function<IntegerFn>(ga::kAdvanceGameDayFunction)(1); }
 
 void HostDrawRectangle(float left, float bottom, float right, float top, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const float rect[4] = {left, bottom, right, top};

@@ -249,6 +249,10 @@ uint8_t HostVehiclePassengerCount(HostAddress vehicle) {
     return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehiclePassengerCountOffset);
 }
 
+uint8_t HostVehiclePedsGettingIn(HostAddress vehicle) {
+    return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehicleGettingInOffset);
+}
+
 namespace {
 bool VehicleBit(HostAddress vehicle, uint32_t offset, uint8_t bit) {
     return vehicle != 0 && (Read<uint8_t>(vehicle + offset) & bit) != 0;

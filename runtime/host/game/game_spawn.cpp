@@ -62,6 +62,8 @@ void HostSetPedHealth(HostAddress ped, float health) {
     if (ped != 0) Write<float>(ped + ga::kPedHealthOffset, health);
 }
 
+float HostPedMaxHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedMaxHealthOffset); }
+
 void HostSetPedHeadingNow(HostAddress ped, float heading) {
     using SetHeadingFn = void(__thiscall*)(uint32_t entity, float heading);
     if (ped == 0) return;

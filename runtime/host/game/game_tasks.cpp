@@ -29,6 +29,14 @@ using FleeCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t threat, int32_t
 using GoToPointCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t mode, const ga::GameVector* point, float, float,
                                               float, int32_t, int32_t, int32_t);
 using AttendCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t durationMs, int32_t, int32_t, float);
+using EnterPassengerCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle, int32_t door, int32_t);
+using AnimationCtorFn = uint32_t(__thiscall*)(uint32_t self, const char* animation, const char* block, int32_t, float,
+                                              int32_t durationMs, int32_t, int32_t, int32_t, int32_t);
+using AnimationBlockFn = uint32_t(__cdecl*)(const char* name);
+using BlockAnimationFn = uint32_t(__cdecl*)(const char* name, uint32_t block);
+
+constexpr const char* kFoodBlock = "FOOD";
+constexpr const char* kEatAnimation = "EAT_Burger";
 
 uint32_t AllocTask(uint32_t size) { return Function<AllocTaskFn>(ga::kAllocTaskFunction)(size); }
 
@@ -135,6 +143,25 @@ HostAddress HostNewAttendTask(int32_t durationMs) {
     const uint32_t memory = AllocTask(ga::kAttendTaskSize);
     if (memory == 0) return 0;
     return Function<AttendCtorFn>(ga::kAttendTaskConstructor)(memory, durationMs, 0, 0, 4.0f);
+}
+
+HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    const uint32_t memory = AllocTask(ga::kEnterPassengerTaskSize);
+    if (memory == 0) return 0;
+    return Function<EnterPassengerCtorFn>(ga::kEnterPassengerTaskConstructor)(memory, vehicle, door, 0);
+}
+
+bool HostEatAnimationReady() {
+    const uint32_t block = Function<AnimationBlockFn>(ga::kAnimationBlockFunction)(kFoodBlock);
+    if (block == 0 || Read<uint8_t>(block + ga::kAnimationBlockLoadedOffset) == 0) return false;
+    return Function<BlockAnimationFn>(ga::kBlockAnimationFunction)(kEatAnimation, block) != 0;
+}
+
+HostAddress HostNewEatAnimationTask(int32_t durationMs) {
+    const uint32_t memory = AllocTask(ga::kAnimationTaskSize);
+    if (memory == 0) return 0;
+    return Function<AnimationCtorFn>(ga::kAnimationTaskConstructor)(memory, kEatAnimation, kFoodBlock, 0, 4.0f,
+                                                                    durationMs, 0, 0, 0, 0);
 }
 
 }  // namespace host
