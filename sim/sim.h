@@ -96,7 +96,6 @@ struct Ped {
     std::array<uint32_t, kWeaponSlots> ammo{};
     bool hasClothes = false;  // a clothes block (the player's)
     std::array<uint32_t, host::kClothesWords> clothes{};
-    float maxHealth = 100.0f;
     float armour = 0.0f;
 };
 

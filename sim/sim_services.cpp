@@ -45,11 +45,6 @@ void HostSetPedArmour(HostAddress ped, float armour) {
     if (sim::Ped* p = sim::PedAt(ped)) p->armour = armour;
 }
 
-float HostPedMaxHealth(HostAddress ped) {
-    const sim::Ped* p = sim::PedAt(ped);
-    return p ? p->maxHealth : 0.0f;
-}
-
 bool HostSendEmergencyVehicle(int32_t, const HostVec3& point) {
     sim::Game& game = sim::GameState();
     if (game.emergencyRefused) return false;

@@ -301,6 +301,8 @@ HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door) {
 HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
     if (vehicle == 0) return 0;
     return sim::NewTask(sim::TaskKind::EnterAsDriver, sim::kEnterAsDriverTaskType, 80, 0, vehicle);
+}
+
 HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
     const HostAddress task = sim::NewTask(sim::TaskKind::EnterPassenger, sim::kEnterPassengerTaskType, 80, door);
     if (sim::Task* t = sim::TaskAt(task)) t->vehicle = vehicle;

@@ -28,7 +28,6 @@ constexpr uint32_t kVehicleMissionOffset = 0x3BA;      // uint8 drive mission
 constexpr uint32_t kVehicleCruiseSpeedOffset = 0x3D0;  // uint8
 constexpr uint8_t kMissionStopForever = 11;
 constexpr uint32_t kVehicleSeatsLockedOffset = 0x485;  // uint8
-constexpr uint32_t kPedMaxHealthOffset = 0x544;        // float
 constexpr uint32_t kPedArmourOffset = 0x548;           // float
 
 uint32_t AllocTask(uint32_t size) {
@@ -85,8 +84,6 @@ float HostPedArmour(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped 
 void HostSetPedArmour(HostAddress ped, float armour) {
     if (ped != 0) Write<float>(ped + kPedArmourOffset, armour);
 }
-
-float HostPedMaxHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + kPedMaxHealthOffset); }
 
 bool HostSendEmergencyVehicle(int32_t model, const HostVec3& point) {
     using SendFn = bool(__cdecl*)(int32_t model, ga::GameVector point);
