@@ -23,6 +23,7 @@
 #include "sim/sim_session.h"
 #include "tools/scenario_phone.h"
 #include "world/registry.h"
+#include "world/profiles.h"
 #include "world/world.h"
 
 namespace {
@@ -355,6 +356,18 @@ Outcome ContactCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// day N: the World's game day (the time of day kept); a person's birthday is
+// a day of the 60-day year.
+Outcome DayCommand(Runner&, const Call& call) {
+    int64_t day = 0;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], day) || day < 0 || day > 600000) {
+        return Error("expects a day 0..600000");
+    }
+    world.clock = static_cast<uint64_t>(day) * kMinutesPerDay + world.clock % kMinutesPerDay;
+    worldDirty = 1;
+    return {};
+}
+
 Outcome InviteCommand(Runner& runner, const Call& call) {
     static const std::map<std::string, uint32_t> kActivities = {
         {"meal", ACTIVITY_MEAL}, {"pool", ACTIVITY_POOL}, {"drive", ACTIVITY_DRIVE}, {"walk", ACTIVITY_WALK}};
@@ -566,6 +579,7 @@ constexpr CommandRow kCommands[] = {
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
+    {"day", DayCommand},            // day N
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE
     {"expect", ExpectCommand},
 };
