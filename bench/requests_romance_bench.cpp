@@ -88,15 +88,21 @@ void RelationshipPass(benchmark::State& state) {
     }
 }
 
-// What the ceremony asks of the World in each of its frames: the close bond
-// (one romance at a time: a scan of every record) and the venue appointment.
+// What the ceremony asks of the World in each of its frames: her own bond and
+// the venue appointment (no scan of the World).
 void CeremonyFrameChecks(benchmark::State& state) {
     PrepareWorld();
     const PersonRecord& her = world.persons[0];
     for (auto _ : state) {
-        bool holds = IsCloseBond(world, her) && IsAtCeremonyVenue(world, her);
+        bool holds = IsCloseBondOf(her) && IsSingleEligible(her) && IsAtCeremonyVenue(world, her);
         benchmark::DoNotOptimize(holds);
     }
+}
+
+// Once a second during the ceremony: another romance searched in every record.
+void CeremonyRivalScan(benchmark::State& state) {
+    PrepareWorld();
+    for (auto _ : state) benchmark::DoNotOptimize(HasOtherRomance(world, 1));
 }
 
 BENCHMARK(RequestsPass)->Unit(benchmark::kMicrosecond);
@@ -104,5 +110,6 @@ BENCHMARK(RequestsBetweenPasses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RequestAttemptOverAllContacts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RelationshipPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CeremonyFrameChecks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CeremonyRivalScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,11 +67,17 @@ constexpr uint32_t kHomeAnger = 20;
 constexpr uint32_t kHomeGrievance = 20;
 constexpr int32_t kHomeAttendMs = 150000;
 
+// Another romance is looked for in the whole World once a second during the
+// ceremony, not in every frame.
+constexpr uint32_t kRivalScanMs = 1000;
+
 struct CeremonyScene {
     uint32_t partner = 0;
     PedTaskRef ped;
     uint32_t stage = 0;
     uint32_t sceneTick = 0;
+    uint32_t nextRivalScanTick = 0;
+    bool rivalFound = false;
 };
 CeremonyScene ceremony;
 uint32_t nextStatesTick = 0;
@@ -198,8 +204,13 @@ void Separate(PersonRecord& her) {
 
 // Every frame of the ceremony: both still there, at the venue, unarmed and
 // close together.
-bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const PersonRecord& her) {
-    if (!IsPedRefValid(pool, ceremony.ped.ped) || !IsCloseBond(world, her) || !IsAtCeremonyVenue(world, her)) {
+bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const PersonRecord& her, uint32_t now) {
+    if (IsTickReached(now, ceremony.nextRivalScanTick)) {
+        ceremony.nextRivalScanTick = now + kRivalScanMs;
+        ceremony.rivalFound = HasOtherRomance(world, her.id);
+    }
+    if (!IsPedRefValid(pool, ceremony.ped.ped) || ceremony.rivalFound || !IsCloseBondOf(her) ||
+        !IsSingleEligible(her) || !IsAtCeremonyVenue(world, her)) {
         return false;
     }
     if (player == 0 || host::HostPedInVehicle(player) || host::HostPedArea(player) != 0 || IsPedUnavailable(player) ||
@@ -217,6 +228,24 @@ bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const P
     return dx * dx + dy * dy + dz * dz <= kCeremonyReachSq;
 }
 
+}  // namespace
+
+bool HasOtherRomance(const World& w, uint32_t id) {
+    for (const PersonRecord& other : w.persons) {
+        if (other.id != id && other.alive &&
+            (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCloseBondOf(const PersonRecord& p) {
+    return p.romanceLevel == ROMANCE_PARTNER && p.feud == 0 && p.affinity >= kBondAffinity && p.anger < kBondAnger &&
+           p.grievance < kBondGrievance && p.space < kBondSpace && p.robbed == 0;
+}
+
+namespace {
 void FinishCeremony(bool interrupted) {
     uint32_t id = ceremony.partner;
     if (interrupted) {
@@ -255,20 +284,10 @@ bool IsSingleEligible(const PersonRecord& p) {
 }
 
 bool IsRomanceCandidate(const World& w, const PersonRecord& person) {
-    if (!IsSingleEligible(person)) return false;
-    for (const PersonRecord& other : w.persons) {
-        if (other.id != person.id && other.alive &&
-            (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE)) {
-            return false;
-        }
-    }
-    return true;
+    return IsSingleEligible(person) && !HasOtherRomance(w, person.id);
 }
 
-bool IsCloseBond(const World& w, const PersonRecord& p) {
-    return p.romanceLevel == ROMANCE_PARTNER && p.feud == 0 && p.affinity >= kBondAffinity && p.anger < kBondAnger &&
-           p.grievance < kBondGrievance && p.space < kBondSpace && p.robbed == 0 && IsRomanceCandidate(w, p);
-}
+bool IsCloseBond(const World& w, const PersonRecord& p) { return IsCloseBondOf(p) && IsRomanceCandidate(w, p); }
 
 uint32_t FindPartnerId(const World& w) {
     for (const PersonRecord& p : w.persons) {
@@ -422,12 +441,12 @@ void UpdateWeddingCeremony(const host::HostPool& pool, host::HostAddress player)
         return;
     }
     PersonRecord& her = world.persons[id - 1];
-    if (!CeremonyHolds(pool, player, her)) {
+    const uint32_t now = host::OsTickCount();
+    if (!CeremonyHolds(pool, player, her, now)) {
         FinishCeremony(true);
         return;
     }
     GuardOutingCompanion(pool, ceremony.ped.ped, id);
-    const uint32_t now = host::OsTickCount();
     const uint32_t t = now - ceremony.sceneTick;
     if (ceremony.stage == STAGE_CEREMONY_OPEN && t >= kVowPlayerMs) {
         ceremony.stage = STAGE_VOW_PLAYER;

@@ -30,6 +30,11 @@ bool IsSingleEligible(const PersonRecord& person);
 // Single and eligible, and no other living person is CJ's partner or has a
 // commitment (one romance at a time).
 bool IsRomanceCandidate(const World& world, const PersonRecord& person);
+// Some living person other than `id` is CJ's partner or has a commitment.
+bool HasOtherRomance(const World& world, uint32_t id);
+// Her own part of a close bond: level 3, affinity at least 75, anger and
+// grievance below 15, space below 40, never robbed, no feud.
+bool IsCloseBondOf(const PersonRecord& person);
 // A partner in trust: a candidate at level 3 with high affinity, calm, with
 // room and never robbed or at feud.
 bool IsCloseBond(const World& world, const PersonRecord& person);

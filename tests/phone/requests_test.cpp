@@ -17,6 +17,7 @@
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/social_predicates.h"
+#include "world/spawning.h"
 
 namespace {
 
@@ -417,6 +418,68 @@ TEST_F(RequestsTest, TheBirthdayGiftIsHandedOverBesideThePlayerAndPaidFirst) {
     EXPECT_FALSE(CanGiveBirthdayGift(world, 1));
     world.clock += 1440;
     EXPECT_FALSE(CanGiveBirthdayGift(world, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Requests asked by the running tick: the first attempt three minutes after
+// the first update, then one every four minutes; an attempt asks only when
+// the hash of its tick is divisible by 3.
+TEST_F(RequestsTest, TheTickAsksANewRequestByTheHashOfItsTick) {
+    PersonRecord& p = Contact();
+    p.routineAssigned = 1;
+    ResetRequestsForNewProcess();  // as a fresh start of the game
+    Pass();
+    ASSERT_EQ(host::OsTickCount(), 1001032u);  // the first update: attempts from 1181032 on
+    // Passes 45016 ms apart: the attempt at 1181096 hashes to 2 mod 3 and
+    // asks nobody; the next comes at 1451192 (240 s later, at the first pass
+    // after 1421096) and hashes to 0.
+    for (int i = 0; i < 10; ++i) {
+        sim::AdvanceTicks(45000);
+        sim::RunFrames(1);
+        if (host::OsTickCount() < 1451192u) {
+            EXPECT_EQ(world.activeRequest.state, static_cast<uint32_t>(REQUEST_NONE));
+        }
+    }
+    // The seed, the hash of 1451193, is 3296174839: 1 mod 3 starts at the
+    // talk, which has no partner, then the loan: 3296174839 mod 151 + 50.
+    EXPECT_EQ(world.activeRequest.requester, 1u);
+    EXPECT_EQ(world.activeRequest.kind, static_cast<uint32_t>(REQUEST_LEND));
+    EXPECT_EQ(world.activeRequest.amount, 117u);
+    EXPECT_EQ(LogCount("REQUEST asked identity=1 kind=3"), 1u);
+    EXPECT_EQ(LastMail()->text, "MAIL_REQ_LEND");
+    EXPECT_EQ(statusMessage, TextWithArgument("MAIL_FROM", PersonDisplayName(p)));
+}
+
+TEST_F(RequestsTest, AnAcceptedTalkMarksThePartnerAndBringsHimWhenCJIsNear) {
+    Contact();
+    PersonRecord& partner = AddPersonRecord(world, 0);
+    partner.present = 1;
+    partner.alive = 1;
+    partner.model = 7;
+    partner.position = {40.0f, 30.0f, 0.0f};    // 50 m from CJ at the origin
+    sim::AddStreet(40.0f, 30.0f, 0.0f, 80.0f);  // sidewalks to arrive on
+    ASSERT_TRUE(AddConnection(world, 1, 2, CONN_FRIEND));
+    ASSERT_TRUE(CreateRequest(world, 1, 1));
+    SelectRequestRow(1, 0);
+    ASSERT_EQ(phoneState.notice, "REQ_TALK_ACCEPTED");
+    Pass();
+    ASSERT_EQ(G().blips.size(), 1u);
+    EXPECT_EQ(G().blips.begin()->second.point.x, 40.0f);
+    EXPECT_EQ(G().blips.begin()->second.point.y, 30.0f);
+    // Absent, and CJ within 60 m: the partner is asked to appear near there.
+    EXPECT_TRUE(SpawnRequestPending());
+
+    // Farther than 60 m nobody is brought.
+    ClearSpawnRequest();
+    partner.position = {50.0f, 40.0f, 0.0f};  // 64 m
+    UpdateRideRequestPickup(Pool(), Player());
+    EXPECT_FALSE(SpawnRequestPending());
+    partner.position = {40.0f, 30.0f, 0.0f};
+    UpdateRideRequestPickup(Pool(), Player());
+    EXPECT_TRUE(SpawnRequestPending());
 }
 
 }  // namespace
