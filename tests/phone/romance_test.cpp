@@ -209,6 +209,12 @@ protected:
 };
 
 TEST_F(CeremonyTest, TheVowsFollowEachOtherAndEndInMarriage) {
+    // CJ's late wife does not stand in the way of a new marriage.
+    PersonRecord& late = AddPersonRecord(world, 1);
+    late.alive = 0;
+    late.commitment = COMMIT_MARRIED;
+    late.romanceLevel = 3;
+    EXPECT_EQ(RelationshipStatusKey(late), "REL_BEREAVED");
     const uint32_t start = host::OsTickCount();
     ASSERT_TRUE(StartCeremony(RefOf(slot_), id_));
     EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
