@@ -1,6 +1,9 @@
 #include "phone/activities.h"
 
+#include "phone/romance.h"
+
 void ReleaseActivity(bool) {
+    EndCeremony();  // a wedding runs as the activity's last stages
     // Will end the running activity and release its partner.
 }
 

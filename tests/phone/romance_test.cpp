@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/messages.h"
 #include "phone/phone_actions.h"
@@ -296,6 +297,18 @@ TEST_F(CeremonyTest, AnInterruptionPutsTheWeddingOff) {
         int64_t money = 500;
         ASSERT_TRUE(PlanCeremony(world, id_, money, 1, true));
     }
+}
+
+TEST_F(CeremonyTest, EndingTheActivityEndsTheCeremonyAndTakesHerTaskBack) {
+    ASSERT_TRUE(StartCeremony(RefOf(slot_), id_));
+    sim::RunFrames(2);
+    ASSERT_NE(PedIn(slot_).primaryTasks[3], 0u);
+    ReleaseActivity(true);  // the phone's stop, or a reset of the running state
+    EXPECT_EQ(CeremonyStage(), 0u);
+    EXPECT_EQ(PedIn(slot_).primaryTasks[3], 0u);
+    sim::AdvanceTicks(16000);
+    sim::RunFrames(1);
+    EXPECT_EQ(Person(slot_).commitment, static_cast<uint32_t>(COMMIT_BOOKED));  // no wedding without the ceremony
 }
 
 TEST_F(CeremonyTest, TheCeremonyStartsOnlyWithTheBrideBeside) {
