@@ -176,8 +176,11 @@ TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
     sim::AddStreet(2495.0f, -1688.0f, kGround, 60.0f);
     MovePlayer(2486.0f, -1686.0f);
     int32_t slot = PlaceContact(2485.0f, -1658.0f);
+    // Engaged at minute 1 with the wedding booked at the first venue.
     Person(slot).commitment = COMMIT_BOOKED;
     Person(slot).ceremonyVenue = 1;
+    Person(slot).partnerSince = 1;
+    Person(slot).engagedAt = 1;
     ASSERT_TRUE(AddAppointment(world, 1, 2485.0f, -1688.0f, kPointZ, kVenueStartMs, kVenueGraceMs));
     Meeting().activity = kCeremonyActivity;
     sim::RunFrames(12000 / 16 + 3);
