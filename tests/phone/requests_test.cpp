@@ -35,6 +35,13 @@ protected:
         p.affinity = 40;
         return p;
     }
+    // Someone the player met: seen in the street (a model and ped type).
+    static PersonRecord& Seen(PersonRecord& p) {
+        p.present = 1;
+        p.model = 7;
+        p.pedType = 4;
+        return p;
+    }
     static const Message* LastMail() { return world.mailbox.empty() ? nullptr : &world.mailbox.back(); }
     static size_t MailsWith(const std::string& text) {
         return static_cast<size_t>(std::count_if(world.mailbox.begin(), world.mailbox.end(),
@@ -89,8 +96,7 @@ TEST_F(RequestsTest, ANewRequestTakesItsKindAndAmountFromTheSeed) {
         world.activeRequest = ActiveRequest{};
         PersonRecord& asker = Contact();
         asker.routineAssigned = c.routine ? 1 : 0;
-        PersonRecord& other = AddPersonRecord(world, 0);
-        other.present = 1;
+        PersonRecord& other = Seen(AddPersonRecord(world, 0));
         other.area = c.friendOutside ? 0 : 3;
         ASSERT_TRUE(AddConnection(world, 1, 2, CONN_FRIEND));
         ASSERT_TRUE(CreateRequest(world, 1, c.seed));
@@ -112,7 +118,7 @@ TEST_F(RequestsTest, ANewRequestTakesItsKindAndAmountFromTheSeed) {
 
 TEST_F(RequestsTest, ARivalIsNoTalkPartnerAndRefusedPersonsAskNothing) {
     PersonRecord& asker = Contact();
-    AddPersonRecord(world, 0).present = 1;
+    Seen(AddPersonRecord(world, 0));
     ASSERT_TRUE(AddConnection(world, 1, 2, CONN_RIVAL));
     ASSERT_TRUE(CreateRequest(world, 1, 1));  // the talk would be first
     EXPECT_EQ(world.activeRequest.kind, static_cast<uint32_t>(REQUEST_LEND));
@@ -145,6 +151,7 @@ TEST_F(RequestsTest, ARivalIsNoTalkPartnerAndRefusedPersonsAskNothing) {
         EXPECT_EQ(world.mailbox.size(), mails + (c.asks ? 1 : 0));
     }
     world.activeRequest = ActiveRequest{};
+    asker.familyRoot = 0;
     EXPECT_FALSE(CreateRequest(world, 0, 2));
     EXPECT_FALSE(CreateRequest(world, 9, 2));
 }
@@ -260,7 +267,7 @@ TEST_F(RequestsTest, AnAcceptedRideLeftUndoneSoursAndAnUnansweredOneVanishes) {
 
 TEST_F(RequestsTest, CompletingNeedsTheKindAndTheRightPerson) {
     Contact();
-    AddPersonRecord(world, 0).present = 1;
+    Seen(AddPersonRecord(world, 0));
     ASSERT_TRUE(AddConnection(world, 1, 2, CONN_FRIEND));
     ASSERT_TRUE(CreateRequest(world, 1, 1));                // talk with person 2
     EXPECT_FALSE(CompleteRequest(world, REQUEST_TALK, 2));  // not accepted yet
@@ -455,10 +462,7 @@ TEST_F(RequestsTest, TheTickAsksANewRequestByTheHashOfItsTick) {
 
 TEST_F(RequestsTest, AnAcceptedTalkMarksThePartnerAndBringsHimWhenCJIsNear) {
     Contact();
-    PersonRecord& partner = AddPersonRecord(world, 0);
-    partner.present = 1;
-    partner.alive = 1;
-    partner.model = 7;
+    PersonRecord& partner = Seen(AddPersonRecord(world, 0));
     partner.position = {40.0f, 30.0f, 0.0f};    // 50 m from CJ at the origin
     sim::AddStreet(40.0f, 30.0f, 0.0f, 80.0f);  // sidewalks to arrive on
     ASSERT_TRUE(AddConnection(world, 1, 2, CONN_FRIEND));

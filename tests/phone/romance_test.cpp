@@ -36,6 +36,10 @@ protected:
         p.affinity = 80;
         p.dates = 6;
         p.partnerSince = kNow + 1 - 1440;
+        if (p.model < 0) {  // seen in the street once
+            p.model = kFemaleModel;
+            p.pedType = 5;
+        }
         return p;
     }
     // Her ped 3 m in front of the player, registered; the camera behind him.
@@ -150,6 +154,7 @@ TEST_F(RomanceTest, BookingPicksTheVenueNearestThePlayerFromEitherPlace) {
     PersonRecord& her = Person(slot);
     const uint32_t id = her.id;
     her.commitment = COMMIT_ENGAGED;
+    her.engagedAt = kNow;
 
     G().money = 499;
     Confirm(id);
@@ -201,6 +206,7 @@ protected:
         slot_ = PlaceHer();
         id_ = Person(slot_).id;
         Person(slot_).commitment = COMMIT_ENGAGED;
+        Person(slot_).engagedAt = kNow;
         int64_t money = 500;
         ASSERT_TRUE(PlanCeremony(world, id_, money, 1, true));
         EXPECT_EQ(money, 0);
@@ -214,6 +220,9 @@ TEST_F(CeremonyTest, TheVowsFollowEachOtherAndEndInMarriage) {
     PersonRecord& late = AddPersonRecord(world, 1);
     late.alive = 0;
     late.commitment = COMMIT_MARRIED;
+    late.partnerSince = 10;
+    late.engagedAt = 10;
+    late.marriedAt = 11;
     late.romanceLevel = 3;
     EXPECT_EQ(RelationshipStatusKey(late), "REL_BEREAVED");
     const uint32_t start = host::OsTickCount();
@@ -356,6 +365,7 @@ TEST_F(RomanceTest, TheSecondlyPassKeepsCommitmentsConsistent) {
         p.ceremonyVenue = c.commitment == 2 ? 1 : 0;
         p.partnerSince = c.partnerSince;
         p.engagedAt = c.commitment != 0 ? 6000 : 0;
+        p.marriedAt = c.commitment == 3 ? 7000 : 0;
         p.alive = c.alive;
         p.blocked = c.blocked;
         sim::AdvanceTicks(1000);
