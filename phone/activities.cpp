@@ -124,7 +124,7 @@ bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identit
     activityState.mood = StartingMood(world.honor);
 
     if (IsAtCeremonyVenue(world, *person)) {
-        if (StartCeremony(ped, *person)) return true;
+        if (StartCeremony(ped, identityId)) return true;
         ReleaseActivity(false);
         return false;
     }
@@ -186,6 +186,7 @@ void FinishActivity(host::HostAddress) {
 }
 
 void ReleaseActivity(bool failed) {
+    EndCeremony();  // a wedding runs as the activity's last stages
     const uint32_t id = activityState.partner;
     if (id == 0) return;
     AppendLogLine("ACT released " + IdentityKindText(id, activityState.kind) + " failed=" + (failed ? "1" : "0"));

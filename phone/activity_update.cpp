@@ -326,10 +326,8 @@ void UpdateTogether(host::HostAddress ped, host::HostAddress player, uint32_t no
 
 void UpdateActivity(const host::HostPool& pool, host::HostAddress player) {
     if (activityState.partner == 0 || activityState.partner > world.persons.size()) return;
-    if (activityState.stage >= STAGE_CEREMONY_OPEN) {
-        UpdateWeddingCeremony(pool, player);
-        return;
-    }
+    // A wedding runs the scene while it lasts; the frame tick drives it.
+    if (CeremonyStage() >= STAGE_CEREMONY_OPEN) return;
     if (activityState.stage >= STAGE_MEAL_SCENE) {
         UpdateMealScene(pool, player);
         return;

@@ -25,6 +25,7 @@
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/legacy_import.h"
+#include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
@@ -366,6 +367,7 @@ void AskFamilyPlan(PersonRecord& person) {
     }
     person.pregnancy = 1;
     person.pregnancyMinutes = 0;
+    NoteExpectingPerson(phoneState.selectedId);
     phoneState.notice = "ROMANCE_PLAN_ACCEPTED";
     MarkSaved();
 }

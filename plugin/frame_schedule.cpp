@@ -250,6 +250,7 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     UpdateAppointments(pool, player, frameDelta);
     UpdateSocialStreetLife(pool, player);
+    UpdateWeddingCeremony(pool, player);
     UpdateKnownPersons(pool, player);
     UpdateRelationshipStates();
     UpdateRequestsAndBirthdays(pool, player);

@@ -6,6 +6,8 @@
 #include "phone/messages.h"
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/requests.h"
+#include "phone/romance.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/hooks.h"
 #include "plugin/render_frame.h"
@@ -53,6 +55,8 @@ void ResetSessionState() {
     paidOffenders.clear();
     activeOffenders.clear();
     tickState.lastPlayerHealth = -1.0f;
+    EndCeremony();
+    RemovePickupBlip();
     ReleaseActivity(false);
     ReleaseRoutineWalkers();
     ResetFrameSchedule();   // the clock step resynchronises; night requests may come at once
@@ -90,6 +94,7 @@ void ResetRuntimeAfterLoad() {
     reunionIdentity = 0;
     ResetRoutinesAfterLoad();
     ResetConsequencesAfterLoad();
+    ResetRequestsAfterLoad();
     ClearInviteCooldowns();
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);

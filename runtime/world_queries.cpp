@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 
 RouteBlip routeBlip;
@@ -29,6 +30,8 @@ bool IsPoolRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t gener
     if (!IsPoolSlotLive(pool, poolIndex, generation)) return false;
     return host::HostVehicleModel(PoolObjectAddress(pool, poolIndex, host::kVehicleObjectSize)) == modelId;
 }
+
+bool IsActingPlayer(host::HostAddress player) { return player != 0 && host::HostActingPlayerPed() == player; }
 
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b) {
     const float dx = a.x - b.x;

@@ -38,6 +38,9 @@ host::HostAddress EntranceRefAddress(const EntranceRef& ref);
 
 // Squared 3-D distance between two points (m²).
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);
+// The ped is the game's acting player (0xB7CD98), whose money the plug-in may
+// read and change.
+bool IsActingPlayer(host::HostAddress player);
 // The matrix position when the entity has a matrix, else its simple position.
 host::HostVec3 GetEntityPosition(host::HostAddress entity);
 // Squared 3-D distance between two entities' positions (square metres).

@@ -14,6 +14,7 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "phone/requests.h"
+#include "phone/romance.h"
 #include "runtime/status_banner.h"
 #include "street/ambient_lines.h"
 #include "street/ambushes.h"
@@ -86,6 +87,7 @@ void ResetPluginProcessState() {
     ResetHouseholdsForNewProcess();
     ResetDistrictsForNewProcess();
     ResetRequestsForNewProcess();
+    ResetRelationshipsForNewProcess();
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
     ResetRoutinesForNewProcess();

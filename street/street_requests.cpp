@@ -49,6 +49,11 @@ void RelockEntrances() {
     // Will clear the unlock flag of every entrance on the relock list and empty it.
 }
 
+bool StartRomanceHomeVisit(uint32_t, const PedRef&, const EntranceRef&, const host::HostVec3&, host::HostAddress) {
+    // Will open a visit offer (kind 6, romance home) walking the partner to her door.
+    return false;
+}
+
 uint32_t LifeOfferKind() {
     // Will give the kind of the running life offer.
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/ped_tasks.h"
+#include "runtime/world_queries.h"
 
 void ShiftLifeOfferTimers(uint32_t pausedMs);
 #include "runtime/host/game.h"
@@ -29,6 +30,11 @@ PedTaskRef* LifeOfferCompanionTask();
 // Locks again the house entrances a night stay opened, once the player is
 // outdoors.
 void RelockEntrances();
+// Opens a romance home visit offer of the partner: her ped already attends
+// CJ with `task`, the house entrance and its centre are the destination;
+// true when the offer was opened.
+bool StartRomanceHomeVisit(uint32_t identityId, const PedRef& ped, const EntranceRef& entrance,
+                           const host::HostVec3& door, host::HostAddress task);
 // Kind of the running life offer (3 beggar, 4 addict, 5 ride, 6 visit), 0 none.
 uint32_t LifeOfferKind();
 // What a visit offer is: 0 a plain visit, 1 a night call, 2 a romance home visit.

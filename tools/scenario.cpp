@@ -24,6 +24,7 @@
 #include "street/services.h"
 #include "tools/scenario_phone.h"
 #include "world/registry.h"
+#include "world/profiles.h"
 #include "world/world.h"
 
 namespace {
@@ -391,6 +392,18 @@ Outcome MeetCommand(Runner& runner, const Call& call) {
     return Error("the person has no active meeting");
 }
 
+// day N: the World's game day (the time of day kept); a person's birthday is
+// a day of the 60-day year.
+Outcome DayCommand(Runner&, const Call& call) {
+    int64_t day = 0;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], day) || day < 0 || day > 600000) {
+        return Error("expects a day 0..600000");
+    }
+    world.clock = static_cast<uint64_t>(day) * kMinutesPerDay + world.clock % kMinutesPerDay;
+    worldDirty = 1;
+    return {};
+}
+
 Outcome InviteCommand(Runner& runner, const Call& call) {
     static const std::map<std::string, uint32_t> kActivities = {
         {"meal", ACTIVITY_MEAL}, {"pool", ACTIVITY_POOL}, {"drive", ACTIVITY_DRIVE}, {"walk", ACTIVITY_WALK}};
@@ -697,6 +710,7 @@ constexpr CommandRow kCommands[] = {
     {"fight", FightCommand},        // fight NAME
     {"speed", SpeedCommand},        // speed CAR VX VY
     {"meet", MeetCommand},          // meet NAME X Y Z
+    {"day", DayCommand},            // day N
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
     // expect restored; expect money N
     {"expect", ExpectCommand},

@@ -38,6 +38,8 @@ SpawnRequest spawnRequest;
 constexpr uint32_t kSpawnCooldownMs = 360000;
 constexpr uint32_t kModelWaitMs = 10000;
 constexpr float kRestoreReachSq = 100.0f * 100.0f;
+// A person is brought near a point only while the player is this close to it.
+constexpr float kNearPointReachSq = 60.0f * 60.0f;
 constexpr int32_t kFreeSlotReserve = 15;
 constexpr size_t kMaxNaturalRestores = 8;
 constexpr float kMinSpawnHealth = 1.0f;
@@ -110,6 +112,18 @@ void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual
     spawnCooldowns[id] = now + kSpawnCooldownMs;
     host::HostRequestModel(person.model);
     if (manual) ShowStatusMessage(kLoadingStatus);
+}
+
+void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player, uint32_t id,
+                           const host::HostVec3& point) {
+    PedRef ref;
+    if (player == 0 || SpawnRequestPending()) return;
+    if (FindPedForIdentity(id, ref) && IsPedRefValid(pool, ref)) return;
+    if (DistanceSq(GetEntityPosition(player), point) > kNearPointReachSq) return;
+    host::HostVec3 arrival;
+    if (FindSafeArrivalPoint(point.x, point.y, point.z, player, arrival, true)) {
+        RequestPersonSpawn(id, arrival, false, true);
+    }
 }
 
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool) {

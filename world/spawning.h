@@ -21,6 +21,11 @@ void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player
 bool HasSpawnRoom(const host::HostPool& pool, bool forced);
 // Asks for a known person to be spawned at a point.
 void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual, bool forced);
+// Brings an absent identity near a point the player is within 60 units of:
+// a forced spawn at a relaxed safe arrival point, unless the identity is live
+// or another spawn is pending.
+void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player, uint32_t id,
+                           const host::HostVec3& point);
 // Forgets the spawn state of an identity whose record is reused.
 void ForgetSpawnState(uint32_t id);
 // Drops restored identities that are no longer bound to a ped.

@@ -283,7 +283,9 @@ TEST_F(ContactPagesTest, TheRelationshipPageOffersTheNextStepOfTheCommitment) {
         const char* explanation;
     };
     const Case cases[] = {
-        {COMMIT_NONE, "Propose ($250)", "Take care of each other."},
+        // Not yet close enough (affinity 0 of the 75 a bond needs): the first of the
+        // block reason's two lines of 32 columns.
+        {COMMIT_NONE, "Propose ($250)", "First you need more trust and"},
         {COMMIT_ENGAGED, "Book the wedding ($500)", "Take care of each other."},
         {COMMIT_BOOKED, "Postpone the wedding", "Take care of each other."},
         {COMMIT_MARRIED, "Separate", "You share your life together."},

@@ -179,17 +179,25 @@ TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {
 }
 
 TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
-    int32_t slot = InviteContact();
-    Meeting().activity = kCeremonyActivity;
+    // A wedding booked at Grove Street (2495, -1688): its street, CJ by the
+    // sidewalk point 10 m west of the venue and the bride 30 m north of it.
+    // (A booking whose appointment is not at its venue is called off within
+    // a second.)
+    sim::AddStreet(2495.0f, -1688.0f, kGround, 60.0f);
+    MovePlayer(2486.0f, -1686.0f);
+    int32_t slot = PlaceContact(2485.0f, -1658.0f);
     // Engaged at minute 1 with the wedding booked at the first venue.
     Person(slot).commitment = COMMIT_BOOKED;
     Person(slot).ceremonyVenue = 1;
     Person(slot).partnerSince = 1;
     Person(slot).engagedAt = 1;
+    ASSERT_TRUE(AddAppointment(world, 1, 2485.0f, -1688.0f, kPointZ, kVenueStartMs, kVenueGraceMs));
+    Meeting().activity = kCeremonyActivity;
     sim::RunFrames(12000 / 16 + 3);
     EXPECT_EQ(LogCount("MEETING path retry identity=1"), 1u);
-    EXPECT_EQ(Meeting().x, kPointX);
-    EXPECT_EQ(Meeting().y, kPointY);
+    EXPECT_EQ(Meeting().x, 2485.0f);
+    EXPECT_EQ(Meeting().y, -1688.0f);
+    EXPECT_EQ(Person(slot).commitment, static_cast<uint32_t>(COMMIT_BOOKED));
 }
 
 TEST_F(MeetingTest, ADriveWaitsForTheCarAndHintsAtMostEveryTwentySeconds) {
