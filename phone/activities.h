@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ped_tasks.h"
+#include "runtime/world_queries.h"
 #include "world/world.h"
 
 // A person dropped off after an activity, walking away under a hold.
@@ -39,5 +40,23 @@ bool NonPoolActivityRunning();
 void GuardOutingCompanion(const host::HostPool& pool, const PedRef& ped, uint32_t identityId);
 // Starts the appointment's planned activity with its person; true when it started.
 bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId);
+// A passenger seat promised to a ped for a while, so that two features do not
+// send two peds to the same door.
+struct SeatReservation {
+    VehicleRef vehicle;
+    PedRef ped;
+    int32_t seat = -1;
+    uint32_t expiryTick = 0;  // GetTickCount ms; 0 = expired
+};
+constexpr size_t kMaxSeatReservations = 16;
+constexpr uint32_t kSeatReservationMs = 30000;
+// Only seats 0..2 have a door the enter-as-passenger task can use.
+constexpr int32_t kReservableSeats = 3;
+// Expired, its ped gone, or its vehicle slot freed or reused.
+bool IsSeatReservationStale(const SeatReservation& reservation);
+// The seat reserved for the ped in the vehicle (the same one again for the
+// same ped), or -1: pools or references not valid, the game blocks the seats,
+// 16 reservations held, or no free unreserved seat among the first three.
+int32_t ReserveVehicleSeat(const PedRef& ped, host::HostAddress vehicle);
 // Forgets which vehicle seats the activities reserved.
 void ClearSeatReservations();

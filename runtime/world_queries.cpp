@@ -37,6 +37,30 @@ float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+namespace {
+// The slot of a pool object at `address`, -1 when it names none.
+int32_t PoolIndexOf(const host::HostPool& pool, host::HostAddress address, uint32_t objectSize) {
+    if (!IsHostPoolUsable(pool) || address < pool.objects) return -1;
+    const uint32_t offset = address - pool.objects;
+    const uint32_t index = offset / objectSize;
+    if (offset % objectSize != 0 || index >= static_cast<uint32_t>(pool.size)) return -1;
+    return (host::HostPoolFlag(pool, static_cast<int32_t>(index)) & kPoolSlotFree) ? -1 : static_cast<int32_t>(index);
+}
+}  // namespace
+
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle) {
+    const int32_t index = PoolIndexOf(pool, vehicle, host::kVehicleObjectSize);
+    if (index < 0) return std::nullopt;
+    return VehicleRef{index, host::HostPoolFlag(pool, index), host::HostVehicleModel(vehicle)};
+}
+
+std::optional<EntranceRef> RefOfLiveEntrance(host::HostAddress entrance) {
+    const host::HostPool pool = host::HostEntryExitPool();
+    const int32_t index = PoolIndexOf(pool, entrance, host::kEntranceObjectSize);
+    if (index < 0) return std::nullopt;
+    return EntranceRef{index, host::HostPoolFlag(pool, index), 0};
+}
+
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref) {
     if (!IsPoolRefValid(pool, ref.poolIndex, ref.generation, ref.modelId)) return 0;
     return PoolObjectAddress(pool, ref.poolIndex, host::kVehicleObjectSize);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
@@ -25,12 +26,17 @@ struct EntranceRef {
 
 // The vehicle counterpart of IsPedRefValid, on the vehicle pool's header.
 bool IsPoolRefValid(const host::HostPool& pool, int32_t poolIndex, int32_t generation, int32_t modelId);
+// A reference to a live vehicle of the pool, none for any other address.
+std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle);
 // The vehicle a reference names, 0 when it is not valid.
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref);
 // On the game's entrance pool: usable, index in range, slot live with that
 // generation.
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);
 host::HostAddress EntranceRefAddress(const EntranceRef& ref);
+// A reference to a live entrance of the game's pool, none for any other
+// address (0 included).
+std::optional<EntranceRef> RefOfLiveEntrance(host::HostAddress entrance);
 
 // Squared 3-D distance between two points (m²).
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);

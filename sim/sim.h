@@ -59,6 +59,7 @@ struct Ped {
     int16_t model = 0;
     uint8_t area = 0;
     float health = 100.0f;
+    float maxHealth = 100.0f;
     int32_t type = 4;
     host::HostAddress lastDamager = 0;
     uint8_t creator = 1;  // 1 ambient, 2 mission
@@ -93,7 +94,8 @@ struct Vehicle {
     bool hasMatrix = true;
     int32_t driver = -1;  // ped slot
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
-    uint8_t seatCount = 3;  // passenger seats
+    uint8_t seatCount = 3;      // passenger seats
+    bool seatsBlocked = false;  // the game lets nobody take a seat
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
     float health = 1000.0f;
@@ -112,10 +114,13 @@ struct Entrance {
     uint16_t flags = 0;
     uint8_t area = 0;
     int32_t link = -1;  // entrance slot of the linked entrance
+    // Where the player comes out; the simulated interiors lie where their
+    // doors are, so a stock house's inside exit is its door.
+    host::HostVec3 exitPoint;
 };
 
 // Who made a task object.
-enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend };
+enum class TaskKind : uint8_t { Game, Gesture, Timed, Attack, Flee, GoToPoint, Attend, EnterPassenger, LeaveVehicle };
 
 // Task type ids the simulated constructors give their tasks: none of them is a
 // type the plug-in may overwrite.
@@ -125,13 +130,18 @@ constexpr int32_t kAttackTaskType = 1303;
 constexpr int32_t kFleeTaskType = 1304;
 constexpr int32_t kGoToPointTaskType = 1305;
 constexpr int32_t kAttendTaskType = 1306;
+constexpr int32_t kEnterPassengerTaskType = 1307;
+constexpr int32_t kLeaveVehicleTaskType = 1308;
+// How long getting into and out of a car takes the simulated peds (ms).
+constexpr uint32_t kBoardingMs = 1500;
+constexpr uint32_t kAlightingMs = 1000;
 
 struct Task {
     TaskKind kind = TaskKind::Game;
     int32_t type = -1;
     uint32_t size = 0;             // bytes taken from the task allocator
-    int32_t argument = 0;          // gesture kind or duration in ms
-    host::HostAddress target = 0;  // attack target or flee threat
+    int32_t argument = 0;          // gesture kind, duration in ms or car door
+    host::HostAddress target = 0;  // attack target, flee threat or vehicle
     host::HostVec3 point;          // go-to point
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
@@ -242,6 +252,10 @@ struct Game {
     // step: a walk moves its ped at walkSpeed (m/s) and ends on arrival, a
     // timed, attend or flee task ends when its duration has run; an ended
     // task leaves its slot and is dropped.
+    // Getting in as a passenger seats the ped after kBoardingMs in the seat of
+    // its door (8, 11, 9: seats 0, 1, 2) when that seat is free; getting out
+    // takes kAlightingMs once the car stands and leaves the ped 2 m to the
+    // car's left.
     bool tasksRun = false;
     float walkSpeed = 1.5f;
     int32_t playerIndex = 0;  // -1: no player
@@ -255,6 +269,13 @@ struct Game {
     };
     std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
     uint32_t speechResets = 0;
+    // The game's clock jumps (the time of day itself is the screen's hour and
+    // minute), the camera put back behind the player, and the dword that is
+    // non-zero while the game moves the player through an entrance.
+    uint32_t dayAdvances = 0;
+    std::vector<std::pair<uint8_t, uint8_t>> timeSets;
+    uint32_t cameraRestores = 0;
+    bool entranceTransition = false;
     uint32_t gameMs = 0;
     bool paused = false;
     bool menu = false;
@@ -354,6 +375,8 @@ int32_t SpawnVehicle(int16_t model, float x, float y, float z, uint8_t seatCount
 void RemoveVehicle(int32_t index);
 // Seats a ped: seat -1 is the driver's, 0..7 passengers.
 void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat);
+// The ped gets out: its seat is freed and it stands 2 m to the car's left.
+void TakePedOutOfVehicle(int32_t ped);
 int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint16_t flags, uint8_t area);
 // House doors of the stock game in the pool's last slots (so tests that add
 // their own entrances keep the first ones): three in Ganton, two in East Los

@@ -200,6 +200,14 @@ void HostClockHourMinute(uint8_t& hour, uint8_t& minute) {
     minute = screen.minute;
 }
 
+void HostAdvanceGameDay() { ++sim::GameState().dayAdvances; }
+
+void HostSetGameTime(uint8_t hour, uint8_t minute) {
+    sim::GameState().timeSets.emplace_back(hour, minute);
+    screen.hour = hour;
+    screen.minute = minute;
+}
+
 float HostPlayerStat(uint16_t statId) {
     screen.statReads.push_back(statId);
     auto found = screen.stats.find(statId);

@@ -83,6 +83,33 @@ host::HostAddress GiveGameSecondaryTask(int32_t ped, int32_t slot, int32_t type)
     return GiveTask(ped, slot, type, true);
 }
 
+namespace {
+// The seat a door leads to: 8, 11 and 9 are passenger seats 0, 1 and 2.
+int32_t SeatOfDoor(int32_t door) { return door == 8 ? 0 : door == 11 ? 1 : door == 9 ? 2 : -1; }
+
+int32_t IndexOfPed(const Ped& ped) { return static_cast<int32_t>(&ped - G().peds.data()); }
+
+// True when the boarding is over: seated, or the car or seat is gone.
+bool Board(Ped& ped, const Task& task) {
+    Vehicle* car = VehicleAt(task.target);
+    const int32_t seat = SeatOfDoor(task.argument);
+    if (car == nullptr || !car->used || seat < 0 || ped.vehicle >= 0) return true;
+    if (task.runMs < kBoardingMs) return false;
+    if (car->passengers[static_cast<size_t>(seat)] >= 0) return true;
+    PutPedInVehicle(IndexOfPed(ped), VehicleIndexAt(task.target), seat);
+    return true;
+}
+
+// True once the ped stands outside; it waits while the car still moves.
+bool Alight(Ped& ped, const Task& task) {
+    const Vehicle& car = G().vehicles[static_cast<size_t>(ped.vehicle)];
+    const host::HostVec3 v = car.moveSpeed;
+    if (v.x * v.x + v.y * v.y + v.z * v.z >= 0.0009f || task.runMs < kAlightingMs) return false;
+    TakePedOutOfVehicle(IndexOfPed(ped));
+    return true;
+}
+}  // namespace
+
 void RunPedTasks(uint32_t stepMs) {
     constexpr float kArrivedDistance = 0.5f;
     Game& game = G();
@@ -108,6 +135,10 @@ void RunPedTasks(uint32_t stepMs) {
                 ped.position.z += dz / distance * step;
                 ped.heading = std::atan2(-dx, dy);
             }
+        } else if (task->kind == TaskKind::EnterPassenger) {
+            ended = Board(ped, *task);
+        } else if (task->kind == TaskKind::LeaveVehicle) {
+            ended = ped.vehicle < 0 || Alight(ped, *task);
         } else if (task->kind == TaskKind::Timed || task->kind == TaskKind::Attend || task->kind == TaskKind::Flee ||
                    task->kind == TaskKind::Attack) {
             ended = task->argument > 0 && task->runMs >= static_cast<uint32_t>(task->argument);
@@ -184,6 +215,14 @@ HostAddress HostNewGoToPointTask(const HostVec3& point) {
 
 HostAddress HostNewAttendTask(int32_t durationMs) {
     return sim::NewTask(sim::TaskKind::Attend, sim::kAttendTaskType, 32, durationMs);
+}
+
+HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    return sim::NewTask(sim::TaskKind::EnterPassenger, sim::kEnterPassengerTaskType, 80, door, vehicle);
+}
+
+HostAddress HostNewLeaveVehicleTask(HostAddress vehicle) {
+    return sim::NewTask(sim::TaskKind::LeaveVehicle, sim::kLeaveVehicleTaskType, 52, 0, vehicle);
 }
 
 bool HostIsPedReservedByGame(HostAddress ped) {

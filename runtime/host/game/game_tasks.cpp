@@ -27,6 +27,8 @@ using FleeCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t threat, int32_t
 using GoToPointCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t mode, const ga::GameVector* point, float, float,
                                               float, int32_t, int32_t, int32_t);
 using AttendCtorFn = uint32_t(__thiscall*)(uint32_t self, int32_t durationMs, int32_t, int32_t, float);
+using EnterPassengerCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle, int32_t door, int32_t);
+using LeaveVehicleCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle, int32_t, int32_t, int32_t, int32_t);
 
 uint32_t AllocTask(uint32_t size) { return Function<AllocTaskFn>(ga::kAllocTaskFunction)(size); }
 
@@ -100,6 +102,18 @@ HostAddress HostNewAttendTask(int32_t durationMs) {
     const uint32_t memory = AllocTask(ga::kAttendTaskSize);
     if (memory == 0) return 0;
     return Function<AttendCtorFn>(ga::kAttendTaskConstructor)(memory, durationMs, 0, 0, 4.0f);
+}
+
+HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    const uint32_t memory = AllocTask(ga::kEnterPassengerTaskSize);
+    if (memory == 0) return 0;
+    return Function<EnterPassengerCtorFn>(ga::kEnterPassengerTaskConstructor)(memory, vehicle, door, 0);
+}
+
+HostAddress HostNewLeaveVehicleTask(HostAddress vehicle) {
+    const uint32_t memory = AllocTask(ga::kLeaveVehicleTaskSize);
+    if (memory == 0) return 0;
+    return Function<LeaveVehicleCtorFn>(ga::kLeaveVehicleTaskConstructor)(memory, vehicle, 0, 0, 1, 0);
 }
 
 }  // namespace host
