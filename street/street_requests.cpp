@@ -442,6 +442,29 @@ bool LifeOfferPersonPed(PedRef& out) {
     return true;
 }
 
+void UpdateDropOffList(const host::HostPool& pool) {
+    const uint32_t now = host::OsTickCount();
+    for (size_t i = 0; i < dropOffList.size();) {
+        DropOffEntry& entry = dropOffList[i];
+        const host::HostAddress ped = IsHostPoolUsable(pool) ? PedRefAddress(pool, entry.ped) : 0;
+        if (ped == 0 || !host::HostPedInVehicle(ped) || entry.untilTick == 0 || IsTickReached(now, entry.untilTick)) {
+            const uint32_t identity = entry.identity;
+            dropOffList.erase(dropOffList.begin() + static_cast<std::ptrdiff_t>(i));
+            ReleasePedHoldsOf(identity);
+            continue;
+        }
+        const host::HostAddress car = host::HostPedVehicle(ped);
+        const host::HostVec3 v = car != 0 ? host::HostVehicleMoveSpeed(car) : host::HostVec3{};
+        if (car != 0 && v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeedSq && !IsPedUnavailable(ped) &&
+            !IsHostReservedPed(ped) && (entry.nextTaskTick == 0 || IsTickReached(now, entry.nextTaskTick))) {
+            const host::HostAddress task = host::HostNewLeaveVehicleTask(car);
+            if (task != 0) GivePedTrackedTask(ped, task, kDropOffTaskMs, false);
+            entry.nextTaskTick = now + kDropOffTaskMs;
+        }
+        ++i;
+    }
+}
+
 void ResetNightCalls() {
     nightCallCooldownTick = 0;
     nightCallCooldowns.clear();

@@ -120,5 +120,10 @@ uint32_t LifeOfferKind();
 uint32_t LifeOfferVisitVariant();
 // The ped of the life offer's person, in any state.
 bool LifeOfferPersonPed(PedRef& out);
+// Outing companions left in CJ's car get out once it stands (a leave task
+// every 15 s); an entry goes, and the person's holds with it, when its ped is
+// gone or out of the car or its time is up. Every frame.
+void UpdateDropOffList(const host::HostPool& pool);
+constexpr uint32_t kDropOffTaskMs = 15000;
 // Session reset of the night calls' cooldowns.
 void ResetNightCalls();

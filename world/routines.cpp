@@ -17,6 +17,7 @@
 #include "runtime/world_queries.h"
 #include "street/focus.h"
 #include "street/side_events.h"
+#include "street/street_requests.h"
 #include "world/consequences.h"
 #include "world/households.h"
 #include "world/person_voice.h"
@@ -177,6 +178,7 @@ bool IsQueuedForDropOff(uint32_t identityId) {
 }
 
 void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player) {
+    UpdateDropOffList(pool);
     uint32_t now = host::OsTickCount();
     if (routeBlip.handle >= 0 && IsTickReached(now, routeBlip.removeTick)) RemoveRouteBlip();
     if (!IsTickReached(now, nextRoutinePassTick) || player == 0 || !IsHostPoolUsable(pool)) return;

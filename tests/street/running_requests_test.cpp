@@ -1,5 +1,7 @@
 #include <string>
 
+#include "phone/activities.h"
+#include "phone/ped_holds.h"
 #include "request_scene.h"
 #include "street/street_overlay.h"
 #include "world/districts.h"
@@ -247,6 +249,30 @@ TEST_F(RunningRequestsTest, SixHoursPassInsideTheHouseCountedOnce) {
         EXPECT_EQ(lifeOffer.identity, 0u);
         EXPECT_EQ(G().entrances[static_cast<size_t>(outside)].flags, 0x1000);
     }
+}
+
+// A companion left in CJ's car after an outing is told to get out once the
+// car stands, and leaves the list (and her holds) once she is out.
+TEST_F(RunningRequestsTest, ACompanionLeftInTheCarGetsOutWhenItStands) {
+    G().tasksRun = true;
+    car_ = DriveCar();
+    const int32_t slot = PlaceStranger(6.0f, 1);
+    sim::PutPedInVehicle(slot, car_, 0);
+    AddPedHold(RefOf(slot), 1);
+    Car().moveSpeed = host::HostVec3{0.1f, 0.0f, 0.0f};
+    dropOffList.push_back(DropOffEntry{1, RefOf(slot), host::OsTickCount() + 60000, 0});
+    sim::RunFrames(5);
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);  // the car still moves
+    Car().moveSpeed = host::HostVec3{};
+    sim::RunFrames(1);
+    const sim::Task* task = sim::TaskAt(PedIn(slot).primaryTasks[3]);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->kind, sim::TaskKind::LeaveVehicle);
+    ASSERT_EQ(dropOffList.size(), 1u);
+    Pass(1200);
+    EXPECT_EQ(PedIn(slot).vehicle, -1);
+    EXPECT_TRUE(dropOffList.empty());
+    EXPECT_EQ(pedHolds.count(slot), 0u);
 }
 
 }  // namespace
