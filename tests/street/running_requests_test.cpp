@@ -275,4 +275,20 @@ TEST_F(RunningRequestsTest, ACompanionLeftInTheCarGetsOutWhenItStands) {
     EXPECT_EQ(pedHolds.count(slot), 0u);
 }
 
+// An offer lasts 150 s of play: time in the pause menu does not count.
+TEST_F(RunningRequestsTest, AnOfferLastsOneHundredFiftySecondsOfPlay) {
+    PlaceStranger(5.0f, 1, kBeggar);
+    ASSERT_TRUE(Start(HELP_BEGGAR));
+    Pass(100000);
+    G().paused = true;
+    sim::RunFrames(1);
+    sim::AdvanceTicks(100000);
+    sim::RunFrames(1);
+    G().paused = false;
+    Pass(49000);
+    EXPECT_EQ(lifeOffer.identity, 1u);
+    Pass(1500);
+    EXPECT_EQ(lifeOffer.identity, 0u);
+}
+
 }  // namespace
