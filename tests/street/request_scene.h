@@ -64,6 +64,8 @@ protected:
     static uint32_t AddDistantPerson(float distance) {
         PersonRecord& p = AddPersonRecord(world, 0);
         p.present = 1;
+        p.model = kModel;  // a person seen in the street, as presence records are
+        p.pedType = kCivilian;
         p.alive = 1;
         p.area = 0;
         p.position = Vec3f{0.0f, distance, 0.0f};
