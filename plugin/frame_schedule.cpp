@@ -231,6 +231,8 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     frameSchedule.freeRoam = DecideFreeRoam(player);
     UpdateStreetRequestSession(pool, player, frameDelta);
+    // A stay's clock jump is no played time for the World's clock.
+    if (const int32_t jumped = TakeClockJumpMinute(); jumped >= 0) frameSchedule.lastMinuteOfDay = jumped;
 
     if (NightStayRunning()) {
         ClearFocus();

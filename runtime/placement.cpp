@@ -158,6 +158,16 @@ bool FindSafeArrivalPoint(float targetX, float targetY, float targetZ, host::Hos
     return false;
 }
 
+bool HouseEntranceCentre(host::HostAddress entrance, host::HostVec3& centre) {
+    if (!IsHouseEntrance(entrance)) return false;
+    const host::HostAddress link = host::HostEntranceLink(entrance);
+    const uint8_t area = host::HostEntranceArea(link != 0 ? link : entrance);
+    if (area < kFirstHouseArea || area > kLastHouseArea) return false;
+    const host::HostRect rect = host::HostEntranceRect(entrance);
+    centre = host::HostVec3{(rect.x1 + rect.x2) / 2.0f, (rect.y1 + rect.y2) / 2.0f, host::HostEntranceZ(entrance)};
+    return true;
+}
+
 bool FindNearestHouseEntrance(float x, float y, float z, EntranceRef& outRef, host::HostVec3& outCentre) {
     const host::HostPool pool = host::HostEntryExitPool();
     if (!IsHostPoolUsable(pool)) return false;
@@ -166,16 +176,10 @@ bool FindNearestHouseEntrance(float x, float y, float z, EntranceRef& outRef, ho
     for (int32_t index = 0; index < pool.size; ++index) {
         const uint8_t flag = host::HostPoolFlag(pool, index);
         if (flag & kPoolSlotFree) continue;
-        const host::HostAddress entrance = PoolObjectAddress(pool, index, host::kEntranceObjectSize);
-        if (!IsHouseEntrance(entrance)) continue;
-        const host::HostAddress link = host::HostEntranceLink(entrance);
-        const uint8_t area = host::HostEntranceArea(link != 0 ? link : entrance);
-        if (area < kFirstHouseArea || area > kLastHouseArea) continue;
-        const host::HostRect rect = host::HostEntranceRect(entrance);
-        const float entranceZ = host::HostEntranceZ(entrance);
-        const host::HostVec3 centre{(rect.x1 + rect.x2) / 2.0f, (rect.y1 + rect.y2) / 2.0f, entranceZ};
+        host::HostVec3 centre;
+        if (!HouseEntranceCentre(PoolObjectAddress(pool, index, host::kEntranceObjectSize), centre)) continue;
         const float d = DistanceSquared(from, centre);
-        if (d < best && std::fabs(entranceZ - z) < kHouseHeightWindow) {
+        if (d < best && std::fabs(centre.z - z) < kHouseHeightWindow) {
             outRef = EntranceRef{index, flag, 0};
             outCentre = centre;
             best = d;

@@ -28,6 +28,10 @@ bool FindSidewalkPoint(float x, float y, float z, host::HostAddress ignoredEntit
 // reference ped, sight and screen not asked.
 bool FindSafeArrivalPoint(float targetX, float targetY, float targetZ, host::HostAddress referencePed,
                           host::HostVec3& out, bool relaxed);
+// A house entrance (flag 0x1000 or a name beginning "BURHOUS") whose interior
+// (its link's area, else its own) is a house area 1..18: the centre of its
+// rectangle at its z.
+bool HouseEntranceCentre(host::HostAddress entrance, host::HostVec3& centre);
 // The nearest house entrance (flag 0x1000 or a name beginning "BURHOUS",
 // interior area 1..18) within 350 m and less than 8 m of height; its reference
 // and the centre of its rectangle at its z.

@@ -40,6 +40,15 @@ float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+std::optional<EntranceRef> RefOfLiveEntrance(host::HostAddress entrance) {
+    const host::HostPool pool = host::HostEntryExitPool();
+    const int32_t index = PoolIndexOf(pool, entrance, host::kEntranceObjectSize);
+    if (index < 0) return std::nullopt;
+    const uint8_t flag = host::HostPoolFlag(pool, index);
+    if (flag & kPoolSlotFree) return std::nullopt;
+    return EntranceRef{index, flag, 0};
+}
+
 host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef& ref) {
     if (!IsPoolRefValid(pool, ref.poolIndex, ref.generation, ref.modelId)) return 0;
     return PoolObjectAddress(pool, ref.poolIndex, host::kVehicleObjectSize);

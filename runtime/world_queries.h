@@ -35,6 +35,9 @@ std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::Hos
 // generation.
 bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);
 host::HostAddress EntranceRefAddress(const EntranceRef& ref);
+// A reference to a live entrance of the game's pool, none for any other
+// address (0 included).
+std::optional<EntranceRef> RefOfLiveEntrance(host::HostAddress entrance);
 
 // Squared 3-D distance between two points (m²).
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);

@@ -110,6 +110,7 @@ struct Vehicle {
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t seatCount = 3;  // passenger seats
     uint8_t gettingIn = 0;  // peds on their way in
+    bool seatsBlocked = false;  // the game lets nobody take a seat
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;
     float health = 1000.0f;
@@ -132,6 +133,9 @@ struct Entrance {
     uint16_t flags = 0;
     uint8_t area = 0;
     int32_t link = -1;  // entrance slot of the linked entrance
+    // Where the player comes out; the simulated interiors lie where their
+    // doors are, so a stock house's inside exit is its door.
+    host::HostVec3 exitPoint;
 };
 
 // Who made a task object.
@@ -146,7 +150,8 @@ enum class TaskKind : uint8_t {
     EnterAsPassenger,
     EnterAsDriver,
     EnterPassenger,
-    EatAnimation
+    EatAnimation,
+    LeaveVehicle
 };
 
 // Task type ids the simulated constructors give their tasks: none of them is a
@@ -168,6 +173,9 @@ constexpr int32_t kEatAnimationTaskType = 1312;
 constexpr uint32_t kBoardingMs = 2000;
 // The game's doors of passenger seats 0, 1 and 2.
 constexpr std::array<int32_t, 3> kPassengerSeatDoors{8, 11, 9};
+constexpr int32_t kLeaveVehicleTaskType = 1313;
+// Getting out of a car takes a simulated ped this long (ms).
+constexpr uint32_t kAlightingMs = 1000;
 
 struct Task {
     TaskKind kind = TaskKind::Game;
@@ -298,6 +306,10 @@ struct Game {
     // step: a walk moves its ped at walkSpeed (m/s) and ends on arrival, a
     // timed, attend or flee task ends when its duration has run; an ended
     // task leaves its slot and is dropped.
+    // Getting in as a passenger seats the ped after kBoardingMs in the seat of
+    // its door (8, 11, 9: seats 0, 1, 2) when that seat is free; getting out
+    // takes kAlightingMs once the car stands and leaves the ped 2 m to the
+    // car's left.
     bool tasksRun = false;
     float walkSpeed = 1.5f;
     int32_t playerIndex = 0;  // -1: no player
@@ -311,6 +323,13 @@ struct Game {
     };
     std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
     uint32_t speechResets = 0;
+    // The game's clock jumps (the time of day itself is the screen's hour and
+    // minute), the camera put back behind the player, and the dword that is
+    // non-zero while the game moves the player through an entrance.
+    uint32_t dayAdvances = 0;
+    std::vector<std::pair<uint8_t, uint8_t>> timeSets;
+    uint32_t cameraRestores = 0;
+    bool entranceTransition = false;
     // Keys of the game's own texts printed on the screen now.
     std::vector<std::string> shownGameTexts;
     uint32_t gameMs = 0;

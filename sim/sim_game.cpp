@@ -226,8 +226,13 @@ void PutPedInVehicle(int32_t ped, int32_t vehicle, int32_t seat) {
 
 void TakePedOutOfVehicle(int32_t ped) {
     Ped& p = game.peds.at(static_cast<size_t>(ped));
+    if (p.vehicle < 0) return;
+    const Vehicle& v = game.vehicles.at(static_cast<size_t>(p.vehicle));
     ClearSeat(ped);
     p.vehicle = -1;
+    // Left of a car facing (-sin h, cos h) is (-cos h, -sin h).
+    p.position = host::HostVec3{v.position.x - 2.0f * std::cos(v.heading), v.position.y - 2.0f * std::sin(v.heading),
+                                v.position.z};
 }
 
 void HitPedWithVehicle(int32_t ped, int32_t vehicle, float health) {
@@ -248,6 +253,7 @@ int32_t AddEntrance(const std::string& name, host::HostRect rect, float z, uint1
         entrance.z = z;
         entrance.flags = flags;
         entrance.area = area;
+        entrance.exitPoint = host::HostVec3{(rect.x1 + rect.x2) / 2.0f, (rect.y1 + rect.y2) / 2.0f, z};
         slot = entrance;
         return static_cast<int32_t>(i);
     }
@@ -272,6 +278,7 @@ void AddStockHouseEntrances() {
         inside.generation = NextGeneration(game.entrances[static_cast<size_t>(slot - 1)].generation);
         inside.name = door.name;
         inside.area = door.interior;
+        inside.exitPoint = host::HostVec3{door.x, door.y, door.z};
         Entrance outside;
         outside.used = true;
         outside.generation = NextGeneration(game.entrances[static_cast<size_t>(slot)].generation);
@@ -377,6 +384,11 @@ float HostPedHealth(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim
 
 float HostPedMaxHealth(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::maxHealth); }
 
+HostAddress HostPedVehicle(HostAddress ped) {
+    const sim::Ped* p = sim::PedAt(ped);
+    return p && p->vehicle >= 0 ? sim::VehicleAddress(p->vehicle) : 0;
+}
+
 int32_t HostPedType(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::type); }
 
 HostAddress HostPedLastDamager(HostAddress ped) { return sim::FieldAt(sim::PedAt, ped, &sim::Ped::lastDamager); }
@@ -468,6 +480,10 @@ HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat) {
 
 uint8_t HostVehicleSeatCount(HostAddress vehicle) {
     return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::seatCount);
+}
+
+bool HostVehicleSeatsBlocked(HostAddress vehicle) {
+    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::seatsBlocked);
 }
 
 int32_t HostVehicleClass(HostAddress vehicle) {
@@ -572,6 +588,10 @@ uint8_t HostEntranceArea(HostAddress entrance) { return sim::FieldAt(sim::Entran
 HostAddress HostEntranceLink(HostAddress entrance) {
     const sim::Entrance* e = sim::EntranceAt(entrance);
     return e && e->link >= 0 ? sim::EntranceAddress(e->link) : 0;
+}
+
+HostVec3 HostEntranceExitPoint(HostAddress entrance) {
+    return sim::FieldAt(sim::EntranceAt, entrance, &sim::Entrance::exitPoint);
 }
 
 }  // namespace host

@@ -134,6 +134,17 @@ bool Board(Ped& ped, const Task& task) {
     }
     return false;
 }
+
+int32_t IndexOfPed(const Ped& ped) { return static_cast<int32_t>(&ped - G().peds.data()); }
+
+// True once the ped stands outside; it waits while the car still moves.
+bool Alight(Ped& ped, const Task& task) {
+    const Vehicle& car = G().vehicles[static_cast<size_t>(ped.vehicle)];
+    const host::HostVec3 v = car.moveSpeed;
+    if (v.x * v.x + v.y * v.y + v.z * v.z >= 0.0009f || task.runMs < kAlightingMs) return false;
+    TakePedOutOfVehicle(IndexOfPed(ped));
+    return true;
+}
 }  // namespace
 
 void RunPedTasks(uint32_t stepMs) {
@@ -165,6 +176,8 @@ void RunPedTasks(uint32_t stepMs) {
             ended = task->runMs >= kEnterCarMs && SeatPed(ped, *task);
         } else if (task->kind == TaskKind::EnterPassenger) {
             ended = Board(ped, *task);
+        } else if (task->kind == TaskKind::LeaveVehicle) {
+            ended = ped.vehicle < 0 || Alight(ped, *task);
         } else if (task->kind == TaskKind::Timed || task->kind == TaskKind::Attend || task->kind == TaskKind::Flee ||
                    task->kind == TaskKind::Attack) {
             ended = task->argument > 0 && task->runMs >= static_cast<uint32_t>(task->argument);
@@ -318,6 +331,10 @@ HostAddress HostNewEatAnimationTask(int32_t durationMs) {
         t->animationFlags = sim::kGestureAnimationFlags;
     }
     return task;
+}
+
+HostAddress HostNewLeaveVehicleTask(HostAddress vehicle) {
+    return sim::NewTask(sim::TaskKind::LeaveVehicle, sim::kLeaveVehicleTaskType, 52, 0, vehicle);
 }
 
 bool HostIsPedReservedByGame(HostAddress ped) {

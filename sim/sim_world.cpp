@@ -210,6 +210,14 @@ HostVec3 HostCameraPosition() { return G().cameraPosition; }
 
 void HostFadeCamera(float seconds, int32_t direction) { G().fades.push_back(sim::Fade{seconds, direction}); }
 
+void HostRestoreCameraBehindPlayer() { ++G().cameraRestores; }
+
+bool HostEntranceTransitionBusy() { return G().entranceTransition; }
+
+// The simulated interiors lie where their doors are, so a point needs no
+// carrying.
+HostVec3 HostOutsideWorldPoint(const HostVec3& point) { return point; }
+
 HostAddress HostPathNodeStore() { return G().pathStorePresent ? sim::kPathStoreAddress : 0; }
 
 HostAddress HostPathAreaNodes(HostAddress store, int32_t area) {

@@ -178,12 +178,11 @@ AmbientCandidate NearestAmbientCandidate(const host::HostPool& pool, host::HostA
     const uint8_t area = host::HostPedArea(player);
     float bestSq = kAmbientRangeSq;
     for (int32_t i = 0; i < pool.size; ++i) {
-        const uint8_t flag = host::HostPoolFlag(pool, i);
-        if (flag & kPoolSlotFree) continue;
-        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        const PedRef ref{i, flag, host::HostPedModel(ped)};
-        const uint32_t identity = PersonIdForPed(ref);
-        if (identity == 0 || identity > world.persons.size()) continue;
+        BoundPed bound;
+        if (!BoundPedAt(pool, i, bound)) continue;
+        const host::HostAddress ped = bound.ped;
+        const PedRef ref = bound.ref;
+        const uint32_t identity = bound.identity;
         if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != area ||
             IsPedUnavailable(ped) || InHostConversation(ped) || !(host::HostPedHealth(ped) > 0.0f) ||
             HasActiveAppointment(world, identity)) {

@@ -31,7 +31,8 @@ enum CjVoice : uint32_t {
     CJ_FIGHT = 21,
     CJ_DISMAY = 22,
     CJ_GREET_WOMAN = 23,
-    CJ_GOODBYE_WOMAN = 24
+    CJ_GOODBYE_WOMAN = 24,
+    CJ_COME_INTO_RIDE = 25
 };
 
 // Neither the player's nor the pedestrians' voice channel plays.

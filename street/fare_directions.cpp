@@ -106,12 +106,11 @@ bool OfferSideRequest(const host::HostPool& pool, host::HostAddress player, uint
     PedRef best;
     uint32_t bestId = 0;
     for (int32_t i = 0; i < pool.size; ++i) {
-        const uint8_t flag = host::HostPoolFlag(pool, i);
-        if (flag & kPoolSlotFree) continue;
-        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        const PedRef ref{i, flag, host::HostPedModel(ped)};
-        const uint32_t identity = PersonIdForPed(ref);
-        if (identity == 0 || identity > world.persons.size()) continue;
+        BoundPed bound;
+        if (!BoundPedAt(pool, i, bound)) continue;
+        const host::HostAddress ped = bound.ped;
+        const PedRef ref = bound.ref;
+        const uint32_t identity = bound.identity;
         const float d = EntityDistanceSq(ped, player);
         if (d < kSideRequestMinSq || d > kSideRequestMaxSq || (bestId != 0 && d >= bestSq)) continue;
         if (!IsAskerCandidate(ped, player, world.persons[identity - 1], kind) || !IsPedVisibleOnScreen(ped)) continue;

@@ -453,6 +453,6 @@ void DrawStreetOverlay(int32_t width, int32_t height) {
 bool StreetPromptRunning() { return LifeOfferActive() || BatteryEventActive() || SideRequestActive() || focusActive; }
 
 bool NightStayRunning() {
-    // Will report whether the running life offer is a night call in its stay or morning state.
-    return false;
+    return lifeOffer.identity != 0 && lifeOffer.night != 0 &&
+           (lifeOffer.state == OFFER_NIGHT || lifeOffer.state == OFFER_MORNING);
 }

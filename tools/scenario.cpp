@@ -339,6 +339,22 @@ Outcome HitCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// The car stands at the point, at rest, with whoever sits in it.
+Outcome ParkCommand(Runner& runner, const Call& call) {
+    float at[3];
+    if (call.words.size() != 4 || runner.cars.count(call.words[0]) == 0 || !ParseFloats(call, 1, 3, at)) {
+        return Error("expects the name of a placed car and X Y Z");
+    }
+    const int32_t index = runner.cars[call.words[0]];
+    sim::Vehicle& car = sim::GameState().vehicles[static_cast<size_t>(index)];
+    car.position = host::HostVec3{at[0], at[1], at[2]};
+    car.moveSpeed = host::HostVec3{};
+    for (sim::Ped& ped : sim::GameState().peds) {
+        if (ped.used && ped.vehicle == index) ped.position = car.position;
+    }
+    return {};
+}
+
 Outcome StreetCommand(Runner&, const Call& call) {
     float at[4];
     if (call.words.size() != 4 || !ParseFloats(call, 0, 4, at) || at[3] <= 0.0f) {
@@ -702,6 +718,7 @@ constexpr CommandRow kCommands[] = {
     {"drive", DriveCommand},        // drive NAME
     {"hit", HitCommand},            // hit NAME CAR HEALTH
     {"favor", FavorCommand},        // favor NAME
+    {"park", ParkCommand},          // park NAME X Y Z
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk

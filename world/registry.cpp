@@ -223,6 +223,15 @@ bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player) {
     return host::HostPedModel(ped) <= kMaxPedModel;
 }
 
+bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out) {
+    const uint8_t flag = host::HostPoolFlag(pool, index);
+    if (flag & kPoolSlotFree) return false;
+    out.ped = PoolObjectAddress(pool, index, host::kPedObjectSize);
+    out.ref = PedRef{index, flag, host::HostPedModel(out.ped)};
+    out.identity = PersonIdForPed(out.ref);
+    return out.identity != 0 && out.identity <= world.persons.size();
+}
+
 bool IsHeldPed(host::HostAddress ped) {
     int32_t index = PedPoolIndexOf(host::HostPedPool(), ped);
     return index >= 0 && HasValidHoldAt(index);

@@ -47,6 +47,15 @@ uint64_t SpatialCellKeyOf(int32_t cellX, int32_t cellY);
 bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player);
 bool IsHeldPed(host::HostAddress ped);
 uint32_t PersonIdForPed(const PedRef& ped);
+// A live ped of the pool bound to a person of the World.
+struct BoundPed {
+    host::HostAddress ped = 0;
+    PedRef ref;
+    uint32_t identity = 0;  // 1..persons
+};
+// Slot `index` of the pool as a bound ped; false for a free slot or a ped
+// whose person is not (or no longer) in the World.
+bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out);
 bool FindPedForIdentity(uint32_t id, PedRef& out);
 bool IsIdentityBound(uint32_t id);
 bool BindPedToIdentity(const PedRef& ped, uint32_t id);

@@ -94,6 +94,7 @@ HostAddress HostGetPlayerPed();  // 0x56E210(0)
 int16_t HostPedModel(HostAddress ped);
 uint8_t HostPedArea(HostAddress ped);  // 0 = outdoors
 float HostPedHealth(HostAddress ped);
+float HostPedMaxHealth(HostAddress ped);  // +0x544
 int32_t HostPedType(HostAddress ped);
 HostAddress HostPedLastDamager(HostAddress ped);
 // Creator states of a ped (+0x484): made by the game's ambient population, or
@@ -223,6 +224,9 @@ bool HostEatAnimationReady();
 // "FOOD", 0, 4.0, duration, 0, 0, 0, 0), 100 bytes. Ask HostEatAnimationReady
 // first.
 HostAddress HostNewEatAnimationTask(int32_t durationMs);
+// Getting out of the vehicle the ped sits in: 0x63B8C0(vehicle, 0, 0, 1, 0),
+// 52 bytes.
+HostAddress HostNewLeaveVehicleTask(HostAddress vehicle);
 
 // --- vehicles ------------------------------------------------------------------
 
@@ -231,9 +235,13 @@ HostAddress HostVehicleDriver(HostAddress vehicle);  // +0x460, 0 = none
 constexpr int32_t kVehiclePassengerSeats = 8;
 HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat);  // +0x464, seats 0..7
 uint8_t HostVehicleSeatCount(HostAddress vehicle);                    // +0x488, passenger seats
-int32_t HostVehicleClass(HostAddress vehicle);                        // +0x590, 0 = an ordinary car
-HostAddress HostGetPlayerVehicle();                                   // 0x56E0D0(0, 0)
-float HostVehicleHealth(HostAddress vehicle);                         // +0x4C0, 1000 new
+// Byte +0x485: non-zero while the game lets nobody take a seat.
+bool HostVehicleSeatsBlocked(HostAddress vehicle);
+int32_t HostVehicleClass(HostAddress vehicle);  // +0x590, 0 = an ordinary car
+HostAddress HostGetPlayerVehicle();             // 0x56E0D0(0, 0)
+// The vehicle a ped sits in (+0x58C); meaningful only while HostPedInVehicle.
+HostAddress HostPedVehicle(HostAddress ped);
+float HostVehicleHealth(HostAddress vehicle);  // +0x4C0, 1000 new
 // How the game made the vehicle (+0x4A4): 3 a parked car of the streets.
 constexpr uint8_t kVehicleCreatedParked = 3;
 uint8_t HostVehicleCreatedBy(HostAddress vehicle);
@@ -311,6 +319,19 @@ bool HostPausedOrInMenu();
 bool HostMissionFlagSet();       // byte 0xB5F851
 bool HostMissionFunctionBusy();  // 0x464D50()
 bool HostScriptStateBusy();      // dword 0x96AB64 or dword 0x96AB4C not 0
+// The game's clock jumps: 0x52D0B0(1) moves the calendar on by a day,
+// 0x52D150(hour, minute, 0) sets the time of day.
+void HostAdvanceGameDay();
+void HostSetGameTime(uint8_t hour, uint8_t minute);
+// Dword 0x96A7CC, non-zero while the game still moves the player through an
+// entrance.
+bool HostEntranceTransitionBusy();
+// A point inside an interior carried to where it lies in the outside world:
+// 0x40ED80, then 0x40EB70, on the point.
+HostVec3 HostOutsideWorldPoint(const HostVec3& point);
+// The camera put back behind the player after he was moved: 0x50BAB0 on the
+// camera object 0xB6F028.
+void HostRestoreCameraBehindPlayer();
 
 // --- pad -------------------------------------------------------------------
 
@@ -333,6 +354,7 @@ HostRect HostEntranceRect(HostAddress entrance);             // +0x08..+0x14
 float HostEntranceZ(HostAddress entrance);                   // +0x18
 uint8_t HostEntranceArea(HostAddress entrance);              // +0x32, interior area
 HostAddress HostEntranceLink(HostAddress entrance);          // +0x38, 0 = none
+HostVec3 HostEntranceExitPoint(HostAddress entrance);        // +0x20, where the player comes out
 
 // --- the game's save file names ----------------------------------------------
 

@@ -19,11 +19,12 @@ protected:
         PlaceRegistered(0.0f, 10.0f);
         sim::SpawnVehicle(400, 3.0f, 10.0f, 0.0f, 3);
     }
-    // CJ already showed her the way and paid her fare once: she asks neither
-    // again, and as someone CJ has helped she is no stranger to ambush him.
+    // CJ already showed her the way, paid her fare and gave her money once
+    // (identity 1 may ask as an addict): she asks none of these again, and as
+    // someone CJ has helped she is no stranger to ambush him.
     void OnlyTheBatteryEventFits() {
         PlaceStrandedDriver();
-        world.persons[0].helpBits = (1u << HELP_DIRECTIONS) | (1u << HELP_BUS_FARE);
+        world.persons[0].helpBits = (1u << HELP_DIRECTIONS) | (1u << HELP_BUS_FARE) | (1u << HELP_ADDICT);
     }
     static void FreezeTick(uint32_t tick) { sim::OsState().tick = tick; }
     static bool LogHas(const std::string& text) {

@@ -161,6 +161,9 @@ inline constexpr uint32_t kAnimationBlockFunction = 0x4D3940;
 inline constexpr uint32_t kAnimationBlockLoadedOffset = 0x10;
 // Animation* (const char* name, AnimBlock* block), cdecl: 0 when not in it.
 inline constexpr uint32_t kBlockAnimationFunction = 0x4D42F0;
+// (Vehicle* vehicle, 0, 0, 1, 0): getting out of the vehicle.
+inline constexpr uint32_t kLeaveVehicleTaskConstructor = 0x63B8C0;
+inline constexpr uint32_t kLeaveVehicleTaskSize = 52;
 
 // --- the camera --------------------------------------------------------------
 
@@ -169,6 +172,9 @@ inline constexpr uint32_t kBlockAnimationFunction = 0x4D42F0;
 inline constexpr uint32_t kCameraObject = 0xB6F028;
 inline constexpr uint32_t kCameraFadeFunction = 0x50AC20;
 inline constexpr uint32_t kCameraPosition = 0xB6F9CC;  // GameVector
+// Thiscall on the camera object (): the camera back behind the player after
+// he was moved.
+inline constexpr uint32_t kCameraRestoreFunction = 0x50BAB0;
 // int32 screen size in pixels.
 inline constexpr uint32_t kScreenWidth = 0xC17044;
 inline constexpr uint32_t kScreenHeight = 0xC17048;
@@ -235,6 +241,7 @@ inline constexpr uint32_t kPedModelOffset = 0x22;          // int16 model index
 inline constexpr uint32_t kPedAreaOffset = 0x2F;           // uint8 area, 0 = outdoors
 inline constexpr uint32_t kPedHealthOffset = 0x540;        // float health points
 inline constexpr uint32_t kPedMaxHealthOffset = 0x544;     // float, the most health it may have
+inline constexpr uint32_t kPedVehicleOffset = 0x58C;       // Vehicle* while in a vehicle
 inline constexpr uint32_t kPedTypeOffset = 0x598;          // int32 ped type
 inline constexpr uint32_t kPedLastDamagerOffset = 0x764;   // pointer to the entity that last damaged it
 inline constexpr uint32_t kPedModelInstanceOffset = 0x18;  // pointer, set once the model is built
@@ -263,6 +270,7 @@ inline constexpr uint32_t kVehicleDriverOffset = 0x460;      // Ped*
 inline constexpr uint32_t kVehiclePassengersOffset = 0x464;  // 8 Ped*
 inline constexpr int32_t kVehiclePassengerSlots = 8;
 inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;       // uint8 passenger seats
+inline constexpr uint32_t kVehicleSeatsBlockedOffset = 0x485;    // uint8, non-zero: no seat may be taken
 inline constexpr uint32_t kVehicleClassOffset = 0x590;           // int32, 0 = ordinary car
 inline constexpr uint32_t kVehicleHealthOffset = 0x4C0;          // float, 1000 for a new car
 inline constexpr uint32_t kVehicleCreatedByOffset = 0x4A4;       // uint8, 3 = parked car
@@ -303,6 +311,7 @@ inline constexpr uint32_t kEntranceNameOffset = 0x00;  // 8 characters
 inline constexpr uint32_t kEntranceNameSize = 8;
 inline constexpr uint32_t kEntranceRectOffset = 0x08;   // floats x1, y1, x2, y2
 inline constexpr uint32_t kEntranceZOffset = 0x18;      // float
+inline constexpr uint32_t kEntranceExitOffset = 0x20;   // GameVector, where the player comes out
 inline constexpr uint32_t kEntranceFlagsOffset = 0x30;  // uint16 flag bits
 inline constexpr uint32_t kEntranceAreaOffset = 0x32;   // uint8 interior area
 inline constexpr uint32_t kEntranceLinkOffset = 0x38;   // pointer to the linked entrance, 0 = none
@@ -316,6 +325,16 @@ inline constexpr uint32_t kDirect3DDevicePointer = 0xC97C28;
 // uint8 hour and minute of the game's clock.
 inline constexpr uint32_t kClockHourByte = 0xB70153;
 inline constexpr uint32_t kClockMinuteByte = 0xB70152;
+// cdecl (1): the calendar moves on by one day.
+inline constexpr uint32_t kAdvanceDayFunction = 0x52D0B0;
+// cdecl (hour, minute, 0): sets the time of day.
+inline constexpr uint32_t kSetTimeOfDayFunction = 0x52D150;
+// Dword, non-zero while the game moves the player through an entrance.
+inline constexpr uint32_t kEntranceTransitionDword = 0x96A7CC;
+// cdecl (GameVector* point), in this order: a point inside an interior carried
+// to the outside world.
+inline constexpr uint32_t kOutsidePointFunctionA = 0x40ED80;
+inline constexpr uint32_t kOutsidePointFunctionB = 0x40EB70;
 // float (uint16 stat id, in a 32-bit stack slot): a player statistic.
 inline constexpr uint32_t kPlayerStatFunction = 0x558E40;
 // void (uint8 hour, uint8 minute, uint8 0), cdecl: sets the game's clock.

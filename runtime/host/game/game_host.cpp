@@ -100,6 +100,10 @@ uint8_t HostPedArea(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8
 
 float HostPedHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedHealthOffset); }
 
+float HostPedMaxHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedMaxHealthOffset); }
+
+HostAddress HostPedVehicle(HostAddress ped) { return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedVehicleOffset); }
+
 int32_t HostPedType(HostAddress ped) { return ped == 0 ? 0 : Read<int32_t>(ped + ga::kPedTypeOffset); }
 
 HostAddress HostPedLastDamager(HostAddress ped) {
@@ -231,6 +235,10 @@ HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat) {
 
 uint8_t HostVehicleSeatCount(HostAddress vehicle) {
     return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehicleSeatCountOffset);
+}
+
+bool HostVehicleSeatsBlocked(HostAddress vehicle) {
+    return vehicle != 0 && Read<uint8_t>(vehicle + ga::kVehicleSeatsBlockedOffset) != 0;
 }
 
 int32_t HostVehicleClass(HostAddress vehicle) {
@@ -367,6 +375,10 @@ uint8_t HostEntranceArea(HostAddress entrance) {
 
 HostAddress HostEntranceLink(HostAddress entrance) {
     return entrance == 0 ? 0 : Read<uint32_t>(entrance + ga::kEntranceLinkOffset);
+}
+
+HostVec3 HostEntranceExitPoint(HostAddress entrance) {
+    return entrance == 0 ? HostVec3{} : game_memory::ReadVector(entrance + ga::kEntranceExitOffset);
 }
 
 }  // namespace host

@@ -37,6 +37,7 @@ using BlockAnimationFn = uint32_t(__cdecl*)(const char* name, uint32_t block);
 
 constexpr const char* kFoodBlock = "FOOD";
 constexpr const char* kEatAnimation = "EAT_Burger";
+using LeaveVehicleCtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle, int32_t, int32_t, int32_t, int32_t);
 
 uint32_t AllocTask(uint32_t size) { return Function<AllocTaskFn>(ga::kAllocTaskFunction)(size); }
 
@@ -162,6 +163,12 @@ HostAddress HostNewEatAnimationTask(int32_t durationMs) {
     if (memory == 0) return 0;
     return Function<AnimationCtorFn>(ga::kAnimationTaskConstructor)(memory, kEatAnimation, kFoodBlock, 0, 4.0f,
                                                                     durationMs, 0, 0, 0, 0);
+}
+
+HostAddress HostNewLeaveVehicleTask(HostAddress vehicle) {
+    const uint32_t memory = AllocTask(ga::kLeaveVehicleTaskSize);
+    if (memory == 0) return 0;
+    return Function<LeaveVehicleCtorFn>(ga::kLeaveVehicleTaskConstructor)(memory, vehicle, 0, 0, 1, 0);
 }
 
 }  // namespace host

@@ -30,6 +30,9 @@ using BlipValueFn = void(__cdecl*)(int32_t handle, int32_t value);
 using RouteQueryFn = float(__cdecl*)(uint32_t vehicle, const ga::GameVector* destination, int32_t, int32_t);
 using BlipIndexFn = int32_t(__cdecl*)(int32_t handle);
 using CameraFadeFn = void(__thiscall*)(uint32_t camera, float seconds, int32_t direction);
+using CameraRestoreFn = void(__thiscall*)(uint32_t camera);
+using SetTimeOfDayFn = void(__cdecl*)(int32_t hour, int32_t minute, int32_t second);
+using OutsidePointFn = void(__cdecl*)(ga::GameVector* point);
 
 constexpr int32_t kCoordBlipType = 4;
 
@@ -77,6 +80,21 @@ HostVec3 HostCameraPosition() { return game_memory::ReadVector(ga::kCameraPositi
 
 void HostFadeCamera(float seconds, int32_t direction) {
     Function<CameraFadeFn>(ga::kCameraFadeFunction)(ga::kCameraObject, seconds, direction);
+}
+
+void HostRestoreCameraBehindPlayer() { Function<CameraRestoreFn>(ga::kCameraRestoreFunction)(ga::kCameraObject); }
+
+void HostSetGameTime(uint8_t hour, uint8_t minute) {
+    Function<SetTimeOfDayFn>(ga::kSetTimeOfDayFunction)(hour, minute, 0);
+}
+
+bool HostEntranceTransitionBusy() { return Read<uint32_t>(ga::kEntranceTransitionDword) != 0; }
+
+HostVec3 HostOutsideWorldPoint(const HostVec3& point) {
+    ga::GameVector p = ToGame(point);
+    Function<OutsidePointFn>(ga::kOutsidePointFunctionA)(&p);
+    Function<OutsidePointFn>(ga::kOutsidePointFunctionB)(&p);
+    return HostVec3{p.x, p.y, p.z};
 }
 
 HostAddress HostPathNodeStore() { return Read<uint32_t>(ga::kPathNodeStoreOperand); }

@@ -1,0 +1,111 @@
+// Street requests against the largest World (32768 persons, 65536
+// connections) and a full street of 139 peds: the frames of an offered and of
+// a running ride, and the starts, whose person scan walks the ped pool and
+// whose ride destination may walk the whole World (the worst case: the only
+// fitting person is the last record).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "runtime/host/os.h"
+#include "sim/sim.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_session.h"
+#include "street/running_requests.h"
+#include "street/street_requests.h"
+#include "world/registry.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kStreetPeds = 139;
+
+// CJ at the wheel of his car at the origin, the street full, the World full;
+// only the last record stands 500 m away, present.
+int32_t PrepareRideStreet() {
+    static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-requests-bench";
+    sim::StartProcess(root);
+    sim::StartStockPlugin();
+    sim::RunFrames(1);
+    const int32_t car = sim::SpawnVehicle(400, 0.0f, 0.0f, 0.0f, 3);
+    sim::PutPedInVehicle(sim::GameState().playerIndex, car, -1);
+    for (int32_t i = 0; i < kStreetPeds; ++i) {
+        sim::SpawnAmbientPed(7, 4, static_cast<float>(i % 12) * 2.0f - 11.0f, static_cast<float>(i / 12) * 2.0f + 4.0f,
+                             0.0f);
+    }
+    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
+    world.connections.reserve(kMaxConnections);
+    for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
+        world.connections.push_back(Connection{i % 30000 + 1, (i * 7) % 30000 + 1, i % 7});
+    }
+    for (PersonRecord& p : world.persons) p.present = 0;
+    PersonRecord& last = world.persons.back();
+    last.present = 1;
+    last.position = Vec3f{0.0f, 500.0f, 0.0f};
+    return car;
+}
+
+void RideRequestStart(benchmark::State& state) {
+    PrepareRideStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    bool started = false;
+    for (auto _ : state) {
+        started = StartStreetRequest(pool, player, HELP_RIDE);
+        state.PauseTiming();
+        CancelLifeOffer();
+        state.ResumeTiming();
+    }
+    state.counters["started"] = started ? 1.0 : 0.0;
+    state.counters["persons"] = static_cast<double>(world.persons.size());
+}
+
+void NightCallStart(benchmark::State& state) {
+    PrepareRideStreet();
+    sim::PutPedInVehicle(sim::GameState().playerIndex, 0, -1);
+    sim::GameState().peds[static_cast<size_t>(sim::GameState().playerIndex)].vehicle = -1;
+    sim::GameState().vehicles[0].driver = -1;
+    sim::AddStockHouseEntrances();
+    sim::AddEntrance("HOUSE", {29.0f, 39.0f, 31.0f, 41.0f}, 0.0f, 0x1000, 3);
+    sim::ScreenState().hour = 23;
+    sim::GameState().femaleModels.insert(7);
+    for (int32_t i = 1; i <= kStreetPeds; ++i) sim::GameState().peds[static_cast<size_t>(i)].type = 22;
+    for (PersonRecord& p : world.persons) p.female = 1;
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    bool started = false;
+    for (auto _ : state) {
+        started = StartStreetRequest(pool, player, HELP_VISIT);
+        state.PauseTiming();
+        CancelLifeOffer();
+        ResetNightCalls();
+        state.ResumeTiming();
+    }
+    state.counters["started"] = started ? 1.0 : 0.0;
+}
+
+// A frame of the session: the offer waiting for CJ, or the ride under way.
+void RequestFrame(benchmark::State& state) {
+    const int32_t car = PrepareRideStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    const bool started = StartStreetRequest(pool, player, HELP_RIDE);
+    if (state.range(0) == 1) {
+        lifeOffer.state = OFFER_ACCEPTED;
+        lifeOffer.rideStage = RIDE_DRIVING;
+        lifeOffer.vehicle = RefOfLiveVehicle(host::HostVehiclePool(), sim::VehicleAddress(car)).value_or(VehicleRef{});
+        sim::PutPedInVehicle(lifeOffer.companion.ped.poolIndex, car, 0);
+    }
+    for (auto _ : state) {
+        lifeOffer.rideMs = 0;  // no stage limit is reached however long the run
+        UpdateStreetRequestSession(pool, player, 16);
+    }
+    state.counters["running"] = lifeOffer.identity != 0 && started ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(RideRequestStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NightCallStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RequestFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
