@@ -46,3 +46,7 @@ void ClearSeatReservations() {
 void OnActivityTalk(uint32_t) {
     // Will let CJ ask, joke or listen during the activity and the partner answer.
 }
+
+void UpdateActivity(const host::HostPool&, host::HostAddress) {
+    // Will run the activity's stages and end it when its conditions fail.
+}

@@ -20,6 +20,8 @@ extern std::vector<DropOffEntry> dropOffList;
 uint32_t ActivityPartnerIdentity();
 // The partner's ped and the activity's own task; null when no activity runs.
 PedTaskRef* ActivityPartnerTask();
+// Every frame: the running activity, its stages and end conditions.
+void UpdateActivity(const host::HostPool& pool, host::HostAddress player);
 
 enum ActivityKind : uint32_t { ACTIVITY_MEAL = 0, ACTIVITY_POOL = 1, ACTIVITY_DRIVE = 2, ACTIVITY_WALK = 3 };
 

@@ -133,6 +133,7 @@ struct Task {
     int32_t argument = 0;          // gesture kind or duration in ms
     host::HostAddress target = 0;  // attack target or flee threat
     host::HostVec3 point;          // go-to point
+    float distance = 0.0f;         // flee: metres kept from the threat
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
     uint32_t runMs = 0;            // game time it has run in a slot

@@ -20,6 +20,7 @@
 #include "street/robbery.h"
 #include "street/street_actions.h"
 #include "world/districts.h"
+#include "world/feuds.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/consequences.h"
@@ -83,6 +84,7 @@ void ResetPluginProcessState() {
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
     ResetRoutinesForNewProcess();
+    ResetFeudsForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();

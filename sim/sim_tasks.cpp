@@ -174,8 +174,10 @@ HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs) {
     return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target);
 }
 
-HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
-    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat);
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs, float distance) {
+    const HostAddress task = sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat);
+    if (sim::Task* t = sim::TaskAt(task)) t->distance = distance;
+    return task;
 }
 
 HostAddress HostNewGoToPointTask(const HostVec3& point) {

@@ -68,3 +68,7 @@ void ResetNightCalls() {
     nightCallCooldownTick = 0;
     // The per-person night-call cooldowns come with the night calls themselves.
 }
+
+void UpdateDropOffList(const host::HostPool&) {
+    // Will get the partners left in CJ's vehicle out of it and release them.
+}

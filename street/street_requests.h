@@ -35,5 +35,8 @@ uint32_t LifeOfferKind();
 uint32_t LifeOfferVisitVariant();
 // The ped of the life offer's person, in any state.
 bool LifeOfferPersonPed(PedRef& out);
+// Every frame: outing partners left in CJ's vehicle get out once their stay
+// is over.
+void UpdateDropOffList(const host::HostPool& pool);
 // Session reset of the night calls' cooldowns.
 void ResetNightCalls();

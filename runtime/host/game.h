@@ -174,9 +174,10 @@ void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slo
 HostAddress HostNewGestureTask(int32_t gestureKind);                    // 0x61A8B0, 32 bytes
 HostAddress HostNewTimedTask(int32_t durationMs);                       // 0x48E970, 52 bytes
 HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs);  // 0x620E30, 56 bytes
-HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs);    // 0x65C430, 64 bytes
-HostAddress HostNewGoToPointTask(const HostVec3& point);                // 0x66EA30, 96 bytes
-HostAddress HostNewAttendTask(int32_t durationMs);                      // 0x62F310, 32 bytes
+// 0x65C430, 64 bytes: keep `distance` metres from the threat for durationMs.
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs, float distance);
+HostAddress HostNewGoToPointTask(const HostVec3& point);  // 0x66EA30, 96 bytes
+HostAddress HostNewAttendTask(int32_t durationMs);        // 0x62F310, 32 bytes
 
 // --- vehicles ------------------------------------------------------------------
 
