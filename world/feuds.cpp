@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "phone/activities.h"
-#include "phone/phone_rows.h"
 #include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
@@ -42,6 +41,7 @@ constexpr float kFeudReachSq = 50.0f * 50.0f;
 constexpr uint32_t kPassIntervalMs = 1000;
 constexpr uint32_t kStreetReactionIntervalMs = 90000;
 constexpr uint32_t kContactRefreshMs = 15000;
+constexpr uint32_t kContactRefreshSlice = 4096;  // records read per pass
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr uint32_t kStreetTalkHoldMs = 5000;
 constexpr uint32_t kStreetFleeMs = 7000;
@@ -68,6 +68,12 @@ struct SocialStreetLifeState {
     uint32_t lifePassStart = 0;
     uint32_t sightingPassStart = 0;
     std::vector<uint32_t> contactIds;  // journal persons at the last refresh
+    // The refresh reads the World a slice per pass, so that no pass pays for
+    // the whole of it: the records read so far and the journal persons among
+    // them. The finished list replaces contactIds.
+    uint8_t refreshing = 0;
+    uint32_t refreshCursor = 0;
+    std::vector<uint32_t> nextContactIds;
 };
 SocialStreetLifeState streetLife;
 
@@ -106,6 +112,19 @@ void TryFeudAttack(host::HostAddress ped, host::HostAddress player, const Person
 bool IsLifeBusy(const World& w, const PersonRecord& p) {
     return HasActiveAppointment(w, p.id) || IsBusyInRunningFeature(p.id) || IsQueuedForDropOff(p.id) ||
            w.clock < p.busyUntil || (w.activeRequest.state == REQUEST_ACCEPTED && w.activeRequest.requester == p.id);
+}
+
+// The journal persons, in id order, as the contact list names them.
+void ContinueContactRefresh() {
+    const uint32_t end =
+        static_cast<uint32_t>(std::min<size_t>(world.persons.size(), streetLife.refreshCursor + kContactRefreshSlice));
+    for (uint32_t i = streetLife.refreshCursor; i < end; ++i) {
+        if (world.persons[i].journal) streetLife.nextContactIds.push_back(i + 1);
+    }
+    streetLife.refreshCursor = end;
+    if (end < world.persons.size()) return;
+    streetLife.contactIds.swap(streetLife.nextContactIds);
+    streetLife.refreshing = 0;
 }
 
 void AdvanceLifeStates() {
@@ -191,7 +210,8 @@ bool ReactsInStreet(host::HostAddress ped, host::HostAddress player, uint32_t id
 }
 
 // The person walks away, or stops CJ; false when the flight could not be set.
-bool React(const host::HostPool& pool, host::HostAddress ped, host::HostAddress player, uint32_t id, uint32_t now) {
+bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped, host::HostAddress player, uint32_t id,
+           uint32_t now) {
     const PersonRecord& p = world.persons[id - 1];
     const int32_t weapon = PedCurrentWeaponType(player);
     const bool fled = p.stance == STANCE_AVOID || (weapon >= 2 && weapon <= 39);
@@ -203,7 +223,7 @@ bool React(const host::HostPool& pool, host::HostAddress ped, host::HostAddress 
         GivePedTrackedTask(ped, task, kStreetFleeMs, false);
         SpeakLine(p, "ST_STREET_AVOID", 0);
     } else {
-        HoldPedForStreetTalk(pool, id, RefAt(pool, PedPoolIndexOf(pool, ped), ped), now + kStreetTalkHoldMs);
+        HoldPedForStreetTalk(pool, id, ref, now + kStreetTalkHoldMs);
         SpeakLine(p, p.stance == STANCE_DEMAND ? "ST_STREET_DEMAND" : "ST_STREET_REMEMBER", 0);
     }
     RecordStoryConfrontation(world, id, fled ? 1 : 0);
@@ -219,9 +239,10 @@ void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_
     for (int32_t i = 0; i < pool.size; ++i) {
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
-        const uint32_t id = PersonIdForPed(RefAt(pool, i, ped));
+        const PedRef ref = RefAt(pool, i, ped);
+        const uint32_t id = PersonIdForPed(ref);
         if (id == 0 || id > world.persons.size() || !ReactsInStreet(ped, player, id)) continue;
-        if (React(pool, ped, player, id, now)) return;
+        if (React(pool, ref, ped, player, id, now)) return;
     }
 }
 
@@ -256,9 +277,12 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
     }
     streetLife.nextPassTick = now + kPassIntervalMs;
     if (IsTickReached(now, streetLife.nextContactRefreshTick)) {
-        streetLife.contactIds = CollectContactIds(world);
+        streetLife.refreshing = 1;
+        streetLife.refreshCursor = 0;
+        streetLife.nextContactIds.clear();
         streetLife.nextContactRefreshTick = now + kContactRefreshMs;
     }
+    if (streetLife.refreshing) ContinueContactRefresh();
     AdvanceLifeStates();
     RecordSightings(pool);
     ReactInStreet(pool, player, now);
@@ -271,6 +295,9 @@ void ResetSocialStreetLife() {
     streetLife.lifePassStart = 0;
     streetLife.sightingPassStart = 0;
     streetLife.contactIds.clear();
+    streetLife.refreshing = 0;
+    streetLife.refreshCursor = 0;
+    streetLife.nextContactIds.clear();
 }
 
 void ResetFeudsForNewProcess() {
