@@ -16,21 +16,46 @@ uint8_t cleoCallbacksRegistered = 0;
 uintptr_t cleoInitEntry = 0;  // pinned from this address
 }  // namespace
 
-bool CleoLibraryAttach(host::ModuleHandle module, uintptr_t initEntry, uintptr_t tickEntry) {
+// The attach's steps up to the registration, where nothing is held by CLEO
+// yet: a throw (out of memory) refuses the module, which can be unloaded.
+static bool BindToCleo(host::ModuleHandle module, uintptr_t initEntry) {
     pluginModule = module;
     cleoInitEntry = initEntry;
     host::OsDisableThreadNotifications(module);
-    AppendStartupLog(u"Mirevale CLEO library loaded; registering CLEO 5 callbacks.\r\n");
+    try {
+        AppendStartupLog(u"Mirevale CLEO library loaded; registering CLEO 5 callbacks.\r\n");
+    } catch (...) {
+        // Out of memory for the line: only the line is lost.
+    }
     if (host::OsBindCleoLibrary() != host::CleoBinding::Bound) return false;
-    if (!CleoVersionAccepted([] { return host::OsCleoVersion(); })) return false;
+    return CleoVersionAccepted([] { return host::OsCleoVersion(); });
+}
+
+bool CleoLibraryAttach(host::ModuleHandle module, uintptr_t initEntry, uintptr_t tickEntry) {
+    // Called under the loader's lock: nothing may leave it.
+    try {
+        if (!BindToCleo(module, initEntry)) return false;
+    } catch (...) {
+        return false;
+    }
     // Once one callback is registered the library must stay loaded: CLEO
     // holds its address. A failed registration therefore leaves it inert
     // instead of refusing it.
-    const bool initTaken = host::OsCleoRegisterCallback(kCleoCallbackAfterInit, initEntry);
-    const bool tickTaken = host::OsCleoRegisterCallback(kCleoCallbackTick, tickEntry);
+    bool initTaken = false;
+    bool tickTaken = false;
+    try {
+        initTaken = host::OsCleoRegisterCallback(kCleoCallbackAfterInit, initEntry);
+        tickTaken = host::OsCleoRegisterCallback(kCleoCallbackTick, tickEntry);
+    } catch (...) {
+        // Counted as not taken.
+    }
     cleoCallbacksRegistered = initTaken && tickTaken ? 1 : 0;
     if (!cleoCallbacksRegistered) {
-        AppendStartupLog(u"CLEO callback registration failed; Mirevale stays inactive.\r\n");
+        try {
+            AppendStartupLog(u"CLEO callback registration failed; Mirevale stays inactive.\r\n");
+        } catch (...) {
+            // Out of memory for the line: the library stays inert all the same.
+        }
     }
     return true;
 }
@@ -57,7 +82,11 @@ void CleoInitCallback() {
 
 void CleoTickCallback() {
     CleoInitCallback();
-    if (cleoRuntimeActive != 0) RunGuardedFrameTick();
+    try {
+        if (cleoRuntimeActive != 0) RunGuardedFrameTick();
+    } catch (...) {
+        // The frame tick guards itself; this only keeps CLEO's loop alive.
+    }
 }
 
 void ResetCleoFrontForNewProcess() {

@@ -40,6 +40,7 @@
 #include "world/consequences.h"
 #include "world/feuds.h"
 #include "world/person_queries.h"
+#include "world/held_checkpoints.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -260,8 +261,12 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
     RunSideEvents(now, pool, player);
 
     ServiceAutosave();
-    if (worldDirty && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
-        StartAutosave();  // written off this thread; a failure makes the World dirty again
+    if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
+        // Written off this thread; a failure makes the World dirty again.
+        if (worldDirty) StartAutosave();
+        // The checkpoints game saves could not write yet, on this thread
+        // from their own held texts.
+        RetryHeldCheckpoints();
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }
     if (IsTickReached(now, frameSchedule.nextWorldLogTick)) {

@@ -263,6 +263,7 @@ void SetNativeSolicitationGuard(bool on) {
     host::OsFlushInstructionCache(kSolicitationEntry, sizeof(current));
     host::OsRestoreProtection(kSolicitationEntry, sizeof(current), oldProtect);
     guard.on = on ? 1 : 0;
+    solicitationGuardOn = on;
 }
 
 void RunGuardedFrameTick() {
@@ -320,6 +321,7 @@ void ResetHookStateForNewProcess() {
     padHookInstalled = 0;
     ResetPadInputForNewProcess();
     solicitationGuard = SolicitationGuard{};
+    solicitationGuardOn = false;
 }
 
 bool SaveLoadHooksInstalled() { return saveLoadHooksInstalled != 0; }

@@ -21,6 +21,7 @@ const char* NoticeFor(CheckpointStatus status) {
         case CHECKPOINT_LOADED:
             return "PROFILE_LOADED";
         case CHECKPOINT_FROM_BACKUP:
+        case CHECKPOINT_FROM_TEMPORARY:
             return "SAVE_RECOVERED";
         default:
             return "PROFILE_FRESH";
@@ -53,6 +54,9 @@ void ApplyPendingProfile() {
             activeProfileKey = result.key;
             MoveAssignWorld(world, result.world);
             notice = NoticeFor(result.status);
+            if (result.status == CHECKPOINT_FROM_TEMPORARY) {
+                AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=checkpoint.dat.tmp");
+            }
         } else {
             activeProfileKey.clear();
             World fresh = ConstructWorld();
@@ -93,11 +97,17 @@ void RunRestartSteps() {
 }
 
 void ImportLegacyWorld() {
-    if (!IsLegacyImportAvailable()) {
+    if (!worldActive) {
         phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
         return;
     }
     try {
+        // Asked here rather than through IsLegacyImportAvailable, so that a
+        // file system error is reported as the failure it is.
+        if (!LegacyFileAvailable(stateDirectory, activeProfileKey)) {
+            phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";
+            return;
+        }
         World imported = ConstructWorld();
         if (!ImportLegacyFile(stateDirectory, activeProfileKey, true, imported)) {
             phoneState.notice = "PROFILE_IMPORT_UNAVAILABLE";

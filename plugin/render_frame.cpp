@@ -21,6 +21,7 @@
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
+#include "street/focus.h"
 #include "street/street_overlay.h"
 #include "world/world.h"
 
@@ -182,7 +183,7 @@ void RenderFrame() {
     bool vitalsShown = vitalsAllowed != 0 && IsControlHeld(CTRL_VITALS);
     bool meetingPending = AnyMeetingPending();
     if (!vitalsShown && !meetingPending && !phoneShown &&
-        !(bannerShown || StreetPromptRunning() || SubtitleShowing(now))) {
+        !(bannerShown || StreetPromptRunning() || focusActive != 0 || SubtitleShowing(now))) {
         return;
     }
 

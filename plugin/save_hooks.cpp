@@ -15,6 +15,7 @@
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "world/archive_files.h"
+#include "world/held_checkpoints.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -48,7 +49,7 @@ void WriteCheckpointForSave(const WidePath& base) {
     const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
     world.savedAt = host::OsUnixTimeSeconds();
     const std::string key = ComputeSaveFingerprint(path);
-    SaveWorldFileAtomic(CheckpointPathForKey(stateDirectory, key), world);
+    SaveCheckpointForKey(stateDirectory, key, world);
     activeProfileKey = key;
     livePath = LiveSavePath(stateDirectory, key);
     SaveArchive();

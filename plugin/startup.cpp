@@ -54,25 +54,30 @@ bool IsUnderModLoaderTree(const std::u16string& exePath, const std::u16string& m
 
 void AsiProcessAttach(host::ModuleHandle module) {
     pluginModule = module;
-    host::OsDisableThreadNotifications(module);
-    AppendStartupLog(u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n");
-    if (!host::OsIsModuleLoaded(u"modloader.asi")) return;
+    // Under the loader's lock nothing may leave this function: running out of
+    // memory here only loses the start-up log line, and a failed start has
+    // left the plug-in disabled.
     try {
-        WidePath exePath;
-        WidePath modulePath;
-        if (!host::OsGetModuleFileName(nullptr, exePath) || !host::OsGetModuleFileName(module, modulePath)) return;
-        if (IsUnderModLoaderTree(exePath, modulePath)) StartPlugin();
-    } catch (const std::exception&) {
-        host::OsDebugOutput(u"Mirevale: could not resolve loader startup path.");
+        host::OsDisableThreadNotifications(module);
+        AppendStartupLog(u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n");
+        if (!host::OsIsModuleLoaded(u"modloader.asi")) return;
+        try {
+            WidePath exePath;
+            WidePath modulePath;
+            if (!host::OsGetModuleFileName(nullptr, exePath) || !host::OsGetModuleFileName(module, modulePath)) return;
+            if (IsUnderModLoaderTree(exePath, modulePath)) StartPlugin();
+        } catch (const std::exception&) {
+            host::OsDebugOutput(u"Mirevale: could not resolve loader startup path.");
+        }
+    } catch (...) {
+        // Nothing more can be reported; the game goes on without the plug-in
+        // or with it, as far as it started.
     }
 }
 
-// The common start-up of both builds; `installHooks` is the build's hook set,
-// `startLine` the start-up log's line naming how the build was started.
-static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
-    int32_t expected = 0;
-    if (!startFlag.compare_exchange_strong(expected, 1)) return;
-
+// The steps of the common start-up after its once-only flag; `startLine` is
+// the start-up log's line naming how the build was started.
+static void RunStartup(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
     if (!IsSupportedSinglePlayerHost()) {
         AppendStartupLog(u"Unsupported executable or multiplayer detected.\r\n");
         host::OsDebugOutput(u"Mirevale: unsupported executable; initialization skipped.");
@@ -103,6 +108,20 @@ static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, cons
         pluginDisabled = 1;
         // Before the state folder is known there is nowhere to write.
         if (!stateDirectory.empty()) AppendLogLine(error.what());
+    }
+}
+
+// The common start-up of both builds; `installHooks` is the build's hook set.
+// Whatever is thrown, out of memory included (the mutex name, the start-up
+// log, the log line of a failure all allocate), stops here: the loader's call
+// returns and the plug-in stays loaded and inert.
+static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, const char* activeLine) {
+    int32_t expected = 0;
+    if (!startFlag.compare_exchange_strong(expected, 1)) return;
+    try {
+        RunStartup(installHooks, startLine, activeLine);
+    } catch (...) {
+        pluginDisabled = 1;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "runtime/host/game.h"
 
+bool solicitationGuardOn = false;
+
 bool IsTickReached(uint32_t now, uint32_t deadline) { return deadline == 0 || now - deadline <= 0x7FFFFFFFu; }
 
 bool IsHostScriptBusy() { return host::HostScriptStateBusy(); }

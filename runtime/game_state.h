@@ -9,3 +9,7 @@ bool IsTickReached(uint32_t now, uint32_t deadline);
 // A story mission is on: the mission flag, the mission function or a busy script.
 bool IsStoryActive();
 bool IsHostScriptBusy();
+
+// The game's own solicitation of the player is switched off (the code patch
+// is in place); kept by the hook that writes the patch.
+extern bool solicitationGuardOn;

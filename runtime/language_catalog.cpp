@@ -1,12 +1,19 @@
 #include "runtime/language_catalog.h"
 
+#include <set>
 #include <stdexcept>
+#include <utility>
 
+#include "runtime/log.h"
 #include "runtime/settings.h"
 
 LanguageCatalog languageCatalog;
 
 namespace {
+// Keys whose expansion ran past the cap and were logged, so that a text drawn
+// every frame is logged once.
+std::set<std::string, std::less<>> overlongKeys;
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kFirstPlaceholder = "{0}";
 
@@ -48,6 +55,7 @@ void LoadLanguageCatalog(std::string_view bytes) {
     LanguageCatalog& catalog = languageCatalog;
     catalog.texts.clear();
     catalog.patterns.clear();
+    overlongKeys.clear();
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t lf = bytes.find('\n', pos);
@@ -67,16 +75,20 @@ constexpr int kMaxPatternDepth = 3;
 std::string Placeholder(size_t index) { return "{" + std::to_string(index) + "}"; }
 
 // Replaces every placeholder in one left-to-right pass; the inserted text is
-// not searched again in the same pass.
-void ReplaceAll(std::string& text, const std::string& placeholder, const std::string& replacement) {
+// not searched again in the same pass. False, with the text left as it was,
+// when the result would be longer than kMaxExpandedTextBytes.
+bool ReplaceAll(std::string& text, const std::string& placeholder, const std::string& replacement) {
     std::string out;
     size_t pos = 0;
     for (size_t found; (found = text.find(placeholder, pos)) != std::string::npos; pos = found + placeholder.size()) {
         out.append(text, pos, found - pos);
         out += replacement;
+        if (out.size() > kMaxExpandedTextBytes) return false;
     }
     out.append(text, pos, std::string::npos);
+    if (out.size() > kMaxExpandedTextBytes) return false;
     text = std::move(out);
+    return true;
 }
 
 const std::string& ColumnText(const std::array<std::string, kLanguageColumns>& texts, int language) {
@@ -116,19 +128,41 @@ bool MatchTextPattern(const LanguageRow& row, std::string_view key, std::vector<
     }
 }
 
-std::string TextForKeyInLanguage(std::string_view key, int language, int depth) {
+namespace {
+// The lookup into `out`; false as soon as an expanded text would grow past
+// kMaxExpandedTextBytes (the texts of exact rows are the file's own and are
+// never cut).
+bool ExpandKey(std::string_view key, int language, int depth, std::string& out) {
     auto it = languageCatalog.texts.find(key);
-    if (it != languageCatalog.texts.end()) return ColumnText(it->second, language);
+    if (it != languageCatalog.texts.end()) {
+        out = ColumnText(it->second, language);
+        return true;
+    }
     if (depth < kMaxPatternDepth) {
         std::vector<std::string> captures;
         for (const LanguageRow& row : languageCatalog.patterns) {
             if (!MatchTextPattern(row, key, captures)) continue;
             std::string text = ColumnText(row.texts, language);
+            std::string replacement;
             for (size_t i = 0; i < captures.size(); ++i) {
-                ReplaceAll(text, Placeholder(i), TextForKeyInLanguage(captures[i], language, depth + 1));
+                if (!ExpandKey(captures[i], language, depth + 1, replacement)) return false;
+                if (!ReplaceAll(text, Placeholder(i), replacement)) return false;
             }
-            return text;
+            out = std::move(text);
+            return true;
         }
+    }
+    out.assign(key);
+    return true;
+}
+}  // namespace
+
+std::string TextForKeyInLanguage(std::string_view key, int language, int depth) {
+    std::string text;
+    if (ExpandKey(key, language, depth, text)) return text;
+    if (overlongKeys.insert(std::string(key)).second) {
+        AppendLogLine("SETTINGS language text past " + std::to_string(kMaxExpandedTextBytes) +
+                      " bytes, shown as its key: " + std::string(key));
     }
     return std::string(key);
 }

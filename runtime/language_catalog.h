@@ -9,6 +9,13 @@
 
 constexpr int kLanguageColumns = 6;  // tr, ru, es, en, zh, ja
 constexpr size_t kMinimumCatalogKeys = 30;
+// The longest text a pattern expansion may make, in bytes. The longest row of
+// the shipped catalog is under 200 bytes and the longest text that passes
+// through a lookup, a phone message, is 768; 4096 is far above both, so no
+// real line meets it, while a row that repeats its capture (up to three
+// levels deep) is stopped long before it can stall a frame. Past it the key
+// is shown as it is and one log line names it.
+constexpr size_t kMaxExpandedTextBytes = 4096;
 
 struct LanguageRow {
     std::string key;
@@ -26,7 +33,8 @@ extern LanguageCatalog languageCatalog;
 void LoadLanguageCatalog(std::string_view bytes);
 // The text of a key in a language (index taken modulo 6): an exact row, else
 // the first pattern row that matches, its captures translated in turn (at
-// most three levels deep), else the key itself. Never throws for a key.
+// most three levels deep), else the key itself; the key itself too when an
+// expansion would pass kMaxExpandedTextBytes. Never throws for a key.
 std::string TextForKeyInLanguage(std::string_view key, int language, int depth);
 std::string TextForKey(std::string_view key);
 // The key's text with its first "{0}" replaced by the argument's text.

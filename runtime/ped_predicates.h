@@ -11,6 +11,8 @@
 // are the game's own.
 constexpr int32_t kPlugInPrimarySlot = 3;
 constexpr int32_t kFirstHostPrimarySlots = 3;
+// Primary slots of a task manager: 0..4.
+constexpr int32_t kPrimaryTaskSlots = 5;
 // The secondary slot of the plug-in's short tasks (gestures, eating).
 constexpr int32_t kPlugInSecondarySlot = 4;
 // Weapon slots of a ped; weapon types 2..46 are weapons (40..46 the gifts and

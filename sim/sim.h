@@ -136,8 +136,14 @@ struct Task {
     float distance = 0.0f;         // flee: metres kept from the threat
     bool placed = false;           // set into a slot at least once
     bool disposed = false;         // the game dropped it from its slot
-    uint32_t runMs = 0;            // game time it has run in a slot
+    // The flag word of the animation a gesture plays (its association);
+    // other tasks play none.
+    bool animation = false;
+    uint16_t animationFlags = 0;
+    uint32_t runMs = 0;  // game time it has run in a slot
 };
+// A gesture's animation starts playing and looped (bits 0x01 and 0x02).
+constexpr uint16_t kGestureAnimationFlags = 0x0003;
 
 // A level surface over a rectangle (metres); a non-finite z stands for the
 // game's broken answers and is returned as found ground.
@@ -256,6 +262,8 @@ struct Game {
     };
     std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
     uint32_t speechResets = 0;
+    // Keys of the game's own texts printed on the screen now.
+    std::vector<std::string> shownGameTexts;
     uint32_t gameMs = 0;
     bool paused = false;
     bool menu = false;

@@ -33,6 +33,11 @@ struct Files {
     uint32_t holdAtStep = 0;
     // Reads of open files fail.
     bool failReads = false;
+    // Files (by name, e.g. "checkpoint.dat") whose status cannot be had: the
+    // system answers "Access is denied." instead of found or not found.
+    std::set<std::string> statusDenied;
+    // Bytes handed out by every read of a file so far.
+    uint64_t bytesRead = 0;
 
     std::u16string currentDirectory = u"C:\\Games\\GTA San Andreas";
     bool currentDirectoryUnavailable = false;

@@ -1,10 +1,13 @@
 // The simulated platform: Windows paths on a folder on disk, a clock that
 // only moves when told, loaded-module names, mutexes, debugger output and the
 // private-profile functions over the INI substitute.
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -73,9 +76,15 @@ std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
         std::filesystem::path candidate = disk / name;
         std::error_code ec;
         if (!std::filesystem::exists(candidate, ec) && std::filesystem::is_directory(disk, ec)) {
-            for (const auto& entry : std::filesystem::directory_iterator(disk, ec)) {
-                if (Lower(Utf8ToWide(entry.path().filename().string())) == Lower(part)) {
-                    candidate = entry.path();
+            // Listed with the C library: the standard library's folder
+            // iterator ends the process when an allocation fails inside it,
+            // where the real seam would let std::bad_alloc out.
+            std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(disk.c_str()), &closedir);
+            while (folder != nullptr) {
+                const dirent* entry = readdir(folder.get());
+                if (entry == nullptr) break;
+                if (Lower(Utf8ToWide(entry->d_name)) == Lower(part)) {
+                    candidate = disk / entry->d_name;
                     break;
                 }
             }
@@ -133,6 +142,7 @@ static std::string NameOf(const std::u16string& windowsPath) { return WideToUtf8
 struct OpenFile {
     std::fstream stream;
     std::string name;
+    std::u16string path;
     bool writing = false;
 };
 
@@ -215,6 +225,21 @@ bool OsIsRegularFile(const std::u16string& path) {
     return std::filesystem::is_regular_file(sim::HostPathOnDisk(path), ec);
 }
 
+PathStatus OsPathStatus(const std::u16string& path, const char* operation, std::string& error) {
+    if (sim::files.statusDenied.count(sim::NameOf(path)) != 0) {
+        error = std::string(operation) + ": " + WideToUtf8(path) + ": Access is denied.";
+        return PathStatus::Failed;
+    }
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(sim::HostPathOnDisk(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) return PathStatus::Missing;
+    if (ec) {
+        error = std::string(operation) + ": " + WideToUtf8(path) + ": " + ec.message();
+        return PathStatus::Failed;
+    }
+    return std::filesystem::is_directory(status) ? PathStatus::Folder : PathStatus::File;
+}
+
 bool OsCreateDirectories(const std::u16string& path, std::string& error) {
     std::error_code ec;
     std::filesystem::path disk = sim::HostPathOnDisk(path);
@@ -249,7 +274,9 @@ bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size) {
 }
 
 bool OsReadWholeFile(const std::u16string& path, std::string& out) {
-    return sim::ReadDiskFile(sim::HostPathOnDisk(path), out);
+    if (!sim::ReadDiskFile(sim::HostPathOnDisk(path), out)) return false;
+    sim::files.bytesRead += out.size();
+    return true;
 }
 
 int32_t OsProfileGetInt(const std::u16string& section, const std::u16string& key, int32_t fallback,
@@ -299,11 +326,21 @@ FileHandle OsOpenFileForReading(const std::u16string& path) {
     auto* file = new sim::OpenFile;
     file->stream.open(disk, std::ios::in | std::ios::binary);
     file->name = sim::NameOf(path);
+    file->path = path;
     if (!file->stream) {
         delete file;
         return nullptr;
     }
     return file;
+}
+
+bool OsFileSize(FileHandle handle, uint64_t& size) {
+    auto* file = static_cast<sim::OpenFile*>(handle);
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(sim::HostPathOnDisk(file->path), ec);
+    if (ec) return false;
+    size = bytes;
+    return true;
 }
 
 bool OsReadFile(FileHandle handle, void* buffer, size_t size, size_t& got) {
@@ -312,6 +349,7 @@ bool OsReadFile(FileHandle handle, void* buffer, size_t size, size_t& got) {
     if (files.failReads || file->writing) return false;
     file->stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
     got = static_cast<size_t>(file->stream.gcount());
+    files.bytesRead += got;
     if (file->stream.bad()) return false;
     file->stream.clear();  // a short read at the end is no error
     return true;

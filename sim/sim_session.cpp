@@ -1,5 +1,6 @@
 #include "sim/sim_session.h"
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +47,7 @@
 #include "runtime/world_queries.h"
 #include "street/battery_event.h"
 #include "street/side_events.h"
+#include "world/archive.h"
 #include "sim/sim_files.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
@@ -234,6 +236,16 @@ std::u16string StartupLogText() {
         text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
     }
     return text;
+}
+
+std::string WorldWriterRefusal() {
+    try {
+        std::string text;
+        WriteArchive(world, text);
+        return std::string();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
 }
 
 }  // namespace sim

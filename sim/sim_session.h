@@ -51,5 +51,9 @@ std::string MainLogBytes();
 std::u16string StartupLogText();
 // The texts of the main log's lines without their tick prefix.
 std::vector<std::string> MainLogTexts();
+// The archive writer's refusal of the World the plug-in holds now (its
+// message), empty when the writer accepts it. Every test and scenario ends
+// with this check, so that a rule a feature breaks shows at once.
+std::string WorldWriterRefusal();
 
 }  // namespace sim

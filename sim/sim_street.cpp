@@ -58,4 +58,9 @@ void HostWriteYesNoSlot(int32_t slot, uint32_t pending, uint8_t state) {
 
 void HostResetSpeechPrompt() { ++sim::GameState().speechResets; }
 
+void HostRemoveShownGameText(const char* key) {
+    std::vector<std::string>& shown = sim::GameState().shownGameTexts;
+    std::erase(shown, std::string(key));
+}
+
 }  // namespace host

@@ -152,6 +152,11 @@ int32_t HostTaskType(HostAddress task) {
     return t ? t->type : -1;
 }
 
+HostAddress HostTaskTarget(HostAddress task) {
+    const sim::Task* t = sim::TaskAt(task);
+    return t ? t->target : 0;
+}
+
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     sim::Ped* ped = sim::PedOfTaskManager(taskManager);
     if (ped && slot >= 0 && slot < sim::kTaskSlots) sim::Place(ped->primaryTasks[static_cast<size_t>(slot)], task);
@@ -163,7 +168,17 @@ void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slo
 }
 
 HostAddress HostNewGestureTask(int32_t gestureKind) {
-    return sim::NewTask(sim::TaskKind::Gesture, sim::kGestureTaskType, 32, gestureKind);
+    const HostAddress address = sim::NewTask(sim::TaskKind::Gesture, sim::kGestureTaskType, 32, gestureKind);
+    if (sim::Task* task = sim::TaskAt(address)) {
+        task->animation = true;
+        task->animationFlags = sim::kGestureAnimationFlags;
+    }
+    return address;
+}
+
+void HostReleaseTaskAnimation(HostAddress task) {
+    sim::Task* t = sim::TaskAt(task);
+    if (t != nullptr && t->animation) t->animationFlags = static_cast<uint16_t>((t->animationFlags & ~0x02) | 0x18);
 }
 
 HostAddress HostNewTimedTask(int32_t durationMs) {

@@ -142,6 +142,36 @@ struct AmbientCandidate {
     float distanceSq = 0.0f;
 };
 
+// The game's task of a street worker soliciting the player, and the prompt it
+// prints.
+constexpr int32_t kSolicitPlayerTaskType = 1309;
+constexpr const char* kSolicitPrompt = "PROS_04";
+
+// While the game's own solicitation is switched off, a street worker the game
+// had already set on the player drops that task and its prompt.
+void ClearNativeSolicitations(const host::HostPool& pool, host::HostAddress player) {
+    if (!solicitationGuardOn || !IsHostPoolUsable(pool)) return;
+    for (int32_t i = 0; i < pool.size; ++i) {
+        if (host::HostPoolFlag(pool, i) & kPoolSlotFree) continue;
+        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        if (host::HostPedType(ped) != kStreetWorkerType || host::HostPedCreator(ped) != host::kPedCreatorAmbient ||
+            IsHostReservedPed(ped)) {
+            continue;
+        }
+        const host::HostAddress manager = host::HostPedTaskManager(ped);
+        if (manager == 0) continue;
+        for (int32_t slot = 0; slot < kPrimaryTaskSlots; ++slot) {
+            const host::HostAddress task = host::HostPrimaryTask(manager, slot);
+            if (task == 0 || host::HostTaskType(task) != kSolicitPlayerTaskType ||
+                host::HostTaskTarget(task) != player) {
+                continue;
+            }
+            host::HostSetPedTask(manager, 0, slot);
+            host::HostRemoveShownGameText(kSolicitPrompt);
+        }
+    }
+}
+
 AmbientCandidate NearestAmbientCandidate(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     AmbientCandidate best;
     if (!IsHostPoolUsable(pool)) return best;
@@ -359,6 +389,7 @@ void UpdateAmbientLines(const host::HostPool& pool, host::HostAddress player) {
     const uint32_t now = host::OsTickCount();
     UpdateRecognitionApproach(pool, player);
     WatchOutfit(player, now);
+    ClearNativeSolicitations(pool, player);
     if (!StreetQuietForAmbient(player, now)) return;
     ambientState.nextAmbientTick = now + kAmbientAttemptMs;
 

@@ -50,7 +50,7 @@ std::string HelpChoiceLabel(uint32_t identityId);
 void DrawHelpMarker(const host::HostPool& pedPool, int32_t w, int32_t h);
 // Gathers the inputs, draws the list, the help marker and the pointer.
 void DrawStreetOverlay(int32_t width, int32_t height);
-// A life offer, battery event or side request runs, or the focus is active.
+// A life offer, battery event or side request runs.
 bool StreetPromptRunning();
 // A night call's stay at the caller's home (or the morning after) runs.
 bool NightStayRunning();

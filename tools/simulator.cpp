@@ -162,6 +162,12 @@ int RunScenarioFile(const Options& options, const std::vector<std::string>& line
     ScenarioResult result = RunScenario(lines, [&out](const std::string& line) { out << line << "\n"; });
     PrintSummary(out);
     if (result.exitCode != 0) err << "mirevale-sim: " << result.message << "\n";
+    // The World a scenario ends with must be one the archive writer accepts:
+    // a rule a feature breaks shows here, not as a failed save in a game.
+    if (const std::string refusal = sim::WorldWriterRefusal(); !refusal.empty()) {
+        err << "mirevale-sim: the archive writer refuses the World: " << refusal << "\n";
+        if (result.exitCode == 0) result.exitCode = 1;
+    }
     int pictureStatus = options.pictureFrame != 0 ? WritePicture(options, out, err) : 0;
     // A failed expectation says more than a picture it kept from being taken.
     return result.exitCode != 0 ? result.exitCode : pictureStatus;

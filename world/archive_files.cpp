@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/host/os.h"
+#include "world/archive_messages.h"
 
 namespace {
 
@@ -11,21 +12,78 @@ namespace {
 // one piece of the archive in memory, never the whole text.
 constexpr size_t kArchiveChunkBytes = 64 * 1024;
 
+constexpr const char* kCannotRead = "Mod checkpoint cannot be read";
+
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// The temporary file being written; closed when the write ends, also when it
-// throws.
-struct TemporaryFile {
+// A file open for reading or writing; closed when its use ends, also when
+// that throws.
+struct OpenFile {
     host::FileHandle file = nullptr;
     const char* failMessage = nullptr;
-    ~TemporaryFile() {
+    ~OpenFile() {
         if (file != nullptr) host::OsCloseFile(file);
     }
 };
 
 void DrainToFile(void* context, std::string_view bytes) {
-    auto* target = static_cast<TemporaryFile*>(context);
+    auto* target = static_cast<OpenFile*>(context);
     if (!host::OsWriteFile(target->file, bytes.data(), bytes.size())) Fail(target->failMessage);
+}
+
+// Writes path + ".tmp" with `write` (created or truncated, written, flushed to
+// the disk, closed), copies an existing `path` to path + ".bak" over an older
+// backup and moves the temporary file onto `path`.
+template <typename Write>
+void ReplaceFileBy(const WidePath& path, const ReplaceMessages& messages, Write write) {
+    const WidePath temporary = path + u".tmp";
+    {
+        OpenFile target;
+        target.failMessage = messages.flushFailed;
+        target.file = host::OsCreateFileForWriting(temporary);
+        if (target.file == nullptr) Fail(messages.flushFailed);
+        write(target);
+        bool ok = host::OsFlushFile(target.file);
+        // A failed close may have lost what the system still held.
+        ok = host::OsCloseFile(target.file) && ok;
+        target.file = nullptr;
+        if (!ok) Fail(messages.flushFailed);
+    }
+    std::string error;
+    const host::PathStatus existing = host::OsPathStatus(path, "exists", error);
+    // A file that cannot be seen is not taken for a missing one: moving over
+    // it without a backup could lose it.
+    if (existing == host::PathStatus::Failed) Fail(error);
+    if (existing != host::PathStatus::Missing) {
+        if (!host::OsCopyFileReplacing(path, path + u".bak", error)) {
+            Fail(messages.backupFailed != nullptr ? std::string(messages.backupFailed) : error);
+        }
+    }
+    if (!host::OsMoveFileReplacing(temporary, path)) Fail(messages.replaceFailed);
+}
+
+// The bytes of an archive file, at most kLargestArchiveBytes.
+std::string ReadArchiveFileBytes(const WidePath& path) {
+    OpenFile source;
+    source.file = host::OsOpenFileForReading(path);
+    if (source.file == nullptr) Fail(kCannotRead);
+    uint64_t size = 0;
+    if (!host::OsFileSize(source.file, size)) Fail(kCannotRead);
+    if (size > kLargestArchiveBytes) Fail(archive_messages::kUnsupportedArchive);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    // Read to the end rather than trusting the size, and stop at the cap
+    // should the file have grown meanwhile.
+    constexpr size_t kBlock = 16 * 1024;
+    char block[kBlock];
+    for (;;) {
+        size_t got = 0;
+        if (!host::OsReadFile(source.file, block, sizeof(block), got)) Fail(kCannotRead);
+        if (got == 0) break;
+        if (bytes.size() + got > kLargestArchiveBytes) Fail(archive_messages::kUnsupportedArchive);
+        bytes.append(block, got);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -39,27 +97,19 @@ void CreateParentFolders(const WidePath& path) {
 
 void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLineEnd lineEnd,
                             const ReplaceMessages& messages) {
-    const WidePath temporary = path + u".tmp";
-    {
-        TemporaryFile target;
-        target.failMessage = messages.flushFailed;
-        target.file = host::OsCreateFileForWriting(temporary);
-        if (target.file == nullptr) Fail(messages.flushFailed);
+    ReplaceFileBy(path, messages, [&](OpenFile& target) {
         ArchiveBuffer chunks(kArchiveChunkBytes, &DrainToFile, &target);
         WriteArchive(world, chunks, lineEnd);
-        bool ok = host::OsFlushFile(target.file);
-        // A failed close may have lost what the system still held.
-        ok = host::OsCloseFile(target.file) && ok;
-        target.file = nullptr;
-        if (!ok) Fail(messages.flushFailed);
-    }
-    if (host::OsPathExists(path)) {
-        std::string error;
-        if (!host::OsCopyFileReplacing(path, path + u".bak", error)) {
-            Fail(messages.backupFailed != nullptr ? std::string(messages.backupFailed) : error);
-        }
-    }
-    if (!host::OsMoveFileReplacing(temporary, path)) Fail(messages.replaceFailed);
+    });
+}
+
+void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages) {
+    ReplaceFileBy(path, messages, [&](OpenFile& target) { DrainToFile(&target, bytes); });
+}
+
+void WriteCheckpointText(const WidePath& path, std::string_view text) {
+    CreateParentFolders(path);
+    ReplaceFileWith(path, text, kCheckpointReplace);
 }
 
 void SaveWorldFileAtomic(const WidePath& path, const World& world) {
@@ -74,9 +124,12 @@ void SaveLiveFile(const WidePath& path, const World& world) {
     ReplaceFileWithArchive(path, world, ArchiveLineEnd::CrLf, kLiveReplace);
 }
 
-World ReadCheckpointFile(const WidePath& path) {
-    std::string bytes;
-    if (!host::OsReadWholeFile(path, bytes)) Fail("Mod checkpoint cannot be read");
-    // The text is let go as soon as the World is made from it.
+// The text is let go as soon as the World is made from it.
+World ReadCheckpointFile(const WidePath& path) { return ReadArchive(ReadArchiveFileBytes(path)); }
+
+World ReadCompleteCheckpointFile(const WidePath& path) {
+    const std::string bytes = ReadArchiveFileBytes(path);
+    // The writer ends every line, the last included.
+    if (bytes.empty() || bytes.back() != '\n') Fail(kCannotRead);
     return ReadArchive(bytes);
 }

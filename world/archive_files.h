@@ -3,6 +3,7 @@
 // never a part.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "runtime/paths.h"
@@ -36,6 +37,30 @@ void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLin
 void SaveWorldFileAtomic(const WidePath& path, const World& world);
 // The same for a live file (CR LF and the live file's messages).
 void SaveLiveFile(const WidePath& path, const World& world);
+// Writes `bytes`, a finished text, to `path` with the same steps.
+void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages);
+// A finished archive text as the checkpoint at `path` (its folders made,
+// then replaced whole); throws the checkpoint's messages.
+void WriteCheckpointText(const WidePath& path, std::string_view text);
+// The largest archive file that is read at all: a larger one is refused
+// before a byte of it is read, with the reader's "Unsupported or corrupt
+// archive". An archive with every list at its cap and every token at its
+// widest, written with CR LF line ends, is 23820456 bytes:
+//   32768 person lines of 236 bytes (41 tokens, floats of 15 characters)
+//   32768 LIFE lines of 195, 32768 COMMUNITY lines of 108, 32768
+//   RELATIONSHIPS lines of 55, 32768 story lines of 90
+//   65536 connections of 15, 256 mails of 1582 (768 text bytes, each one
+//   escaped), 8 appointments of 74, 64 consequences of 26, 192 news of 38,
+//   128 sightings of 72, and 19112 bytes of headers and the BONDS line.
+// 64 MiB leaves more than twice that again for blanks, leading zeros and
+// hand edits that the reader accepts, and keeps a refused file from costing
+// the game's 32-bit process more than that much memory.
+inline constexpr uint64_t kLargestArchiveBytes = 64ull * 1024 * 1024;
+
 // A World read from the archive at `path`; throws "Mod checkpoint cannot be
-// read" or the reader's message.
+// read" (it cannot be opened or read), the reader's "Unsupported or corrupt
+// archive" for a file above kLargestArchiveBytes, or the reader's message.
 World ReadCheckpointFile(const WidePath& path);
+// The same for a file that may have been cut short: its last line must also
+// be ended, else "Mod checkpoint cannot be read".
+World ReadCompleteCheckpointFile(const WidePath& path);

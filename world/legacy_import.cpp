@@ -16,7 +16,12 @@ WidePath PreProfilesCopyPath(const WidePath& state) { return PathJoin(state, u"m
 
 bool LegacyFileAvailable(const WidePath& state, const std::string& key) {
     if (!key.empty() && !IsHex32Key(key)) return false;
-    return host::OsIsRegularFile(LegacyPath(state));
+    std::string error;
+    const host::PathStatus status = host::OsPathStatus(LegacyPath(state), "status", error);
+    // Only a file that is surely not there is unavailable; one that cannot be
+    // looked at is an error of its own.
+    if (status == host::PathStatus::Failed) throw std::runtime_error(error);
+    return status == host::PathStatus::File;
 }
 
 bool IsLegacyImportAvailable() {

@@ -7,7 +7,9 @@
 #include "runtime/paths.h"
 #include "world/world.h"
 
-// The key is empty or a profile key and state\mirevale.dat is a file.
+// The key is empty or a profile key and state\mirevale.dat is a file. Throws
+// the file system's "status: ..." text when it cannot tell (anything but not
+// found).
 bool LegacyFileAvailable(const WidePath& state, const std::string& key);
 // A profile is bound and its legacy file is there; any failure counts as no.
 bool IsLegacyImportAvailable();

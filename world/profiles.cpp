@@ -3,12 +3,15 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
+#include "world/archive.h"
 #include "world/archive_files.h"
+#include "world/held_checkpoints.h"
 #include "world/autosave_writer.h"
 #include "world/registry.h"
 
@@ -109,6 +112,15 @@ WidePath JoinToBase(const WidePath& base, const WidePath& name) {
     return name;
 }
 
+// Whether a file is at the path; only "not found" counts as not there, any
+// other error of the file system is thrown.
+bool FileIsThere(const WidePath& path) {
+    std::string error;
+    const host::PathStatus status = host::OsPathStatus(path, "exists", error);
+    if (status == host::PathStatus::Failed) throw std::runtime_error(error);
+    return status != host::PathStatus::Missing;
+}
+
 }  // namespace
 
 std::string ComputeSaveFingerprint(const WidePath& path) {
@@ -185,23 +197,35 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
     CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE};
     result.key = ComputeSaveFingerprint(savePath);
     const WidePath path = CheckpointPathForKey(state, result.key);
-    const WidePath backup = path + u".bak";
-    if (!host::OsPathExists(path) && !host::OsPathExists(backup)) return result;
-    try {
-        World read = ReadCheckpointFile(path);
+    // The checkpoint that the save could not write yet is the newest of all.
+    if (const std::string* held = HeldCheckpointText(result.key)) {
+        World read = ReadArchive(*held);
         MoveAssignWorld(result.world, read);
         result.status = CHECKPOINT_LOADED;
         return result;
-    } catch (const std::exception&) {
-        // The checkpoint is missing or unreadable: its backup is tried next.
     }
-    try {
-        World read = ReadCheckpointFile(backup);
-        MoveAssignWorld(result.world, read);
-        result.status = CHECKPOINT_FROM_BACKUP;
-    } catch (const std::exception&) {
-        result.status = CHECKPOINT_UNREADABLE;
+    const WidePath backup = path + u".bak";
+    const WidePath temporary = path + u".tmp";
+    const bool haveCheckpoint = FileIsThere(path);
+    const bool haveBackup = FileIsThere(backup);
+    const bool haveTemporary = FileIsThere(temporary);
+    if (!haveCheckpoint && !haveBackup && !haveTemporary) return result;
+    const std::pair<const WidePath*, CheckpointStatus> candidates[] = {
+        {&path, CHECKPOINT_LOADED}, {&backup, CHECKPOINT_FROM_BACKUP}, {&temporary, CHECKPOINT_FROM_TEMPORARY}};
+    for (const auto& [file, status] : candidates) {
+        try {
+            World read =
+                status == CHECKPOINT_FROM_TEMPORARY ? ReadCompleteCheckpointFile(*file) : ReadCheckpointFile(*file);
+            MoveAssignWorld(result.world, read);
+            result.status = status;
+            return result;
+        } catch (const std::exception&) {
+            // Missing or unreadable: the next one is tried.
+        }
     }
+    // Only a broken temporary file: a first checkpoint that was never
+    // finished, so the save has none.
+    result.status = haveCheckpoint || haveBackup ? CHECKPOINT_UNREADABLE : CHECKPOINT_NONE;
     return result;
 }
 
@@ -227,6 +251,7 @@ void ResetProfilesForNewProcess() {
     livePath.clear();
     pendingSavePath.clear();
     saveErrorLogged = 0;
+    ResetHeldCheckpoints();
 }
 
 bool FinishAutosave() {

@@ -30,6 +30,9 @@ enum CheckpointStatus : uint8_t {
     CHECKPOINT_LOADED = 1,
     CHECKPOINT_FROM_BACKUP = 2,  // the checkpoint failed, its backup was read
     CHECKPOINT_UNREADABLE = 3,   // both failed
+    // Both failed or are missing, and the temporary file of a write that
+    // stopped just before its move read whole and clean.
+    CHECKPOINT_FROM_TEMPORARY = 4,
 };
 
 struct CheckpointLoadResult {
@@ -56,7 +59,9 @@ WidePath LiveSavePath(const WidePath& state, const std::string& key);
 WidePath ResolveNativeSavePath(const char* buffer, size_t size, const WidePath& base);
 // The process's current folder; throws when the system cannot give it.
 WidePath CurrentFolder();
-// The checkpoint matching a game save file, or its backup.
+// The checkpoint matching a game save file: the one held after a failed
+// write, else checkpoint.dat, else its backup, else its complete temporary
+// file. Throws when the file system cannot tell whether one of them is there.
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
 // Writes the World to the active profile's live archive now, after the

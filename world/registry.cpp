@@ -319,6 +319,13 @@ void UpdatePersonCell(const PersonRecord& person) {
     spatialIndex.cells[key].insert(person.id);
 }
 
+void UnfilePerson(uint32_t id) {
+    auto filed = spatialIndex.byIdentity.find(id);
+    if (filed == spatialIndex.byIdentity.end()) return;
+    RemoveFromCell(id, filed->second);
+    spatialIndex.byIdentity.erase(filed);
+}
+
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out) {
     auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cellX, cellY));
     if (cell != spatialIndex.cells.end()) out.insert(out.end(), cell->second.begin(), cell->second.end());
@@ -370,6 +377,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
                 if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
                     ResetPersonRecord(world, id, female);
+                    UnfilePerson(id);  // no longer present; filed again by its first presence sync
                     ForgetSpawnState(id);
                 }
             }

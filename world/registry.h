@@ -53,6 +53,8 @@ bool BindPedToIdentity(const PedRef& ped, uint32_t id);
 void UnbindIdentityFromPed(int32_t poolIndex);
 void PruneStaleBindings(const host::HostPool& pool);
 void UpdatePersonCell(const PersonRecord& person);
+// Takes a person out of the index (a recycled record that is not present).
+void UnfilePerson(uint32_t id);
 uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
 // Appends the identities filed in the cell to `out`.

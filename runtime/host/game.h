@@ -161,11 +161,18 @@ HostAddress HostPrimaryTask(HostAddress taskManager, int32_t slot);
 HostAddress HostSecondaryTask(HostAddress taskManager, int32_t slot);
 // The task's type id: its virtual function at table offset +0x10.
 int32_t HostTaskType(HostAddress task);
+// The entity a task acts on (its word at +0xC); 0 for no task.
+HostAddress HostTaskTarget(HostAddress task);
 // 0x681AF0 on the manager (task or 0, slot, 0) and 0x681B60 on the manager
 // (task or 0, slot). A task set into a slot belongs to the game from then on,
 // and the game disposes of the task a slot held when the slot is changed.
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot);
 void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot);
+// Lets go of the animation a secondary task plays: when the task's animation
+// association (the pointer at task +8) is set, bit 0x02 of the association's
+// flag word (+0x2E) is cleared and bits 0x18 are set, so the game blends the
+// animation out instead of holding it. Nothing happens without one.
+void HostReleaseTaskAnimation(HostAddress task);
 // Each of these takes memory for one task object from the game's task
 // allocator (0x61A5A0, with the object's size) and builds the task there with
 // the game's constructor; 0 when the allocator has no memory. Nothing frees
@@ -334,5 +341,8 @@ HostYesNoSlot HostReadYesNoSlot(int32_t slot);
 void HostWriteYesNoSlot(int32_t slot, uint32_t pending, uint8_t state);
 // The game's speech reset after an interrupted prompt: 0x588BE0(0, 1, 0, 0).
 void HostResetSpeechPrompt();
+// Takes the game's printed text of a key of its own text table off the
+// screen when it is shown; nothing happens for a key the table lacks.
+void HostRemoveShownGameText(const char* key);
 
 }  // namespace host

@@ -60,6 +60,13 @@ bool OsGetTempPath(std::u16string& out);
 bool OsAppendToFile(const std::u16string& path, const void* data, size_t size);
 bool OsPathExists(const std::u16string& path);
 bool OsIsRegularFile(const std::u16string& path);
+// What is at a path (GetFileAttributesW). Missing only when the system says
+// the file or a folder on its way is not found; any other error (no access, a
+// drive not ready, a broken name) is Failed, with "<operation>: <path>:
+// <reason>" in `error`, so that a caller never takes a file it cannot see for
+// one that is not there.
+enum class PathStatus : uint8_t { Missing, File, Folder, Failed };
+PathStatus OsPathStatus(const std::u16string& path, const char* operation, std::string& error);
 // Creates a folder and all missing parents. False with a reason on failure.
 bool OsCreateDirectories(const std::u16string& path, std::string& error);
 enum class CopyResult : uint8_t { Copied, TargetExists, Failed };
@@ -101,6 +108,8 @@ using FileHandle = void*;
 // others, existing files only; null when it cannot be opened (missing, a
 // folder, no access).
 FileHandle OsOpenFileForReading(const std::u16string& path);
+// GetFileSizeEx: the open file's size in bytes; false when it cannot be had.
+bool OsFileSize(FileHandle file, uint64_t& size);
 // ReadFile of up to `size` bytes; `got` is 0 at the end of the file. False
 // on a read error.
 bool OsReadFile(FileHandle file, void* buffer, size_t size, size_t& got);

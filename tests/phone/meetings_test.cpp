@@ -174,7 +174,11 @@ TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {
 TEST_F(MeetingTest, ARetryNeverMovesAWeddingsPointOffItsVenue) {
     int32_t slot = InviteContact();
     Meeting().activity = kCeremonyActivity;
+    // Engaged at minute 1 with the wedding booked at the first venue.
     Person(slot).commitment = COMMIT_BOOKED;
+    Person(slot).ceremonyVenue = 1;
+    Person(slot).partnerSince = 1;
+    Person(slot).engagedAt = 1;
     sim::RunFrames(12000 / 16 + 3);
     EXPECT_EQ(LogCount("MEETING path retry identity=1"), 1u);
     EXPECT_EQ(Meeting().x, kPointX);

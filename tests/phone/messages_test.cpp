@@ -67,7 +67,11 @@ TEST_F(MessagesTest, InvalidAddsAreRefused) {
 }
 
 TEST_F(MessagesTest, FirstHelloIsAnsweredByTheHashedVariant) {
+    // A contact whose name the player has not learned, only for the text:
+    // the World keeps a journal entry's name at the end.
+    world.persons[0].knowledge &= ~1u;
     PhoneTextResult r = SendPhoneText(world, 1, 0);
+    world.persons[0].knowledge |= 1u;
     EXPECT_EQ(r.status, "");
     EXPECT_EQ(r.reply, "TXT_REPLY_HELLO_1");
     ASSERT_EQ(world.mailbox.size(), 1u);
@@ -146,7 +150,9 @@ TEST_F(MessagesTest, TypedReplyOfAColdPersonIsDroppedUnlessApology) {
 TEST_F(MessagesTest, PlanMailKeepsItsHoursAndOneDay) {
     PersonRecord& p = world.persons[0];
     p.affinity = 40;
-    p.present = 1;
+    p.present = 1;  // present with its ped's model and type
+    p.model = 7;
+    p.pedType = 4;
     EXPECT_FALSE(MaybeSendPlanMail(world, p, 1261));
     EXPECT_FALSE(MaybeSendPlanMail(world, p, 539));
     EXPECT_TRUE(world.mailbox.empty());
@@ -165,7 +171,9 @@ TEST_F(MessagesTest, PlanMailKeepsItsHoursAndOneDay) {
 TEST_F(MessagesTest, PlanMailThatCannotBeStoredKeepsTheDay) {
     PersonRecord& p = world.persons[0];
     p.affinity = 40;
-    p.present = 1;
+    p.present = 1;  // present with its ped's model and type
+    p.model = 7;
+    p.pedType = 4;
     world.nextMessageId = 1000000000;
     EXPECT_FALSE(MaybeSendPlanMail(world, p, 600));
     EXPECT_EQ(p.lastActivityDay, 0u);

@@ -188,10 +188,13 @@ TEST_F(PhoneActionsTest, TheRelationshipTalkAnswersByStateAndAlwaysSaves) {
 
 TEST_F(PhoneActionsTest, ConfirmingARelationshipStepKeepsTheCommitmentSeen) {
     Person(1).commitment = 1;
+    Person(1).partnerSince = 1;  // together since the first minute, engaged then too
+    Person(1).engagedAt = 1;
     SelectOn(PAGE_RELATIONSHIP, 1);
     EXPECT_EQ(phoneState.commitmentSnapshot, 1u);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_RELATIONSHIP_CONFIRM));
     Person(1).commitment = 2;  // the step acts on what the player saw
+    Person(1).ceremonyVenue = 1;
     SelectOn(PAGE_RELATIONSHIP_CONFIRM, 0);
     EXPECT_EQ(phoneState.commitmentSnapshot, 1u);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_RELATIONSHIP));
@@ -328,6 +331,7 @@ TEST_F(PhoneActionsTest, InboxAndComposeOpenTheThreadAndMarkItRead) {
     world.mailbox.push_back(Message{1, 2, 0, MSG_PLAIN, 10, false, true, false, "MAIL_LATER_THANKS"});
     world.mailbox.push_back(Message{2, 3, 0, MSG_PLAIN, 11, true, false, false, "TXT_HELLO"});
     world.mailbox.push_back(Message{3, 1, 0, MSG_PLAIN, 12, false, true, false, "ST_MAIL_SICK"});
+    world.nextMessageId = 4;
     OpenOn(PAGE_INBOX, 1);  // newest first: person 1's, then person 2's
     Press(kSelect);
     EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_THREAD));

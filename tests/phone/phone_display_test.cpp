@@ -229,6 +229,7 @@ TEST_F(PhoneDisplayTest, TitlesCountUnreadMessagesAndMarkTheTopPages) {
         world.mailbox.push_back(
             Message{static_cast<uint32_t>(i + 1), 1, 0, MSG_PLAIN, i, i == 3, i != 0, false, "MAIL_LATER_THANKS"});
     }
+    world.nextMessageId = 5;
     phoneState.page = PAGE_INBOX;
     EXPECT_NE(FindText(Build(), "\xE2\x80\xB9 Mesajlar (2) \xE2\x80\xBA"), nullptr);
     phoneState.page = PAGE_THREAD;  // not a top page: no marks, no count
@@ -282,6 +283,7 @@ TEST_F(PhoneDisplayTest, EveryPageShowsTranslatedTextsOnly) {
     AddPersons(2, true);
     world.appointments.push_back(Appointment{1, APPT_SCHEDULED, 5000, 0, 1, 2, 3, 0});
     world.mailbox.push_back(Message{1, 1, 0, MSG_PLAIN, 3, false, true, false, "MAIL_LATER_THANKS"});
+    world.nextMessageId = 2;
     for (int32_t language : {0, 3, 5}) {
         languageIndex = language;
         for (uint32_t page = 0; page < PAGE_COUNT; ++page) {

@@ -45,6 +45,11 @@ protected:
     }
     // Adds persons to the bound world; journal persons are contacts.
     static void AddPersons(int count, bool journal) {
-        for (int i = 0; i < count; ++i) AddPersonRecord(world, 0).journal = journal ? 1 : 0;
+        for (int i = 0; i < count; ++i) {
+            PersonRecord& p = AddPersonRecord(world, 0);
+            // A journal entry always comes with the learned name.
+            if (journal) p.knowledge |= 1u;
+            p.journal = journal ? 1 : 0;
+        }
     }
 };

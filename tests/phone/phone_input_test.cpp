@@ -222,6 +222,7 @@ TEST_F(PhoneTest, ComposeRowsFollowTheNewestMessage) {
             world.mailbox.push_back(Message{1, 1, 0, MSG_PLAN, 10, false, true, false, "MAIL_PLAN_MEAL"});
             world.mailbox.push_back(Message{2, 1, 0, c.kind, 11, c.outgoing, !c.outgoing, false, c.text});
             world.mailbox.push_back(Message{3, 2, 0, MSG_PLAIN, 12, false, true, false, "ST_MAIL_SICK"});
+            world.nextMessageId = 4;
         }
         EXPECT_EQ(BuildContactActionRows(world, 1), c.rows);
         EXPECT_EQ(PhoneMenuRowKey(world, 1, 11), c.supportKey);
@@ -244,6 +245,8 @@ TEST_F(PhoneTest, ContactActionsGrowWithTheRunningActivityAndTheRelationship) {
     // An engagement alone (romance 0) still offers the relationship row.
     world.persons[0].romanceLevel = 0;
     world.persons[0].commitment = 1;
+    world.persons[0].partnerSince = 1;
+    world.persons[0].engagedAt = 1;
     state.activityPartnerId = 0;
     const std::vector<std::string> engaged = {"PHONE_MESSAGE", "PHONE_ACTIVITIES", "PHONE_INVITE", "PHONE_FAVOR",
                                               "REL_ACTION",    "ST_PERSONAL",      "ST_ASK"};

@@ -19,7 +19,7 @@ protected:
     }
     // A meeting with a person of the romance level, its blip at handle 7.
     void Meeting(uint32_t romanceLevel) {
-        if (world.persons.empty()) world.persons.resize(1);
+        if (world.persons.empty()) AddPersonRecord(world, 0);
         world.persons[0].romanceLevel = romanceLevel;
         sim::GameState().blips[7] = sim::Blip{};
         meetingRuntimes[0].blip = 7;

@@ -11,6 +11,7 @@
 #include "sim/sim_draw.h"
 #include "sim/sim_picture.h"
 #include "sim_fixture.h"
+#include "street/focus.h"
 
 namespace {
 
@@ -258,6 +259,15 @@ TEST_F(RenderFrameTest, SubtitleAloneKeepsTheOverlayDrawing) {
     Render();
     EXPECT_EQ(Screen().textStateSaves, 1u);  // the street overlay draws the subtitle
     sim::AdvanceTicks(1000);
+    Render();
+    EXPECT_EQ(Screen().textStateSaves, 1u);
+}
+
+TEST_F(RenderFrameTest, FocusAloneKeepsTheOverlayDrawing) {
+    focusActive = 1;  // the street overlay draws the focus marker
+    Render();
+    EXPECT_EQ(Screen().textStateSaves, 1u);
+    focusActive = 0;
     Render();
     EXPECT_EQ(Screen().textStateSaves, 1u);
 }

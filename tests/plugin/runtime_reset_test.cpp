@@ -149,6 +149,7 @@ TEST_F(RuntimeResetTest, PresentRecordsTakeTheirSexFromThePedModelTable) {
         PersonRecord& p = AddPersonRecord(world, c.stored);
         p.model = c.model;
         p.present = c.present;
+        p.pedType = 4;
     }
     ResetRuntimeAfterLoad();
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -156,6 +157,14 @@ TEST_F(RuntimeResetTest, PresentRecordsTakeTheirSexFromThePedModelTable) {
         EXPECT_EQ(world.persons[i].female, cases[i].expected);
     }
     EXPECT_EQ(worldDirty, 0);
+    // No feature makes a present record of model 400 or -1 (the archive
+    // writer refuses them); they leave play again so the World ends as one
+    // the game can save.
+    for (size_t i = 4; i < std::size(cases); ++i) {
+        world.persons[i].present = 0;
+        world.persons[i].model = -1;
+        world.persons[i].pedType = -1;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "allocation_failure.h"
 #include "plugin/hooks.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
@@ -221,6 +222,53 @@ TEST_F(StartupTest, StateFolderThatCannotBeCreatedIsNotLoggedAnywhere) {
     sim::OsState().failFileWrites = true;
     sim::StartStockPlugin();
     EXPECT_EQ(pluginDisabled, 1);
+}
+
+TEST_F(StartupTest, RunningOutOfMemoryAnywhereInStartUpLetsNothingOutToTheLoader) {
+    // Memory runs out at the n-th allocation of the start and stays out: at
+    // every one of the first 400 (the process attach, the host check, the
+    // mutex, the start-up log and the first folders), then a quarter further
+    // each time, until a start runs through without meeting it. Whatever n
+    // is, the loader's call returns normally and the plug-in stays inert.
+    struct Route {
+        const char* name;
+        const char16_t* module;  // null: the stock module beside the game
+    };
+    const Route routes[] = {
+        {"ASI loader", nullptr},
+        {"mod loader", u"C:\\Games\\GTA San Andreas\\modloader\\Mirevale\\Mirevale.asi"},
+    };
+    int run = 0;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const std::filesystem::path root = root_ / std::to_string(run++);
+        uint64_t n = 0;
+        for (;; n = n < 400 ? n + 1 : n + n / 4) {
+            // A new process over the same folders each time.
+            sim::StartProcess(root);
+            if (route.module != nullptr) {
+                sim::OsState().modulePath = route.module;
+                sim::OsState().loadedModules.insert(u"modloader.asi");
+                if (n == 0) sim::InstallResources(PathParent(route.module));
+            }
+            if (n == 0) sim::InstallResources(sim::StateFolder());
+            bool escaped = false;
+            ArmAllocationFailure(n);
+            try {
+                sim::LoadAsiModule();
+                sim::CallInitializeAsi();
+            } catch (...) {
+                escaped = true;
+            }
+            const bool failed = DisarmAllocationFailure();
+            EXPECT_FALSE(escaped) << "out of memory from allocation " << n;
+            if (!failed) break;
+            EXPECT_EQ(pluginDisabled, 1) << "out of memory from allocation " << n;
+        }
+        EXPECT_GT(n, 400u);  // a whole start takes more allocations than the ones tried one by one
+        EXPECT_EQ(pluginDisabled, 0);
+        EXPECT_TRUE(LogHas("HOOK OK: GTA SA 1.0 US persistent population adapter installed."));
+    }
 }
 
 }  // namespace

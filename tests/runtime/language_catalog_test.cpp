@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/language_catalog.h"
+#include "sim_fixture.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ TEST(LanguageCatalog, TextWithArgumentReplacesTheFirstPlaceholderOnly) {
     EXPECT_EQ(TextWithArgument("GIFT", "ROSE"), "gul ve {0}");
     EXPECT_EQ(TextWithArgument("GIFT", "Ayse"), "Ayse ve {0}");
     EXPECT_EQ(TextWithArgument("NO_SUCH", "ROSE"), "NO_SUCH");
+}
+
+// A started plug-in, so that the catalog's log line has a log to go to.
+class LanguageCatalogLog : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+    }
+};
+
+TEST_F(LanguageCatalogLog, AnExpansionPastFourKilobytesShowsTheKeyAndLogsItOnce) {
+    // Each level repeats its capture 16 times: three levels of "R" around
+    // one "A" give 16 x 16 x 16 = 4096 bytes, just at the cap; around "AA"
+    // 8192, past it.
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) sixteen += "{0}";
+    LoadLanguageCatalog(Rows(30) + "R{0}\t" + sixteen + "\t" + sixteen + "\t" + sixteen + "\t" + sixteen + "\n");
+    EXPECT_EQ(TextForKeyInLanguage("RRRA", 3, 0), std::string(4096, 'A'));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TextForKeyInLanguage("RRRAA", 3, 0), "RRRAA");
+    EXPECT_EQ(LogCount("SETTINGS language text past 4096 bytes, shown as its key: RRRAA"), 1u);
+    EXPECT_EQ(LogCount("SETTINGS language text past 4096 bytes, shown as its key: RRRA"), 0u);
+
+    // A row that takes any text and repeats it 128 times would make 128 cubed
+    // copies of it; it stops at the cap.
+    std::string many;
+    for (int i = 0; i < 128; ++i) many += "{0}";
+    LoadLanguageCatalog(Rows(30) + "{0}\t" + many + "\t" + many + "\t" + many + "\t" + many + "\n");
+    EXPECT_EQ(TextForKeyInLanguage("Merhaba", 3, 0), "Merhaba");
+    EXPECT_EQ(LogCount("SETTINGS language text past 4096 bytes, shown as its key: Merhaba"), 1u);
 }
 
 }  // namespace

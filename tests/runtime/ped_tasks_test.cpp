@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ped_scene.h"
+#include "phone/meal_scene.h"
 #include "runtime/ped_predicates.h"
 
 namespace {
@@ -363,6 +364,40 @@ TEST_F(PedTaskTest, GesturesShareTheEightEntryList) {
     EXPECT_EQ(eatTasks.size(), 8u);
     EXPECT_EQ(Allocated(), before);
     EXPECT_EQ(PedIn(peds[8]).secondaryTasks[4], 0u);
+}
+
+TEST_F(PedTaskTest, SecondaryTasksEndAfterTheirTimeOrAtOnceWithForce) {
+    std::vector<int32_t> peds;
+    for (int i = 0; i < 4; ++i) peds.push_back(Spawn());
+    const host::HostPool pool = host::HostPedPool();
+    for (int32_t ped : peds) {
+        const PedRef ref = RefOf(ped);
+        GivePedSecondaryTask(pool, ref.poolIndex, ref.generation, ref.modelId, 12);
+    }
+    ASSERT_EQ(eatTasks.size(), 4u);
+    const host::HostAddress kept = PedIn(peds[3]).secondaryTasks[4];
+    sim::RemovePed(peds[1]);                                                         // gone: dropped
+    const host::HostAddress theGames = sim::GiveGameSecondaryTask(peds[2], 4, 700);  // replaced: dropped, left alone
+
+    sim::AdvanceTicks(1299);
+    StopEatTasks(pool, false);
+    ASSERT_EQ(eatTasks.size(), 2u);
+    EXPECT_EQ(eatTasks[1].task, kept);
+    EXPECT_EQ(PedIn(peds[2]).secondaryTasks[4], theGames);
+    EXPECT_EQ(TaskObject(kept).animationFlags, 0x19);  // let go while it still runs
+
+    sim::AdvanceTicks(1);  // 1300 ms: both end
+    StopEatTasks(pool, false);
+    EXPECT_TRUE(eatTasks.empty());
+    EXPECT_EQ(PedIn(peds[0]).secondaryTasks[4], 0u);
+    EXPECT_EQ(PedIn(peds[3]).secondaryTasks[4], 0u);
+
+    const PedRef again = RefOf(peds[0]);
+    GivePedSecondaryTask(pool, again.poolIndex, again.generation, again.modelId, 12);
+    ASSERT_EQ(eatTasks.size(), 1u);
+    StopEatTasks(pool, true);
+    EXPECT_TRUE(eatTasks.empty());
+    EXPECT_EQ(PedIn(peds[0]).secondaryTasks[4], 0u);
 }
 
 TEST_F(PedTaskTest, GestureRefusals) {

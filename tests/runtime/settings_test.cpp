@@ -4,6 +4,7 @@
 #include "plugin/startup.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
+#include "sim/sim_input.h"
 #include "sim_fixture.h"
 #include "street/side_events.h"
 
@@ -296,6 +297,23 @@ TEST_F(SettingsTest, CycleLanguageKeepsTheNewLanguageWhenTheWriteFails) {
     EXPECT_EQ(languageIndex, 4);
     EXPECT_TRUE(LogHas("Could not save language setting"));
     EXPECT_EQ(host::OsProfileGetString(u"Interface", u"Language", u"", 16, settings), u"en");
+}
+
+TEST_F(SettingsTest, AutoCloseSecondsClosesThePhoneThatLongAfterItsLastInput) {
+    StartWithSettings("[Interface]\r\nAutoCloseSeconds=2\r\n");
+    sim::RunFrames(200);          // 3.2 s into the game, past the first 2 s of the clock
+    sim::SetKeyDown(0x75, true);  // F6, the phone
+    sim::RunFrames(1);
+    sim::SetKeyDown(0x75, false);
+    ASSERT_EQ(phoneOpen, 1);
+    // Frames are 16 ms apart: the render of the 124th frame after the opening
+    // is 1984 ms after it, the 125th exactly 2000 ms.
+    sim::RunFrames(124);
+    EXPECT_EQ(phoneOpen, 1);
+    EXPECT_EQ(sim::GameState().padLockWord, 0x4000);
+    sim::RunFrames(1);
+    EXPECT_EQ(phoneOpen, 0);
+    EXPECT_EQ(sim::GameState().padLockWord, 0);
 }
 
 }  // namespace

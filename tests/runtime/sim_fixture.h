@@ -25,6 +25,10 @@ protected:
         sim::StartProcess(root_);
     }
     void TearDown() override {
+        // The World a test ends with must still be one the archive writer
+        // accepts, so that a rule a feature breaks shows here and not as a
+        // failed save in a player's game.
+        EXPECT_EQ(sim::WorldWriterRefusal(), "") << "the archive writer refuses the World the test ends with";
         // A write still in flight on the autosave's thread must not outlive
         // the test's folder or the process's state.
         sim::EndProcess();

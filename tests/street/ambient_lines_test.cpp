@@ -126,6 +126,9 @@ TEST_F(AmbientLinesTest, TheFirstSituationThatAppliesGivesTheLine) {
              p.commitment = 3;
              p.romanceLevel = 3;
              p.affinity = 45;
+             p.partnerSince = 100;  // a marriage has its dates
+             p.engagedAt = 200;
+             p.marriedAt = 300;
          },
          "REL_AMBIENT_3"},
     };
@@ -307,6 +310,39 @@ TEST_F(AmbientLinesTest, TheDealersOwnPromptIsSilencedAndGivenBack) {
     EXPECT_EQ(G().speechResets, 1u);  // nothing more was interrupted
     SuppressNativeDealerPrompt(Pool(), Player(), false);
     EXPECT_EQ(G().yesNoSlots[3].state, 2);
+}
+
+// Through the running tick: with the game's own solicitation switched off, a
+// street worker the game already set on CJ drops that task and its prompt.
+TEST_F(AmbientLinesTest, AStreetWorkersSolicitationOfCjIsCleared) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        uint8_t creator;
+        bool targetsPlayer;
+        bool story;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"street worker on CJ", 22, 1, true, false, true},    {"on someone else", 22, 1, false, false, false},
+        {"made by a mission", 22, 2, true, false, false},     {"a civilian's task", 4, 1, true, false, false},
+        {"during a story mission", 22, 1, true, true, false},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 6.0f;
+        const int32_t worker = Place(x, 8.0f, c.type);
+        PedIn(worker).creator = c.creator;
+        const host::HostAddress task = sim::GiveGameTask(worker, 1, 1309);
+        sim::TaskAt(task)->target = c.targetsPlayer ? Player() : sim::PedAddress(worker);
+        G().shownGameTexts = {"PROS_04"};
+        G().missionFlag = c.story;
+        sim::RunFrames(3);
+        EXPECT_EQ(PedIn(worker).primaryTasks[1] == 0, c.cleared);
+        EXPECT_EQ(G().shownGameTexts.empty(), c.cleared);
+        G().missionFlag = false;
+    }
 }
 
 }  // namespace

@@ -140,7 +140,11 @@ TEST_F(CommunitySceneTest, ALikedDistrictGreetsAndAFearedOneFlees) {
     Pass(1100);
     const int32_t fan = PlaceRegistered(2300.0f, -1695.0f);
     PersonRecord& p = Person(fan);
-    p.incidentId = 1;
+    p.incidentId = 1;  // a robbery it suffered and saw itself
+    p.incidentVictim = p.id;
+    p.incidentSource = p.id;
+    p.incidentKind = 1;
+    world.nextIncidentId = 2;
     p.communityOpinion = 10;
     world.districtMood[1] = 40;
     Pass(1100);
@@ -172,6 +176,7 @@ TEST_F(CommunitySceneTest, AJournalPersonNearCJLivesBehindTheNearestHouseDoor) {
     PedIn(0).position = {2480.0f, -1690.0f, 13.5f};
     const int32_t slot = PlaceRegistered(2490.0f, -1690.0f);
     PersonRecord& p = Person(slot);
+    p.knowledge |= 1u;  // a journal entry comes with the learned name
     p.journal = 1;
     p.position = {2490.0f, -1690.0f, 13.5f};
     AssignRoutinePlaces(p, Player());

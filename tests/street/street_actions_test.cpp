@@ -316,6 +316,32 @@ TEST_F(StreetActionTest, AnArrestRaisesTheWantedLevelToTwo) {
     }
 }
 
+TEST_F(StreetActionTest, GesturesKeepComingLongAfterTheFirstEight) {
+    // Ten strangers provoked one after another, each of its own model so that
+    // none is taken for the one before; each answers coldly with gesture 144. A
+    // gesture is listed for 1300 ms and the running tick ends it then, so the
+    // list of eight never stays full.
+    for (int16_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        int32_t slot = sim::SpawnAmbientPed(static_cast<int16_t>(20 + i), kCivilian, 0.0f, 3.0f, 0.0f);
+        Register();
+        ASSERT_NE(IdOf(slot), 0u);
+        // A spray can in slot 5: no unarmed civilian, so no brave one among
+        // them fights, and no armed ped either.
+        PedIn(slot).weapons[5] = 41;
+        Act(PROVOKE);
+        host::HostAddress gesture = PedIn(slot).secondaryTasks[4];
+        ASSERT_NE(sim::TaskAt(gesture), nullptr);
+        EXPECT_EQ(sim::TaskAt(gesture)->kind, sim::TaskKind::Gesture);
+        EXPECT_EQ(sim::TaskAt(gesture)->argument, 144);
+        Pass(1300);
+        EXPECT_EQ(PedIn(slot).secondaryTasks[4], 0u);
+        // Played (0x01) and no longer looped: 0x02 cleared, 0x18 set.
+        EXPECT_EQ(sim::TaskAt(gesture)->animationFlags, 0x19);
+        sim::RemovePed(slot);
+    }
+}
+
 TEST_F(StreetActionTest, AFightFollowsNoGesture) {
     int32_t slot = PlaceFirst();
     Person(slot).anger = 50;  // 50 + 27 reaches 65: an unarmed civilian fights
@@ -337,6 +363,7 @@ TEST_F(StreetActionTest, AFightFollowsNoGesture) {
 
 TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
     int32_t slot = PlaceFirst();
+    AddPersonRecord(world, 1);  // person 2, somewhere else
     // Countdowns long enough that the meeting runtime leaves the states alone.
     world.appointments.push_back(Appointment{1, APPT_SCHEDULED, 3600000, 600000});
     world.appointments.push_back(Appointment{1, APPT_MET});
@@ -351,6 +378,14 @@ TEST_F(StreetActionTest, AProvocationCancelsThePersonsMeetings) {
     EXPECT_EQ(Person(slot).flags & 2u, 2u);
     EXPECT_EQ(Person(slot).grievance, 29u);
     EXPECT_EQ(LastLogText(), WalkSocial(1, 0, PROVOKE, 3, 60));
+
+    // A meeting that already took place is not cancelled, and lets nobody down.
+    Restart();
+    slot = PlaceFirst();
+    world.appointments.push_back(Appointment{1, APPT_MET});
+    Act(PROVOKE);
+    EXPECT_EQ(world.appointments[0].state, APPT_MET);
+    EXPECT_EQ(Person(slot).flags & 2u, 0u);
 }
 
 TEST_F(StreetActionTest, AnEncounterOutlastsAShortAbsence) {

@@ -268,6 +268,14 @@ void TestFolderAndFileServices(const std::u16string& work) {
     CHECK(host::OsPathExists(file));
     CHECK(host::OsIsRegularFile(file));
     CHECK_EQ(ReadBytes(file).value_or("<unreadable>"), content);
+    // What is at a path: only a missing file or folder counts as missing.
+    CHECK(host::OsPathStatus(file, "exists", error) == host::PathStatus::File);
+    CHECK(host::OsPathStatus(nested, "exists", error) == host::PathStatus::Folder);
+    CHECK(host::OsPathStatus(PathJoin(work, u"a\\none.bin"), "exists", error) == host::PathStatus::Missing);
+    CHECK(host::OsPathStatus(PathJoin(work, u"none\\none.bin"), "exists", error) == host::PathStatus::Missing);
+    CHECK_EQ(error, "");
+    CHECK(host::OsPathStatus(PathJoin(work, u"a\\bad|name"), "exists", error) == host::PathStatus::Failed);
+    CHECK(error.rfind("exists: ", 0) == 0);
     // A second write replaces the whole file.
     CHECK(host::OsWriteNewFile(file, "xy", 2));
     CHECK_EQ(ReadBytes(file).value_or("<unreadable>"), "xy");
@@ -399,6 +407,9 @@ void TestFileReplacement(const std::u16string& work) {
     CHECK_EQ(ReadAll(checkpoint), std::string("new"));
     host::FileHandle reader = host::OsOpenFileForReading(checkpoint);
     if (CHECK(reader != nullptr)) {
+        uint64_t size = 0;
+        CHECK(host::OsFileSize(reader, size));
+        CHECK_EQ(static_cast<uint32_t>(size), 3u);
         char bytes[8] = {};
         size_t got = 0;
         CHECK(host::OsReadFile(reader, bytes, sizeof(bytes), got));

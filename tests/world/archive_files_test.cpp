@@ -1,6 +1,7 @@
 // Writing archive files whole: the checkpoint (SaveWorldFileAtomic) and the
 // live file (SaveArchive), their steps, a failure at each step and a crash
 // between any two.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -152,6 +153,45 @@ TEST_F(ArchiveFiles, ACrashWhileTheFirstCheckpointIsWrittenLeavesNoPartOfAFile) 
         EXPECT_FALSE(HostFileExists(kCheckpoint));  // no part of a file under the real name
         EXPECT_FALSE(HostFileExists(kCheckpoint + u".bak"));
     }
+}
+
+TEST_F(ArchiveFiles, AFileLargerThanAnyArchiveIsRefusedBeforeItIsRead) {
+    // An empty World's archive padded with zero bytes to the size: 64 MiB
+    // (67108864 bytes) is still read (and refused for its padding), one byte
+    // more is refused with the reader's message before a byte is read.
+    const std::string empty =
+        "MIREVALE 18\n0\nMEETINGS 0\nWORLD 0 0 0\nLIFE 0 1 0\nMAIL 0\nLATER 0\nCOMMUNITY 1 0\n"
+        "BONDS 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nRELATIONSHIPS 0\nSTORIES 0 1 0 0\n";
+    struct Case {
+        uint64_t size;
+        const char* message;
+        uint64_t bytesRead;
+    };
+    const Case cases[] = {
+        {67108864, "Unexpected archive data", 67108864},
+        {67108865, "Unsupported or corrupt archive", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        WriteHostFile(kCheckpoint, empty);
+        EXPECT_EQ(ReadCheckpointFile(kCheckpoint).persons.size(), 0u);
+        std::filesystem::resize_file(sim::HostPathOnDisk(kCheckpoint), c.size);
+        sim::FilesState().bytesRead = 0;
+        EXPECT_EQ(Message([] { ReadCheckpointFile(kCheckpoint); }), c.message);
+        EXPECT_EQ(sim::FilesState().bytesRead, c.bytesRead);
+    }
+    std::filesystem::remove(sim::HostPathOnDisk(kCheckpoint));
+}
+
+TEST_F(ArchiveFiles, ACheckpointThatCannotBeLookedAtIsNeitherBackedUpNorReplaced) {
+    SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+    sim::FilesState().statusDenied = {"checkpoint.dat"};
+    EXPECT_EQ(Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20)); }),
+              "exists: C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\0123456789abcdef0123456789abcdef\\checkpoint.dat: "
+              "Access is denied.");
+    sim::FilesState().statusDenied.clear();
+    EXPECT_EQ(HonorIn(kCheckpoint), 10);
+    EXPECT_FALSE(HostFileExists(kCheckpoint + u".bak"));
 }
 
 class LiveFile : public ArchiveFiles {

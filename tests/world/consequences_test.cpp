@@ -18,6 +18,7 @@ protected:
     static PersonRecord& Person() { return AddPersonRecord(world, 0); }
     static PersonRecord& Contact(int32_t affinity) {
         PersonRecord& p = Person();
+        p.knowledge |= 1u;  // a journal entry comes with the learned name
         p.journal = 1;
         p.affinity = affinity;
         return p;
@@ -154,7 +155,8 @@ TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
     host.position = {0.0f, 0.0f, 0.0f};
     auto stranger = [](float x, int32_t pedType) -> PersonRecord& {
         PersonRecord& s = AddPersonRecord(world, 0);
-        s.present = 1;
+        s.present = 1;  // present with its ped's model and type
+        s.model = 7;
         s.pedType = pedType;
         s.position = {x, 0.0f, 0.0f};
         return s;
@@ -208,6 +210,9 @@ TEST_F(ConsequencesTest, StoryEventsBuildAGrudge) {
     int n = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(n++);
+        // The next person's steps start the clock again: the news so far
+        // would stand after them, so the list starts afresh in time order.
+        if (s.clock < world.clock) world.storyNews.clear();
         world.clock = s.clock;
         EXPECT_EQ(ApplyPersonalStoryEvent(world, s.id, s.kind, s.armed), s.applied);
         const PersonRecord& p = world.persons[s.id - 1];
@@ -388,6 +393,7 @@ TEST_F(LaterDaysTest, HelpIsAnsweredLaterAndTheStoryClosesOverTheNextDays) {
     world.clock = 720;
     PersonRecord& helped = AddPersonRecord(world, 0);
     helped.journal = 1;
+    helped.knowledge |= 1u;  // a journal entry comes with the learned name
     helped.affinity = 12;
     PersonRecord& robbed = AddPersonRecord(world, 0);
     ASSERT_TRUE(ApplyPersonalStoryEvent(world, robbed.id, 1, false));

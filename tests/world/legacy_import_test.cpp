@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "phone/phone_state.h"
 #include "plugin/profile_switch.h"
 #include "runtime/settings.h"
+#include "sim/sim_files.h"
 #include "sim/sim_saves.h"
 #include "bound_world_fixture.h"
 #include "world/archive_files.h"
@@ -98,6 +100,23 @@ TEST_F(LegacyImport, ThePhonesConfirmationBindsSavesAndReports) {
     EXPECT_EQ(phoneState.notice, "PROFILE_READ_FAILED");
     EXPECT_TRUE(LogHas("PROFILE import: Corrupt presence record"));
     EXPECT_EQ(world.persons.size(), 6u);  // the bound World is untouched
+}
+
+TEST_F(LegacyImport, AFileTheSystemCannotLookAtIsAFailureNotAMissingFile) {
+    WriteHostFile(legacy_, Fixture("v05.arc"));
+    sim::FilesState().statusDenied = {"mirevale.dat"};
+    const std::string reason = "status: C:\\Games\\GTA San Andreas\\Mirevale\\mirevale.dat: Access is denied.";
+    try {
+        LegacyFileAvailable(stateDirectory, "");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), reason);
+    }
+    EXPECT_FALSE(IsLegacyImportAvailable());  // the phone offers only what is surely there
+    ImportLegacyWorld();
+    EXPECT_EQ(phoneState.notice, "PROFILE_READ_FAILED");
+    EXPECT_TRUE(LogHas("PROFILE import: " + reason));
+    EXPECT_FALSE(HostFileExists(copy_));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ protected:
         p.journal = 1;
         p.knowledge |= 1u;
         p.pedType = 4;
+        p.model = 7;  // seen in the street once, as every typed person
         p.affinity = 40;
         return p;
     }
@@ -146,7 +147,8 @@ TEST_F(LifePeriodsTest, OldHarmTurnsIntoAGrudge) {
         UpdatePersonLifeState(world, id, true);
         EXPECT_EQ(world.persons[id - 1].grudge, 0u) << id;
     }
-    world.persons[0].knowledge = 0;  // not named: nothing moves
+    world.persons[0].knowledge = 0;  // not named (so out of the journal): nothing moves
+    world.persons[0].journal = 0;
     EXPECT_FALSE(UpdatePersonLifeState(world, 1, false));
 }
 
@@ -177,6 +179,7 @@ TEST_F(LifePeriodsTest, WorstEnemy) {
     }
     world.persons[1].alive = 0;  // the dead and the unnamed are left out
     world.persons[0].knowledge = 0;
+    world.persons[0].journal = 0;  // no name, no journal entry
     EXPECT_EQ(FindWorstEnemy(world), 3u);
     world.persons[2].affinity = 0;
     EXPECT_EQ(FindWorstEnemy(world), 0u);

@@ -17,6 +17,8 @@ protected:
     static uint32_t PersonAt(float x, float y, float z, uint32_t area = 0) {
         PersonRecord& p = AddPersonRecord(world, 0);
         p.present = 1;
+        p.model = 7;  // a present record always has its ped's model and type
+        p.pedType = 4;
         p.area = area;
         p.position = {x, y, z};
         UpdatePersonCell(p);

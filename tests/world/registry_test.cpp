@@ -129,8 +129,13 @@ TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
     for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
     for (uint32_t id : {3u, 5u, 7u, 9u, 11u}) world.persons[id - 1].encounters = 0;
     world.persons[20].familyRoot = 3;  // 3 is a family root
+    world.persons[20].familyRole = 1;
     world.persons[21].newsSource = 7;  // 7 told news
+    world.persons[22].incidentId = 1;  // 11 was hurt in an incident 23 saw
     world.persons[22].incidentVictim = 11;
+    world.persons[22].incidentSource = 23;
+    world.persons[22].incidentKind = 1;
+    world.nextIncidentId = 2;
     world.persons[4].model = 200;  // presence does not count
     world.persons[4].alive = 0;
     world.recycleCursor = 0;
@@ -144,6 +149,34 @@ TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
     EXPECT_EQ(world.persons[4].alive, 1);
     EXPECT_EQ(world.persons[4].model, 7);
     EXPECT_TRUE(LogHas("Registered 1 ambient people; total=12001"));
+}
+
+TEST_F(RegistryTest, ARecycledPersonLeavesTheSpatialIndexUntilItIsSeenAgain) {
+    // 12000 records; only 5 is recyclable, last seen at (1000, 1000): cell
+    // (7, 7) of 128 units.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
+    PersonRecord& five = world.persons[4];
+    five.encounters = 0;
+    five.present = 1;
+    five.model = 7;
+    five.pedType = 4;
+    five.position = {1000.0f, 1000.0f, 10.0f};
+    UpdatePersonCell(five);
+    world.recycleCursor = 0;
+    // The ped that takes its id stands 20000 up, where no record may be:
+    // the record is reset and stays not present.
+    int32_t ped = sim::SpawnAmbientPed(7, 4, 10, 10, 20000);
+    Register();
+    ASSERT_EQ(IdOf(ped), 5u);
+    EXPECT_EQ(world.persons[4].present, 0);
+    std::vector<uint32_t> filed;
+    CollectCellIdentities(7, 7, filed);
+    EXPECT_TRUE(filed.empty());
+    // Back on the ground it is filed where it stands, cell (0, 0).
+    sim::GameState().peds[static_cast<size_t>(ped)].position.z = 0.0f;
+    Register();
+    CollectCellIdentities(0, 0, filed);
+    EXPECT_EQ(filed, std::vector<uint32_t>{5});
 }
 
 TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
@@ -160,6 +193,7 @@ TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
     EXPECT_EQ(FindRecyclablePerson(world, all), 0u);
     EXPECT_EQ(world.recycleCursor, 0u);
     world.mailbox.push_back(Message{1, 9, 2, MSG_PLAIN, 0, false, true, false, "x"});
+    world.nextMessageId = 2;
     EXPECT_EQ(FindRecyclablePerson(world, never), 0u);
 }
 
@@ -190,6 +224,8 @@ TEST_F(RegistryTest, SpatialIndexFilesPresentPersonsByCell) {
     CollectCellIdentities(0, 0, ids);
     EXPECT_TRUE(ids.empty());
     p.present = 1;
+    p.model = 7;
+    p.pedType = 4;
     p.position = {-1.0f, 130.0f, 0.0f};
     UpdatePersonCell(p);
     CollectCellIdentities(-1, 1, ids);

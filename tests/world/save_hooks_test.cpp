@@ -1,6 +1,7 @@
 // The game's save, load and restart through the hooked call sites of the
 // simulated game: checkpoints keyed by the save file, the profile bound on
 // the next frame, and what failures leave behind.
+#include <filesystem>
 #include <string>
 
 #include "plugin/profile_switch.h"
@@ -201,6 +202,152 @@ TEST_F(SaveHooks, LoadAndRestartFlushADirtyWorldToItsLiveFileFirst) {
     ASSERT_EQ(sim::GameSaveRoutine(0), 1);
     ASSERT_EQ(sim::LoadFromSlot(1), 1);
     EXPECT_EQ(ReadCheckpointFile(LiveSavePath(stateDirectory, "")).honor, -44);
+}
+
+TEST_F(SaveHooks, ACheckpointWriteStoppedBeforeItsMoveIsRecoveredFromItsTemporaryFile) {
+    // Steps of the first checkpoint of a slot: open, write, flush and close
+    // checkpoint.dat.tmp, then (step 5) its move onto checkpoint.dat. The game
+    // dies just before the move; the next process loads that slot.
+    struct Case {
+        const char* name;
+        bool cutShort;       // the temporary file lost its last byte (its final line feed)
+        bool corruptOthers;  // a broken checkpoint.dat and .bak lie beside it
+        const char* notice;
+        size_t persons;
+    };
+    const Case cases[] = {
+        {"only the temporary file", false, false, "SAVE_RECOVERED", 5},
+        {"checkpoint and backup unreadable", false, true, "SAVE_RECOVERED", 5},
+        {"temporary file cut short", true, false, "PROFILE_FRESH", 0},
+        {"all three unreadable", true, true, "PROFILE_READ_FAILED", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = root_ / ("crash" + std::to_string(n++));
+        sim::StartProcess(root);
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        FillWorld(5, 7);
+        sim::FilesState().crashAtStep = 5;
+        ASSERT_EQ(sim::SaveToSlot(3), 1);
+        ASSERT_EQ(sim::FilesState().stepLog.back(), "close checkpoint.dat.tmp");
+
+        sim::StartProcess(root);
+        sim::StartStockPlugin();
+        const std::string key = SlotKey(3);
+        const WidePath temporary = Checkpoint(key) + u".tmp";
+        ASSERT_TRUE(HostFileExists(temporary));
+        ASSERT_FALSE(HostFileExists(Checkpoint(key)));
+        if (c.cutShort) {
+            const std::string bytes = ReadHostFile(temporary);
+            WriteHostFile(temporary, bytes.substr(0, bytes.size() - 1));
+        }
+        if (c.corruptOthers) {
+            WriteHostFile(Checkpoint(key), "MIREVALE 18\n1\n");
+            WriteHostFile(Checkpoint(key) + u".bak", "garbage");
+        }
+        sim::RunFrames(1);
+        ASSERT_EQ(sim::LoadFromSlot(3), 1);
+        ApplyPendingProfile();
+        EXPECT_EQ(statusMessage, c.notice);
+        EXPECT_EQ(world.persons.size(), c.persons);
+        const bool recovered = c.persons != 0;
+        EXPECT_EQ(LogHas("PROFILE SAVE_RECOVERED key=" + key + " from=checkpoint.dat.tmp"), recovered);
+        if (recovered) {
+            EXPECT_EQ(world.honor, 7);
+            EXPECT_TRUE(LogHas("PROFILE active key=" + key + " records=5"));
+        }
+    }
+}
+
+TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
+    FillWorld(4, 9);
+    sim::FilesState().failing = {sim::FileStep::Write};  // the disk is full
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    const std::string key = SlotKey(2);
+    const std::string failed = "PROFILE checkpoint failed: Mod save flush failed";
+    const std::string landed = "PROFILE checkpoint saved key=" + key;
+    EXPECT_EQ(LogCount(failed), 1u);
+    EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");
+
+    FillWorld(7, -5);     // play goes on after the save
+    sim::RunFrames(940);  // 15040 ms: one autosave, the disk still full
+    EXPECT_FALSE(HostFileExists(Checkpoint(key)));
+    EXPECT_EQ(LogCount(failed), 1u);
+    EXPECT_EQ(LogCount(landed), 0u);
+
+    sim::FilesState().failing.clear();  // room again
+    sim::RunFrames(940);
+    EXPECT_EQ(LogCount(landed), 1u);
+    World checkpoint = ReadCheckpointFile(Checkpoint(key));
+    EXPECT_EQ(checkpoint.persons.size(), 4u);  // the World as it was at that save
+    EXPECT_EQ(checkpoint.honor, 9);
+    sim::RunFrames(1880);  // two more autosaves: nothing more to write for it
+    EXPECT_EQ(LogCount(landed), 1u);
+
+    ASSERT_EQ(sim::LoadFromSlot(2), 1);
+    ApplyPendingProfile();
+    EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+    EXPECT_EQ(world.persons.size(), 4u);
+    EXPECT_EQ(world.honor, 9);
+}
+
+TEST_F(SaveHooks, LoadingASaveWhoseCheckpointIsStillRefusedBindsTheWorldOfThatSave) {
+    FillWorld(3, 21);
+    sim::FilesState().failing = {sim::FileStep::Replace};
+    ASSERT_EQ(sim::SaveToSlot(4), 1);
+    EXPECT_TRUE(LogHas("PROFILE checkpoint failed: Mod save replacement failed"));
+    FillWorld(8, 0);
+    ASSERT_EQ(sim::LoadFromSlot(4), 1);
+    ApplyPendingProfile();
+    EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+    EXPECT_EQ(world.persons.size(), 3u);
+    EXPECT_EQ(world.honor, 21);
+    EXPECT_FALSE(HostFileExists(Checkpoint(SlotKey(4))));
+}
+
+TEST_F(SaveHooks, AFileTheSystemCannotLookAtFailsTheStepInsteadOfCountingAsMissing) {
+    FillWorld(2, 3);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    const std::string key = SlotKey(1);
+    const std::string folder = "C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\";
+    sim::FilesState().statusDenied = {"checkpoint.dat", "live.dat"};
+
+    // The live file: one log line, the file kept as it was.
+    FillWorld(6, 4);
+    EXPECT_FALSE(SaveArchive());
+    EXPECT_TRUE(LogHas("exists: " + folder + key + "\\live.dat: Access is denied."));
+    // The game's save into another slot: reported, no checkpoint written.
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    const std::string other = SlotKey(2);
+    EXPECT_TRUE(LogHas("PROFILE checkpoint failed: exists: " + folder + other + "\\checkpoint.dat: Access is denied."));
+    EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");
+    // The load of the first slot: refused, not bound to an empty World.
+    ASSERT_EQ(sim::LoadFromSlot(1), 1);
+    ApplyPendingProfile();
+    EXPECT_EQ(worldActive, 0);
+    EXPECT_EQ(statusMessage, "PROFILE_READ_FAILED");
+    EXPECT_TRUE(LogHas("PROFILE load refused: exists: " + folder + key + "\\checkpoint.dat: Access is denied."));
+
+    sim::FilesState().statusDenied.clear();
+    EXPECT_FALSE(HostFileExists(Checkpoint(other)));
+    EXPECT_EQ(ReadCheckpointFile(Checkpoint(key)).persons.size(), 2u);
+    EXPECT_EQ(ReadCheckpointFile(LiveSavePath(stateDirectory, key)).persons.size(), 2u);
+}
+
+TEST_F(SaveHooks, EveryTestEndsByAskingTheWriterAboutItsWorld) {
+    // The check that ends every test and scenario: the writer's message, or
+    // nothing when it takes the World.
+    FillWorld(3, 100);
+    EXPECT_EQ(sim::WorldWriterRefusal(), "");
+    world.honor = 101;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "Invalid world state");
+    world.persons[1].anger = 101;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "Invalid social state");
+    world.persons[1].anger = 100;
+    world.honor = -100;
+    EXPECT_EQ(sim::WorldWriterRefusal(), "");
 }
 
 }  // namespace

@@ -114,6 +114,13 @@ inline constexpr uint32_t kSecondaryTaskSlotsOffset = 0x14;
 inline constexpr int32_t kPrimaryTaskSlotCount = 5;
 inline constexpr int32_t kSecondaryTaskSlotCount = 5;
 
+// A secondary task's animation association (pointer at task +8, 0 = none)
+// and the association's 16-bit flag word; the bits cleared and set to let the
+// animation blend out.
+inline constexpr uint32_t kTaskAnimationOffset = 0x08;
+inline constexpr uint32_t kAnimationFlagsOffset = 0x2E;
+inline constexpr uint16_t kAnimationFlagsCleared = 0x02;
+inline constexpr uint16_t kAnimationFlagsSet = 0x18;
 // Task constructors and the size of the object each builds. The arguments
 // after the object are passed as the game's own callers pass them; only the
 // ones the plug-in chooses are parameters of the seam.
@@ -156,9 +163,16 @@ inline constexpr uint32_t kNativeConversationPartner = 0x9691C0;
 inline constexpr uint32_t kNativeConversationStamp = 0x9691B4;        // dword, game ms
 inline constexpr uint32_t kEndNativeConversationFunction = 0x43AB10;  // cdecl ()
 inline constexpr uint32_t kResetNativeSpeechFunction = 0x588BE0;      // cdecl (0, 1, 0, 0)
-inline constexpr uint32_t kFindPlayerWantedFunction = 0x56E230;       // cdecl (0) -> wanted record
-inline constexpr uint32_t kWantedLevelOffset = 0x2C;                  // int32 in the wanted record
-inline constexpr uint32_t kSetWantedLevelFunction = 0x562470;         // thiscall on the record (int level)
+// The game's text table and its lookup (thiscall on the table, key ->
+// wide text or 0), and the call that takes a printed text off the screen.
+inline constexpr uint32_t kGameTextTable = 0xC1B340;
+inline constexpr uint32_t kGameTextLookupFunction = 0x6A0050;
+inline constexpr uint32_t kRemoveShownTextFunction = 0x69EA30;  // cdecl (wide text)
+// The word of a task naming the entity it acts on.
+inline constexpr uint32_t kTaskTargetOffset = 0x0C;
+inline constexpr uint32_t kFindPlayerWantedFunction = 0x56E230;  // cdecl (0) -> wanted record
+inline constexpr uint32_t kWantedLevelOffset = 0x2C;             // int32 in the wanted record
+inline constexpr uint32_t kSetWantedLevelFunction = 0x562470;    // thiscall on the record (int level)
 // Thiscall on a ped: turn the head to an entity (Entity* target, bool 1,
 // bool 0), then keep looking for a time (int ms).
 inline constexpr uint32_t kPedLookAtFunction = 0x5DEE40;

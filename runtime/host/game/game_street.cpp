@@ -75,4 +75,11 @@ void HostResetSpeechPrompt() {
     Function<ResetSpeechFn>(ga::kResetNativeSpeechFunction)(0, 1, 0, 0);
 }
 
+void HostRemoveShownGameText(const char* key) {
+    using LookupFn = const wchar_t*(__thiscall*)(uint32_t table, const char* key);
+    using RemoveFn = void(__cdecl*)(const wchar_t* text);
+    const wchar_t* text = Function<LookupFn>(ga::kGameTextLookupFunction)(ga::kGameTextTable, key);
+    if (text != nullptr) Function<RemoveFn>(ga::kRemoveShownTextFunction)(text);
+}
+
 }  // namespace host

@@ -10,6 +10,7 @@
 namespace ga = game_addresses;
 using game_memory::Function;
 using game_memory::Read;
+using game_memory::Write;
 
 namespace {
 
@@ -56,12 +57,23 @@ int32_t HostTaskType(HostAddress task) {
     return Function<TaskTypeFn>(Read<uint32_t>(table + ga::kTaskTypeVirtualOffset))(task);
 }
 
+HostAddress HostTaskTarget(HostAddress task) { return task == 0 ? 0 : Read<uint32_t>(task + ga::kTaskTargetOffset); }
+
 void HostSetPedTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     if (taskManager != 0) Function<SetPedTaskFn>(ga::kSetPedTaskFunction)(taskManager, task, slot, 0);
 }
 
 void HostSetSecondaryTask(HostAddress taskManager, HostAddress task, int32_t slot) {
     if (taskManager != 0) Function<SetSecondaryTaskFn>(ga::kSetSecondaryTaskFunction)(taskManager, task, slot);
+}
+
+void HostReleaseTaskAnimation(HostAddress task) {
+    if (task == 0) return;
+    const uint32_t association = Read<uint32_t>(task + ga::kTaskAnimationOffset);
+    if (association == 0) return;
+    const uint16_t flags = Read<uint16_t>(association + ga::kAnimationFlagsOffset);
+    Write<uint16_t>(association + ga::kAnimationFlagsOffset,
+                    static_cast<uint16_t>((flags & ~ga::kAnimationFlagsCleared) | ga::kAnimationFlagsSet));
 }
 
 HostAddress HostNewGestureTask(int32_t gestureKind) {

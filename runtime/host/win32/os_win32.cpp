@@ -151,6 +151,17 @@ bool OsIsRegularFile(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+PathStatus OsPathStatus(const std::u16string& path, const char* operation, std::string& error) {
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathStatus::Folder : PathStatus::File;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathStatus::Missing;
+    error = std::string(operation) + ": " + WideToUtf8(path) + ": " + SystemMessage(code);
+    return PathStatus::Failed;
+}
+
 bool OsCreateDirectories(const std::u16string& path, std::string& error) {
     if (path.empty()) {
         error = "create_directories: empty path";
@@ -280,6 +291,13 @@ FileHandle OsOpenFileForReading(const std::u16string& path) {
     HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool OsFileSize(FileHandle file, uint64_t& size) {
+    LARGE_INTEGER value{};
+    if (!GetFileSizeEx(static_cast<HANDLE>(file), &value) || value.QuadPart < 0) return false;
+    size = static_cast<uint64_t>(value.QuadPart);
+    return true;
 }
 
 bool OsReadFile(FileHandle file, void* buffer, size_t size, size_t& got) {

@@ -1,0 +1,36 @@
+// Checkpoints that a game save could not write (a full disk, a refused
+// write). The game's save stands, so its World is kept as it was at that
+// save, as the archive text made for it, and written again with the next
+// autosaves until it lands. Nothing here touches the World or the game: the
+// held texts, their files and the log are all it needs, so a writer thread
+// can run the retry as well as the game's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/paths.h"
+#include "world/world.h"
+
+struct HeldCheckpoint {
+    std::string key;   // the save's ProfileKey
+    WidePath path;     // its checkpoint file
+    std::string text;  // the archive of the World at that save (LF line ends)
+};
+// At most one per key, oldest first.
+extern std::vector<HeldCheckpoint> heldCheckpoints;
+
+// Writes the World as the checkpoint of `key` under the state folder. The
+// archive is made in memory first: a World the writer refuses touches no file
+// and nothing is held. When a file step fails, the text is held for the
+// retry (replacing one held for the same key) and the error is thrown on;
+// when it lands, an older held text of the key is dropped.
+void SaveCheckpointForKey(const WidePath& state, const std::string& key, const World& world);
+// The text held for a key, null when none.
+const std::string* HeldCheckpointText(const std::string& key);
+// Writes each held checkpoint again; one that lands is dropped and logged
+// "PROFILE checkpoint saved key=" with its key, one that fails again stays,
+// silently (its first failure was logged). Never throws.
+void RetryHeldCheckpoints();
+// None held (a fresh process).
+void ResetHeldCheckpoints();
