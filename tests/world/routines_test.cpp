@@ -146,6 +146,8 @@ protected:
         p.journal = 1;
         p.knowledge = 1;
         p.present = 1;
+        p.model = 30;
+        p.pedType = 4;
         p.affinity = 35;
         return p.id;
     }
