@@ -1,10 +1,10 @@
 // Whole frames of the plug-in through the game's frame hook on this machine,
 // by class: a plain frame, a registration pass with nothing new, the game
-// minute step, the world log line, the autosave's copy of the World, one and
-// five new peds, and a full World where nothing can be recycled. A street of
-// 135 peds (the player and 134 others; the pool's other five slots take the
-// arrivals) over Worlds of 0, 12000 and 32768
-// persons with up to 65536 connections; every figure is per frame, in
+// minute step, the world log line, the autosave's copy of the World (and the
+// first one after a game load), one and five new peds, and a full World where
+// nothing can be recycled. A street of 135 peds (the player and 134 others;
+// the pool's other five slots take the arrivals) over Worlds of 0, 12000 and
+// 32768 persons with up to 65536 connections; every figure is per frame, in
 // microseconds (median, 99th percentile and the slowest). The game runs at
 // 60 fps: a frame has 16.7 ms, and the plug-in's part of it must stay small.
 //
@@ -139,6 +139,28 @@ void AutosaveFrame(benchmark::State& state) {
             frameSchedule.nextWorldFlushTick = sim::OsState().tick;
         },
         [] { FinishAutosave(); });
+}
+
+// The first autosave after a game load: the load binds the slot's World
+// (and takes the memory of the autosave's copy in its own frame); the
+// autosave's copy frame after it is timed.
+void FirstAutosaveAfterLoad(benchmark::State& state) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    sim::SaveToSlot(1);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        sim::LoadFromSlot(1);
+        sim::RunFrames(2);  // binds the slot's World
+        FinishAutosave();
+        QuietNextFrame();
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        double us = TimedFrame();
+        state.SetIterationTime(us / 1e6);
+        samples.push_back(us);
+        FinishAutosave();
+    }
+    Report(state, samples);
 }
 
 // `count` new peds arrive at once: a World of N - 1 persons (the street
@@ -287,6 +309,7 @@ void EachWorldFewFrames(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 1
 // N - 1 and N - 5 persons before the arrivals: a full World after them.
 void OneShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11999, 32767}, 200); }
 void FiveShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11995, 32763}, 200); }
+void LoadsOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {12000, 32768}, 8); }
 void OneRunOfPlay(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1); }
 
 BENCHMARK(PlainFrame)->Apply(EachWorld);
@@ -294,6 +317,7 @@ BENCHMARK(RegistrationFrame)->Apply(EachWorld);
 BENCHMARK(MinuteStepFrame)->Apply(EachWorld);
 BENCHMARK(WorldLogFrame)->Apply(EachWorld);
 BENCHMARK(AutosaveFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(FirstAutosaveAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(OneNewPed)->Apply(OneShortOfEachWorld);
 BENCHMARK(FiveNewPeds)->Apply(FiveShortOfEachWorld);
 BENCHMARK(FullWorldNothingRecyclable)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);

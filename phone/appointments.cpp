@@ -184,7 +184,7 @@ void InviteToMeeting(host::HostAddress playerPed) {
     inviteCooldowns[id] = now + kInviteCooldownMs;
     phoneState.notice = venue != nullptr ? TextWithArgument("PHONE_INVITE_VENUE", venue->key) : "PHONE_INVITE_ACCEPT";
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("MEETING scheduled identity=" + std::to_string(id));
 }
 

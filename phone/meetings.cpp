@@ -243,7 +243,7 @@ void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::
     if (runtime.started) {
         worldDirty = 1;
         phoneRedraw = 1;
-        SaveArchive();
+        SaveArchiveSoon();
     }
 }
 

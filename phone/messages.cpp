@@ -312,7 +312,7 @@ void DeliverPendingTexts() {
         pendingTexts.erase(pendingTexts.begin() + static_cast<std::ptrdiff_t>(i));
         worldDirty = 1;
         phoneRedraw = 1;
-        SaveArchive();
+        SaveArchiveSoon();
     }
 }
 

@@ -82,7 +82,7 @@ PersonRecord* SelectedPerson() {
 
 void MarkSaved() {
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 void HandleContacts(const PhoneEdges& edges) {
@@ -180,7 +180,7 @@ void HandleCompose(const PhoneEdges& edges) {
         pendingTexts.push_back(PendingText{id, result.reply, host::OsTickCount() + delay, choice});
     }
     OpenMessageThread(id);  // the thread is shown and read again after the text
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 void HandleActions(host::HostAddress player, const PhoneEdges& edges) {
@@ -209,7 +209,7 @@ void HandleActions(host::HostAddress player, const PhoneEdges& edges) {
         AskFavor(player, phoneState.selectedId);
     } else if (key == "ACT_STOP") {
         ReleaseActivity(true);
-        SaveArchive();
+        SaveArchiveSoon();
         phoneState.notice = "ACT_CANCELLED";
     }
 }

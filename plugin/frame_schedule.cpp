@@ -81,7 +81,7 @@ void FeedTypedLetters(uint32_t now) {
             PushHonorSound(+1);
             ShowStatusMessage("HONOR_CHEAT");
             worldDirty = 1;
-            SaveArchive();
+            SaveArchiveSoon();
             AppendLogLine("HONOR cheat activated");
         }
         latch = down ? 1 : 0;

@@ -141,7 +141,7 @@ void Complete(uint32_t now) {
     PlayCjVoice(NextPlayerVoiceFile(kCjSuccessVoice, now));
     AdjustHonor(+1);
     CancelBatteryEvent(true);
-    SaveArchive();
+    SaveArchiveSoon();
     ShowStatusMessage(kDoneBanner);
     AppendLogLine("BATTERY completed; identity=" + std::to_string(id));
 }

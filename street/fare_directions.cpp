@@ -94,7 +94,7 @@ void FinishSideRequest(PersonRecord& person, uint32_t now) {
     worldDirty = 1;
     phoneRedraw = 1;
     CancelSideRequest();
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("SIDE completed identity=" + std::to_string(identity));
 }
 }  // namespace

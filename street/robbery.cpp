@@ -252,7 +252,7 @@ void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player) {
     worldDirty = 1;
     phoneRedraw = 1;
     interactionCooldownTick = now + kRobberyCooldownMs;
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("ROBBERY identity=" + std::to_string(identity) + " outcome=" + std::to_string(roll.outcome));
 }
 

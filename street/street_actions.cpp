@@ -145,7 +145,7 @@ bool TellNews(PersonRecord& person, uint32_t now) {
     person.newsKind = 0;
     worldDirty = 1;
     StartCooldown(now, kNewsCooldownMs);
-    SaveArchive();
+    SaveArchiveSoon();
     return true;
 }
 
@@ -161,7 +161,7 @@ bool TellMemory(PersonRecord& person, uint32_t now) {
     Say(person, MemoryKindKey(person), VOICE_DERIVE);
     StartCooldown(now, kMemoryLineCooldownMs);
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     return true;
 }
 
@@ -307,7 +307,7 @@ void ActOnReply(const host::HostPool& pool, host::HostAddress player, host::Host
         if (IsBatteryEventPerson(person.id)) CancelBatteryEvent(false);
         MakePedAttack(ped, player, false);
     }
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("WALK SOCIAL identity=" + std::to_string(person.id) + " journal=" + (person.journal ? "1" : "0") +
                   " action=" + std::to_string(action) + " reaction=" + std::to_string(reply.reaction) +
                   " anger=" + std::to_string(person.anger));
@@ -439,7 +439,7 @@ void HandleStreetAction(const host::HostPool& pool, host::HostAddress player, St
         encounter.lastTick = now;
         StartCooldown(now, kGrudgeCooldownMs);
         worldDirty = 1;
-        SaveArchive();
+        SaveArchiveSoon();
         return;
     }
     ReplyToAction(pool, player, ped, person, encounter, action, now);

@@ -21,6 +21,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
+#include "world/reference_index.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 
@@ -193,6 +194,7 @@ bool ApplyCommunityMemory(World& w, uint32_t p, uint32_t v, uint32_t k, uint32_t
     person.incidentVictim = v;
     person.incidentScope = scope;
     person.incidentSource = source != 0 ? source : p;
+    NoteRecordReferences(p);
     person.incidentMinute = static_cast<uint32_t>(w.clock);
     person.lastTold = 0;
     person.communityOpinion = ClampMood(person.communityOpinion + delta);
@@ -248,6 +250,7 @@ void PropagateNetworkReaction(World& w, uint32_t id, bool bad, bool severe) {
         PersonRecord& other = w.persons[o - 1];
         other.affinity = ClampMood(other.affinity + f);
         other.newsSource = id;
+        NoteRecordReferences(o);
         if (f < 0) {
             other.grievance = CapAdd(other.grievance, static_cast<uint32_t>(-f));
             other.anger = CapAdd(other.anger, severe ? kSevereNetworkAnger : kBadNetworkAnger);

@@ -133,7 +133,7 @@ void Deliver(const Consequence& c) {
         ShowStatusMessage(TextWithArgument("MAIL_FROM", name));
     }
     phoneRedraw = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("LATER " + std::to_string(c.kind) + " identity=" + std::to_string(c.person));
 }
 }  // namespace
@@ -349,7 +349,7 @@ void Answer(uint32_t asked, const std::string& text, const std::string& notice) 
     phoneState.notice = notice;
     phoneRedraw = 1;
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
+#include "world/reference_index.h"
 #include "world/registry.h"
 
 std::array<int8_t, kMaxPedModel + 1> femaleByModel = [] {
@@ -295,6 +296,7 @@ void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
         r.alive = 1;
         r.health = 100.0f;
         r.familyRoot = a;
+        NoteRecordReferences(r.id);
         r.familyRole = role;
         r.rootFemale = p.female;
         r.model = role == ROLE_MOTHER   ? kMotherModel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <string>
 
 #include "phone/activities.h"
@@ -58,6 +59,12 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
         return;  // a glitching ped never reaches stored data
     }
     float health = std::clamp(rawHealth, 0.0f, kMaxRecordHealth);
+    // A ped standing still changes nothing, and leaves the World clean.
+    const auto presence = [](const PersonRecord& r) {
+        return std::make_tuple(r.female, r.alive, r.pedType, r.area, r.model, r.present, r.position, r.heading,
+                               r.health, r.lastVehicleHit);
+    };
+    const auto before = presence(record);
 
     record.female = FemaleForModel(model);
     bool wasAlive = record.alive != 0;
@@ -92,5 +99,5 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     if (diedNow && IsPlayerOrPlayersVehicle(damager) && !activeOffender) AdjustHonor(-4);
 
     UpdatePersonCell(record);
-    worldDirty = 1;
+    if (presence(record) != before) worldDirty = 1;
 }

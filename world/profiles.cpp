@@ -16,7 +16,7 @@
 #include "world/registry.h"
 
 uint8_t worldActive = 0;
-uint8_t worldDirty = 0;
+ChangeMark worldDirty;
 PendingProfile pendingProfile = PENDING_NONE;
 std::string activeProfileKey;
 WidePath livePath;
@@ -41,6 +41,8 @@ constexpr uint64_t kSmallestSaveFile = 16;
 // An autosave came due while the last one was still being written: the next
 // write starts as soon as that one is collected.
 bool autosaveMerged = false;
+// The World's changes counted when the write in flight copied it.
+uint64_t changesAtCopy = 0;
 
 // A live-file failure: only the first of a run of failures is logged.
 void NoteLiveFileFailure(const char* text) {
@@ -56,6 +58,8 @@ void CollectAutosaveOutcome() {
     if (!TakeAutosaveOutcome(outcome)) return;
     if (outcome.ok) {
         saveErrorLogged = 0;
+        // The file holds the World as it is now: nothing to write until it changes.
+        if (worldDirty.changes == changesAtCopy) worldDirty = 0;
         return;
     }
     // The copy was not written: the World counts as changed since its last
@@ -294,9 +298,8 @@ void StartAutosave() {
     try {
         world.savedAt = host::OsUnixTimeSeconds();
         // The World stays marked dirty: its changes are on disk only once the
-        // write is done, and by then the game has changed it again. A failed
-        // write is retried by the next autosave.
-        StartAutosaveWrite(world, livePath);
+        // write is done. A failed write is retried by the next autosave.
+        if (StartAutosaveWrite(world, livePath)) changesAtCopy = worldDirty.changes;
     } catch (const std::exception& error) {
         // No memory for the copy or no thread: the World stays dirty and the
         // next autosave tries again, as after a failed write.
@@ -304,9 +307,17 @@ void StartAutosave() {
     }
 }
 
+void SaveArchiveSoon() { StartAutosave(); }
+
 void ServiceAutosave() {
     CollectAutosaveOutcome();
-    if (autosaveMerged && !AutosaveWriteInFlight()) StartAutosave();
+    if (!autosaveMerged || AutosaveWriteInFlight()) return;
+    // The merged request is moot when the write just collected holds the World as it is.
+    if (worldDirty) {
+        StartAutosave();
+    } else {
+        autosaveMerged = false;
+    }
 }
 
 bool SaveArchive() {

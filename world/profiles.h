@@ -17,8 +17,22 @@ inline constexpr const char* kNewGameKeyName = "new-game";
 
 enum PendingProfile : uint8_t { PENDING_NONE = 0, PENDING_NEW_GAME = 1, PENDING_LOADED_SAVE = 2 };
 
-extern uint8_t worldActive;  // a profile is bound and the World may be used
-extern uint8_t worldDirty;   // the World changed since it was last written
+// The World's "changed since it was last written" mark, read and set like a
+// flag. Every setting counts as a change, so a write that copied the World
+// can tell when it lands whether the World changed after its copy.
+struct ChangeMark {
+    uint8_t value = 0;
+    uint64_t changes = 0;  // settings to non-zero so far
+    ChangeMark& operator=(uint8_t set) {
+        value = set;
+        if (set != 0) ++changes;
+        return *this;
+    }
+    operator uint8_t() const { return value; }
+};
+
+extern uint8_t worldActive;    // a profile is bound and the World may be used
+extern ChangeMark worldDirty;  // the World changed since it was last written
 extern PendingProfile pendingProfile;
 extern std::string activeProfileKey;  // empty = the new-game profile
 extern WidePath livePath;
@@ -67,8 +81,15 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 // Writes the World to the active profile's live archive now, after the
 // autosave in flight; never throws.
 bool SaveArchive();
+// After a change that must reach the live file soon, when the caller needs
+// no file on disk now: the World is copied in this frame and written off the
+// game's thread (merged into the next write while one is in flight), as the
+// autosave writes; a failure is logged as SaveArchive logs it and the World
+// stays dirty for the next autosave. Nothing while no profile is bound.
+void SaveArchiveSoon();
 // The 15-second autosave: copies the World for the writer thread; `worldDirty`
-// stays set (the copy is not on disk yet); a failed write is logged as
+// stays set while the copy is not on disk, and is cleared when the write is
+// collected if nothing changed since the copy; a failed write is logged as
 // SaveArchive logs. While a write is in flight the request waits for it and starts as
 // soon as it is collected.
 void StartAutosave();

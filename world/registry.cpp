@@ -13,6 +13,7 @@
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/presence_sync.h"
+#include "world/reference_index.h"
 #include "world/spawning.h"
 
 PedBindings pedBindings;
@@ -27,8 +28,15 @@ struct Candidate {
     uint32_t area = 0;
     host::HostVec3 position;
 };
+// A live ped of the pool at the pass's start: its reference and identity.
+struct LiveSlot {
+    host::HostAddress ped = 0;
+    PedRef ref;
+    uint32_t bound = 0;
+};
 // Kept between passes so that a pass that adds nobody allocates nothing.
 std::vector<Candidate> candidates;
+std::vector<LiveSlot> liveSlots;
 
 bool MatchesRecord(const PersonRecord& record, const Candidate& ped) {
     if (record.model != ped.model || record.pedType != ped.pedType || record.area != ped.area) return false;
@@ -42,20 +50,51 @@ bool CanReattach(const PersonRecord& record) {
     return (record.knowledge & 1u) != 0 && record.alive && record.present && !IsIdentityBound(record.id);
 }
 
+// Reattachment's own filing of the persons of the spatial index, by cell and
+// model: a ped is compared only with the records of its model around it.
+// Collisions of the combined key only add records that do not match.
+struct MatchFiling {
+    uint64_t cell = 0;
+    int32_t model = 0;
+    bool filed = false;
+};
+std::vector<MatchFiling> matchFilings;  // by identity
+std::unordered_map<uint64_t, std::vector<uint32_t>> byCellAndModel;
+
+uint64_t CellAndModelKey(uint64_t cell, int32_t model) { return cell * 1024 + (static_cast<uint32_t>(model) & 1023u); }
+
+void UnfileForMatching(MatchFiling& filing, uint32_t id) {
+    if (!filing.filed) return;
+    // Emptied lists stay: a ped walking between cells allocates nothing.
+    std::vector<uint32_t>& ids = byCellAndModel[CellAndModelKey(filing.cell, filing.model)];
+    auto at = std::find(ids.begin(), ids.end(), id);
+    if (at != ids.end()) {
+        *at = ids.back();
+        ids.pop_back();
+    }
+    filing = MatchFiling{};
+}
+
+void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
+    UnfileForMatching(filing, id);
+    byCellAndModel[CellAndModelKey(cell, model)].push_back(id);
+    filing = MatchFiling{cell, model, true};
+}
+
 // The one known, unbound person this ped is, or 0: exactly one record must
 // match the ped and exactly one ped of the pass must match that record. A
 // matching record is present and within 30 units of the ped, so it is filed
-// in one of the cells around the ped (a unit more for rounding): those cells
-// are searched instead of every record.
+// in one of the cells around the ped (a unit more for rounding) under the
+// ped's model: those records are searched instead of every record.
 uint32_t FindReattachment(const Candidate& ped) {
     constexpr float kReach = 31.0f;
     const auto cellOf = [](float v) { return static_cast<int32_t>(std::floor(v / kSpatialCellSize)); };
     uint32_t match = 0;
     for (int32_t cy = cellOf(ped.position.y - kReach); cy <= cellOf(ped.position.y + kReach); ++cy) {
         for (int32_t cx = cellOf(ped.position.x - kReach); cx <= cellOf(ped.position.x + kReach); ++cx) {
-            auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cx, cy));
-            if (cell == spatialIndex.cells.end()) continue;
-            for (uint32_t id : cell->second) {
+            auto filed = byCellAndModel.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
+            if (filed == byCellAndModel.end()) continue;
+            for (uint32_t id : filed->second) {
                 if (id == 0 || id > world.persons.size()) continue;
                 const PersonRecord& record = world.persons[id - 1];
                 if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
@@ -102,68 +141,6 @@ bool HoldsNothingOfCj(const PersonRecord& r) {
              r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
 }
 
-// Every identity that something in the World points at, one bit each; the
-// memory is kept from pass to pass.
-class ReferenceSet {
-public:
-    void Build(const World& w);
-    bool Has(uint32_t id) const { return id < bits_.size() * 64 && (bits_[id / 64] >> (id % 64) & 1u) != 0; }
-
-private:
-    void Add(uint32_t id) {
-        if (id != 0 && id < bits_.size() * 64) bits_[id / 64] |= uint64_t{1} << (id % 64);
-    }
-    std::vector<uint64_t> bits_;
-};
-
-void ReferenceSet::Build(const World& w) {
-    bits_.assign(w.persons.size() / 64 + 1, 0);
-    auto add = [this](uint32_t id) { Add(id); };
-    if (w.activeRequest.state != REQUEST_NONE) {
-        add(w.activeRequest.requester);
-        add(w.activeRequest.partner);
-    }
-    for (const StoryNews& news : w.storyNews) {
-        add(news.person);
-        add(news.other);
-    }
-    for (const Sighting& sighting : w.sightings) {
-        add(sighting.personA);
-        add(sighting.personB);
-    }
-    for (const Connection& connection : w.connections) {
-        add(connection.a);
-        add(connection.b);
-    }
-    for (const Appointment& appointment : w.appointments) add(appointment.personId);
-    for (const Message& message : w.mailbox) {
-        add(message.personId);
-        add(message.subjectId);
-    }
-    for (const Consequence& consequence : w.consequences) {
-        add(consequence.person);
-        add(consequence.other);
-    }
-    // The records' own references: three cache lines of every record, the
-    // pass's largest read, so the next records are asked for ahead of use.
-    constexpr size_t kAhead = 8;
-    const PersonRecord* records = w.persons.data();
-    const size_t count = w.persons.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const PersonRecord& next = records[i + kAhead];
-            __builtin_prefetch(&next.newsSource);
-            __builtin_prefetch(&next.familyRoot);
-            __builtin_prefetch(&next.incidentVictim);
-        }
-        const PersonRecord& r = records[i];
-        add(r.familyRoot);
-        add(r.incidentVictim);
-        add(r.incidentSource);
-        add(r.newsSource);
-    }
-}
-
 // What a search for a recyclable record found nothing in: while none of it
 // changes, no record can have become recyclable by it, and the search is not
 // repeated. A binding that goes, a World that is replaced (the registry's
@@ -184,7 +161,6 @@ struct RecyclingShape {
 uint64_t unbindCount = 0;  // bindings removed so far
 bool nothingRecyclable = false;
 RecyclingShape exhaustedShape;
-ReferenceSet referenced;
 
 RecyclingShape ShapeOf(const World& w) {
     RecyclingShape shape;
@@ -200,9 +176,9 @@ RecyclingShape ShapeOf(const World& w) {
 }
 
 // The first recyclable record from the cursor on, wrapping; 0 when none.
-// The references are collected (into `refs`, once: `built`) only when a
-// record that holds nothing and is unbound turns up.
-uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& refs, bool& built) {
+// The index of references is brought up to date (once: `refreshed`) only
+// when a record that holds nothing and is unbound turns up.
+uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) {
     const size_t count = w.persons.size();
     if (count == 0) return 0;
     size_t start = w.recycleCursor % count;
@@ -210,11 +186,11 @@ uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), ReferenceSet& ref
         size_t index = (start + step) % count;
         const PersonRecord& record = w.persons[index];
         if (!HoldsNothingOfCj(record) || isBound(record.id)) continue;
-        if (!built) {
-            refs.Build(w);
-            built = true;
+        if (!refreshed) {
+            RefreshReferenceIndex(w);
+            refreshed = true;
         }
-        if (refs.Has(record.id)) continue;
+        if (IsIdentityReferenced(record.id)) continue;
         w.recycleCursor = static_cast<uint32_t>(index + 1);
         return record.id;
     }
@@ -307,19 +283,29 @@ void PruneStaleBindings(const host::HostPool& pool) {
 
 void UpdatePersonCell(const PersonRecord& person) {
     if (!person.present) return;
-    uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
+    const uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
+    MatchFiling* filing = nullptr;
+    if (person.id != 0 && person.id <= kMaxPersons) {
+        if (matchFilings.empty()) matchFilings.resize(kMaxPersons + 1);
+        filing = &matchFilings[person.id];
+        // Filed in this cell under this model already (the usual case of a
+        // pass): both indexes hold it as it is.
+        if (filing->filed && filing->cell == key && filing->model == person.model) return;
+    }
     auto filed = spatialIndex.byIdentity.find(person.id);
-    if (filed != spatialIndex.byIdentity.end()) {
-        if (filed->second == key) return;
+    if (filed == spatialIndex.byIdentity.end()) {
+        spatialIndex.byIdentity.emplace(person.id, key);
+        spatialIndex.cells[key].insert(person.id);
+    } else if (filed->second != key) {
         RemoveFromCell(person.id, filed->second);
         filed->second = key;
-    } else {
-        spatialIndex.byIdentity.emplace(person.id, key);
+        spatialIndex.cells[key].insert(person.id);
     }
-    spatialIndex.cells[key].insert(person.id);
+    if (filing != nullptr) FileForMatching(*filing, person.id, key, person.model);
 }
 
 void UnfilePerson(uint32_t id) {
+    if (id != 0 && id < matchFilings.size()) UnfileForMatching(matchFilings[id], id);
     auto filed = spatialIndex.byIdentity.find(id);
     if (filed == spatialIndex.byIdentity.end()) return;
     RemoveFromCell(id, filed->second);
@@ -333,9 +319,10 @@ void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& 
 
 uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
     if (w.persons.empty()) return 0;
-    ReferenceSet refs;
-    bool built = false;
-    return SearchRecyclable(w, isBound, refs, built);
+    // `w` may be any World: its references are counted afresh.
+    ResetReferenceIndex();
+    bool refreshed = false;
+    return SearchRecyclable(w, isBound, refreshed);
 }
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
@@ -344,27 +331,30 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     DropUnboundRestoredIdentities(&IsIdentityBound);
 
     candidates.clear();
+    liveSlots.clear();
     if (candidates.capacity() < static_cast<size_t>(pool.size)) candidates.reserve(static_cast<size_t>(pool.size));
-    for (int32_t i = 0; i < pool.size; ++i) {
-        std::optional<PedRef> ref = RefOfLivePed(pool, PoolObjectAddress(pool, i, host::kPedObjectSize));
-        if (!ref) continue;
-        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        if (!IsEligibleAmbientPed(ped, player) || PersonIdForPed(*ref) != 0 || !(host::HostPedHealth(ped) > 0.0f))
-            continue;
-        candidates.push_back(CandidateOf(ped));
-    }
-
-    uint32_t added = 0;
-    bool referencesBuilt = false;  // at most once a pass: recycling changes no reference
+    if (liveSlots.capacity() < static_cast<size_t>(pool.size)) liveSlots.reserve(static_cast<size_t>(pool.size));
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref) continue;
-        if (uint32_t bound = PersonIdForPed(*ref); bound != 0) {
+        const uint32_t bound = PersonIdForPed(*ref);
+        liveSlots.push_back(LiveSlot{ped, *ref, bound});
+        if (bound != 0 || !IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        candidates.push_back(CandidateOf(ped));
+    }
+
+    uint32_t added = 0;
+    bool referencesRefreshed = false;  // at most once a pass: recycling changes no reference
+    for (const LiveSlot& slot : liveSlots) {
+        const host::HostAddress ped = slot.ped;
+        const PedRef* ref = &slot.ref;
+        if (uint32_t bound = slot.bound; bound != 0) {
             if (IsAmbientOrHeld(ped) && bound <= world.persons.size()) SyncRecordFromPed(world.persons[bound - 1], ped);
             continue;
         }
         if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        if (!RefOfLivePed(pool, ped)) continue;  // gone while the pass ran
 
         uint32_t id = FindReattachment(CandidateOf(ped));
         if (id != 0) {
@@ -372,7 +362,7 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
         } else {
             uint8_t female = FemaleForModel(ref->modelId);
             if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
-                id = SearchRecyclable(world, &IsIdentityBound, referenced, referencesBuilt);
+                id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
                 nothingRecyclable = id == 0;
                 if (nothingRecyclable) exhaustedShape = ShapeOf(world);
                 if (id != 0) {
@@ -401,10 +391,14 @@ void ResetPedBindings() {
     pedBindings.byPed.clear();
     pedBindings.byIdentity.clear();
     nothingRecyclable = false;
+    ResetReferenceIndex();
 }
 
 void ResetSpatialIndex() {
     spatialIndex.cells.clear();
     spatialIndex.byIdentity.clear();
+    byCellAndModel.clear();
+    std::fill(matchFilings.begin(), matchFilings.end(), MatchFiling{});
     nothingRecyclable = false;
+    ResetReferenceIndex();
 }

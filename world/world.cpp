@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/hash.h"
+#include "world/reference_index.h"
 
 World world;
 
@@ -50,7 +51,10 @@ PersonRecord& AddPersonRecord(World& w, uint8_t female) {
     return w.persons.back();
 }
 
-void ResetPersonRecord(World& w, uint32_t id, uint8_t female) { w.persons[id - 1] = FreshRecord(id, female); }
+void ResetPersonRecord(World& w, uint32_t id, uint8_t female) {
+    w.persons[id - 1] = FreshRecord(id, female);
+    NoteRecordReferences(id);
+}
 
 uint64_t AddMinutesClamped(uint64_t time, uint32_t minutes) {
     if (time >= kClockCap) return kClockCap;

@@ -15,6 +15,7 @@
 #include "plugin/frame_schedule.h"
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
+#include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
@@ -125,8 +126,64 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
         sim::RunFrames(1);
         ASSERT_TRUE(FinishAutosave());
         EXPECT_EQ(HonorIn(live_), 30);
-        EXPECT_EQ(worldDirty, 1);  // the game goes on changing it
+        EXPECT_EQ(worldDirty, 0);  // nothing changed since the copy: the file holds the World
     }
+}
+
+TEST_F(Autosave, AWorldUnchangedSinceItsCopyIsCleanAndNotWrittenAgain) {
+    StartFrom(20, 10);
+    DueWorld(30);
+    sim::RunFrames(1);
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    // The first frames give the World's journal persons their routines, after
+    // the copy: the World stays dirty and the next autosave writes them.
+    sim::RunFrames(1000);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(Replacements(), 2u);
+    EXPECT_EQ(worldDirty, 0);  // collected: nothing changed since the second copy
+    EXPECT_EQ(HonorIn(live_), 30);
+    sim::RunFrames(2000);  // 32 s: two autosave periods of an idle World
+    EXPECT_FALSE(AutosaveWriteInFlight());
+    EXPECT_EQ(Replacements(), 2u);
+    // A change made while a write runs keeps the World dirty for the next one.
+    DueWorld(40);
+    HoldNextStep();
+    sim::RunFrames(1);
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    world.honor = 41;
+    worldDirty = 1;
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 40);
+    EXPECT_EQ(worldDirty, 1);
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 41);
+    EXPECT_EQ(worldDirty, 0);
+    EXPECT_EQ(Replacements(), 4u);
+}
+
+TEST_F(Autosave, TheHonorCodeIsWrittenOffTheGameThread) {
+    StartFrom(20, 10);
+    const auto press = [](char key) {
+        sim::SetKeyDown(key, true);
+        sim::RunFrames(1);
+        sim::SetKeyDown(key, false);
+        sim::RunFrames(1);
+    };
+    for (char key : std::string("QUILLBATONWIS")) press(key);
+    ASSERT_FALSE(AutosaveWriteInFlight());
+    HoldNextStep();
+    press('P');
+    // The frames are over while the writer stands before its first step.
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    EXPECT_EQ(world.honor, 100);
+    EXPECT_EQ(HonorIn(live_), 20);
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 100);
+    EXPECT_EQ(HonorIn(live_ + u".bak"), 20);
 }
 
 TEST_F(Autosave, ACrashAtAnyStepOfTheWriterLeavesTheOldOrTheNewWorld) {

@@ -3,6 +3,8 @@
 #include "phone/ped_holds.h"
 #include "runtime/ped_refs.h"
 #include "sim_fixture.h"
+#include "world/community_memory.h"
+#include "world/connections.h"
 #include "world/households.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
@@ -102,6 +104,30 @@ TEST_F(RegistryTest, KnownPersonComingBackIsReattached) {
     EXPECT_EQ(world.persons.size(), 1u);
 }
 
+TEST_F(RegistryTest, AKnownPersonIsFoundWhereItsPedLastWalked) {
+    uint32_t known = KnownPersonAt(7, 4, 100, 100, 10);
+    int32_t first = sim::SpawnAmbientPed(7, 4, 101, 100, 10);
+    Register();
+    ASSERT_EQ(IdOf(first), known);
+    // The ped walks three cells on, to (500, 300), and leaves there.
+    sim::GameState().peds[static_cast<size_t>(first)].position = {500, 300, 10};
+    Register();
+    sim::RemovePed(first);
+    Register();
+    // Back near its old place, or of another model: a stranger.
+    int32_t oldPlace = sim::SpawnAmbientPed(7, 4, 101, 100, 10);
+    int32_t otherModel = sim::SpawnAmbientPed(8, 4, 505, 300, 10);
+    Register();
+    EXPECT_NE(IdOf(oldPlace), known);
+    EXPECT_NE(IdOf(otherModel), known);
+    sim::RemovePed(oldPlace);
+    Register();
+    // Near where it was last seen, of its model: the same person.
+    int32_t back = sim::SpawnAmbientPed(7, 4, 490, 310, 10);
+    Register();
+    EXPECT_EQ(IdOf(back), known);
+}
+
 TEST_F(RegistryTest, AmbiguousReattachmentsGiveNewIdentities) {
     struct Case {
         const char* name;
@@ -149,6 +175,35 @@ TEST_F(RegistryTest, RecyclingTakesStrangersButNeverPersonsSomethingPointsAt) {
     EXPECT_EQ(world.persons[4].alive, 1);
     EXPECT_EQ(world.persons[4].model, 7);
     EXPECT_TRUE(LogHas("Registered 1 ambient people; total=12001"));
+}
+
+TEST_F(RegistryTest, RecyclingFollowsReferencesThatChangeBetweenPasses) {
+    // 12000 records: 5, 9, 13 and 17 hold nothing; 21 remembers an incident
+    // done to 5, so 5 is pointed at.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
+    for (uint32_t id : {5u, 9u, 13u, 17u}) world.persons[id - 1].encounters = 0;
+    PersonRecord& witness = world.persons[20];
+    witness.incidentId = 1;
+    witness.incidentKind = INCIDENT_HELP;
+    witness.incidentVictim = 5;
+    witness.incidentSource = 21;
+    world.nextIncidentId = 3;
+    world.recycleCursor = 0;
+    int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(a), 9u);
+    // Between passes 21 learns of a newer incident done to 13 (5 is pointed
+    // at by nobody now) and 17 gets a friend.
+    ASSERT_TRUE(ApplyCommunityMemory(world, 21, 13, INCIDENT_HELP, 2, 0, 0));
+    ASSERT_TRUE(AddConnection(world, 17, 30, CONN_FRIEND));
+    int32_t b = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    int32_t c = sim::SpawnAmbientPed(9, 4, 14, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(b), 5u);      // from the cursor after 9: 13 and 17 are pointed at, 5 is free again
+    EXPECT_EQ(IdOf(c), 12001u);  // nothing else: a new record
+    EXPECT_EQ(world.persons[4].model, 8);
+    EXPECT_EQ(world.persons[12].model, -1);  // never given to a ped
+    EXPECT_EQ(world.persons[16].model, -1);
 }
 
 TEST_F(RegistryTest, ARecycledPersonLeavesTheSpatialIndexUntilItIsSeenAgain) {

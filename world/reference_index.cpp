@@ -1,0 +1,150 @@
+#include "world/reference_index.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+using RecordReferences = std::array<uint32_t, 4>;
+
+RecordReferences ReferencesOf(const PersonRecord& r) {
+    return {r.familyRoot, r.incidentVictim, r.incidentSource, r.newsSource};
+}
+
+// More noted records than this between two refreshes: counting the World
+// afresh is as cheap, and the list stays bounded.
+constexpr size_t kMaxNoted = 4096;
+
+struct ReferenceIndex {
+    const PersonRecord* records = nullptr;  // the indexed World's storage
+    size_t recordsCounted = 0;              // records 1..n are counted
+    size_t connectionsCounted = 0;
+    std::vector<RecordReferences> counted;  // by id - 1: the fields as counted
+    std::vector<uint32_t> pointers;         // by id: record fields pointing at it
+    std::vector<uint64_t> connected;        // by id: named by a connection
+    std::vector<uint64_t> listed;           // by id: named by a small list
+    std::vector<uint32_t> noted;
+    bool overflow = false;  // too many noted, or reset: count afresh
+};
+
+ReferenceIndex& Index() {
+    static ReferenceIndex index;
+    return index;
+}
+
+bool Valid(uint32_t id) { return id != 0 && id <= kMaxPersons; }
+
+void SetBit(std::vector<uint64_t>& bits, uint32_t id) {
+    if (Valid(id)) bits[id / 64] |= uint64_t{1} << (id % 64);
+}
+
+bool Bit(const std::vector<uint64_t>& bits, uint32_t id) { return (bits[id / 64] >> (id % 64) & 1u) != 0; }
+
+void Count(ReferenceIndex& x, const RecordReferences& refs, int delta) {
+    for (uint32_t id : refs) {
+        if (Valid(id)) x.pointers[id] += static_cast<uint32_t>(delta);
+    }
+}
+
+void Recount(ReferenceIndex& x, const PersonRecord& record, size_t index) {
+    const RecordReferences now = ReferencesOf(record);
+    if (now == x.counted[index]) return;
+    Count(x, x.counted[index], -1);
+    Count(x, now, +1);
+    x.counted[index] = now;
+}
+
+void Clear(ReferenceIndex& x) {
+    x.records = nullptr;
+    x.recordsCounted = 0;
+    x.connectionsCounted = 0;
+    x.noted.clear();
+    x.overflow = false;
+    if (x.pointers.empty()) {
+        // Room for every identity once: no allocation while the game runs.
+        x.counted.resize(kMaxPersons);
+        x.pointers.resize(kMaxPersons + 1);
+        x.connected.resize(kMaxPersons / 64 + 1);
+        x.listed.resize(kMaxPersons / 64 + 1);
+        x.noted.reserve(kMaxNoted);
+        return;
+    }
+    std::fill(x.counted.begin(), x.counted.end(), RecordReferences{});
+    std::fill(x.pointers.begin(), x.pointers.end(), 0u);
+    std::fill(x.connected.begin(), x.connected.end(), 0u);
+}
+
+void CountLists(ReferenceIndex& x, const World& w) {
+    std::fill(x.listed.begin(), x.listed.end(), 0u);
+    auto add = [&x](uint32_t id) { SetBit(x.listed, id); };
+    if (w.activeRequest.state != REQUEST_NONE) {
+        add(w.activeRequest.requester);
+        add(w.activeRequest.partner);
+    }
+    for (const StoryNews& news : w.storyNews) {
+        add(news.person);
+        add(news.other);
+    }
+    for (const Sighting& sighting : w.sightings) {
+        add(sighting.personA);
+        add(sighting.personB);
+    }
+    for (const Appointment& appointment : w.appointments) add(appointment.personId);
+    for (const Message& message : w.mailbox) {
+        add(message.personId);
+        add(message.subjectId);
+    }
+    for (const Consequence& consequence : w.consequences) {
+        add(consequence.person);
+        add(consequence.other);
+    }
+}
+
+}  // namespace
+
+void NoteRecordReferences(uint32_t id) {
+    ReferenceIndex& x = Index();
+    // A record not counted yet is read whole when it is.
+    if (id == 0 || id > x.recordsCounted || x.overflow) return;
+    if (x.noted.size() >= kMaxNoted) {
+        x.overflow = true;
+        x.noted.clear();
+        return;
+    }
+    x.noted.push_back(id);
+}
+
+void RefreshReferenceIndex(const World& w) {
+    ReferenceIndex& x = Index();
+    const size_t records = std::min(w.persons.size(), kMaxPersons);
+    if (x.pointers.empty() || x.overflow || w.persons.data() != x.records || records < x.recordsCounted ||
+        w.connections.size() < x.connectionsCounted) {
+        Clear(x);
+        x.records = w.persons.data();
+    }
+    for (uint32_t id : x.noted) {
+        if (id <= x.recordsCounted) Recount(x, w.persons[id - 1], id - 1);
+    }
+    x.noted.clear();
+    for (size_t i = x.recordsCounted; i < records; ++i) Recount(x, w.persons[i], i);
+    x.recordsCounted = records;
+    for (size_t i = x.connectionsCounted; i < w.connections.size(); ++i) {
+        SetBit(x.connected, w.connections[i].a);
+        SetBit(x.connected, w.connections[i].b);
+    }
+    x.connectionsCounted = w.connections.size();
+    CountLists(x, w);
+}
+
+bool IsIdentityReferenced(uint32_t id) {
+    const ReferenceIndex& x = Index();
+    if (!Valid(id) || x.pointers.empty()) return false;
+    return x.pointers[id] != 0 || Bit(x.connected, id) || Bit(x.listed, id);
+}
+
+void ResetReferenceIndex() {
+    ReferenceIndex& x = Index();
+    x.noted.clear();
+    x.overflow = true;
+}

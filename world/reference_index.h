@@ -1,0 +1,28 @@
+// Which identities something in the World points at, for the recycling of
+// records: a record another record, a connection or a list names is never
+// reused. Kept up to date as the World changes, so that asking costs no walk
+// over every record and connection:
+// - the records' own references (family root, incident victim and source,
+//   news source) are counted per identity; code that changes those fields of
+//   a record already in the World calls NoteRecordReferences, records added
+//   at the end are counted when they are first seen;
+// - connections are only ever appended, so each is counted once;
+// - the small lists (request, news, sightings, appointments, mailbox,
+//   consequences) are read again at every refresh.
+// One World is indexed at a time (the process-wide one): another World, or
+// one bound in its place (a load, a profile switch: they reset the index),
+// is counted afresh.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world.h"
+
+// The reference fields of the record `id` have changed (or may have).
+void NoteRecordReferences(uint32_t id);
+// Brings the index up to date with `w`.
+void RefreshReferenceIndex(const World& w);
+// Whether anything in the World pointed at `id` at the last refresh.
+bool IsIdentityReferenced(uint32_t id);
+// Forgets everything counted: the next refresh counts the World afresh.
+void ResetReferenceIndex();
