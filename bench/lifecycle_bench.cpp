@@ -1,16 +1,20 @@
 // The known persons' per-frame work at full scale (32768 persons, 65536
-// connections): the routine pass (every 1.5 s), the natural restore pick (every
-// 15 s) and the due consequences (every 5 s). Each must stay well under 1% of
+// connections): the routine pass (spread over frames, each person every 1.5 s
+// or so), the feud attacks (every frame), the street life (every second), the
+// natural restore pick (every 15 s) and the due consequences (every 5 s). Each must stay well under 1% of
 // a 60 fps frame (167 us) spread over the frames between two runs, and the
 // single worst frame is reported too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "plugin/tick.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
 #include "world/consequences.h"
+#include "world/feuds.h"
 #include "world/registry.h"
 #include "world/routines.h"
 #include "world/spawning.h"
@@ -56,16 +60,41 @@ void PrepareWorld() {
     }
 }
 
-void RoutinePass(benchmark::State& state) {
+// One whole routine sweep over the World, frame by frame: the time is the
+// whole sweep; the mean and worst frame and the frames a sweep takes are
+// counters.
+void RoutineSweep(benchmark::State& state) {
     PrepareWorld();
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
+    double worstUs = 0.0;
+    uint64_t frames = 0;
+    uint64_t sweeps = 0;
+    double totalSeconds = 0.0;
+    uint64_t framesOver100Us = 0;
     for (auto _ : state) {
-        ResetRoutinesAfterLoad();  // the pass runs at every call
+        ResetRoutinesAfterLoad();  // a sweep starts at the next call
         ClearSpawnRequest();
-        UpdateKnownPersons(pool, player);
+        double sweepSeconds = 0.0;
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            UpdateKnownPersons(pool, player);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worstUs = std::max(worstUs, seconds * 1e6);
+            if (seconds > 100e-6) ++framesOver100Us;
+            sweepSeconds += seconds;
+            ++frames;
+        } while (RoutineSweepRunning());
+        ++sweeps;
+        totalSeconds += sweepSeconds;
+        state.SetIterationTime(sweepSeconds);
     }
     state.counters["records"] = static_cast<double>(world.persons.size());
+    state.counters["frames_per_sweep"] = static_cast<double>(frames) / static_cast<double>(sweeps);
+    state.counters["mean_frame_us"] = totalSeconds / static_cast<double>(frames) * 1e6;
+    state.counters["worst_frame_us"] = worstUs;
+    // Share of frames past 100 us: a few on a busy machine are the scheduler's.
+    state.counters["frames_over_100us"] = static_cast<double>(framesOver100Us) / static_cast<double>(frames);
 }
 
 void FrameBetweenPasses(benchmark::State& state) {
@@ -122,8 +151,54 @@ void DueConsequences(benchmark::State& state) {
     }
 }
 
-BENCHMARK(RoutinePass)->Unit(benchmark::kMicrosecond);
+// The ped pool full of bound persons, every fourth at feud but out of reach:
+// the per-frame walk of the pool that looks for feuding persons.
+void FeudAttacksFrame(benchmark::State& state) {
+    PrepareWorld();
+    for (int32_t i = 0; i < 100; ++i) {
+        const int32_t slot = sim::SpawnAmbientPed(7, 4, 200.0f + static_cast<float>(i), 0.0f, 0.0f);
+        const uint32_t id = static_cast<uint32_t>(i * 8 + 1);
+        world.persons[id - 1].feud = i % 4 == 0 ? 1 : 0;
+        BindPedToIdentity(PedRef{slot, sim::GameState().peds[static_cast<size_t>(slot)].generation, 7}, id);
+    }
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) UpdateFeudAttacks(pool, player);
+}
+
+// The once-a-second street life pass at its worst: the journal list read
+// afresh (every 15 s), 64 life states, 64 connections, and the pool searched
+// for a street reaction.
+void SocialStreetLifePass(benchmark::State& state) {
+    PrepareWorld();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) {
+        ResetSocialStreetLife();
+        UpdateSocialStreetLife(pool, player);
+    }
+}
+
+// Passes a second apart as play runs them: the journal list is read afresh at
+// every fifteenth.
+void SocialStreetLifeSecond(benchmark::State& state) {
+    PrepareWorld();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    ResetSocialStreetLife();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::AdvanceTicks(1000);
+        state.ResumeTiming();
+        UpdateSocialStreetLife(pool, player);
+    }
+}
+
+BENCHMARK(RoutineSweep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameBetweenPasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FeudAttacksFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SocialStreetLifePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SocialStreetLifeSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(NaturalRestorePick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConsequencePassNoneDue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DueConsequences)->Unit(benchmark::kMicrosecond);

@@ -214,7 +214,8 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
     AdvanceGameClock();
     FeedTypedLetters(now);
 
-    if (voicePlayer.speakingIdentity != 0 && !IsIdentityNearPlayer(voicePlayer.speakingIdentity)) DropPedestrianLine();
+    if (voicePlayer.speakingIdentity != 0 && !IsIdentityNearPlayer(voicePlayer.speakingIdentity, pool, player))
+        DropPedestrianLine();
     UpdateVoicePlayer(host::HostAudioVolume());
 
     SuppressNativeDealerPrompt(pool, player, freeRoamSettings.modTalkOverNative != 0);

@@ -72,10 +72,10 @@ bool IsStreetEligiblePed(host::HostAddress ped) {
     return type == 4 || type == 5 || (type >= 7 && type <= 17) || (type >= 20 && type <= 22);
 }
 
+bool IsCivilianPedType(int32_t type) { return type == 4 || type == 5 || type == 21 || type == 22; }
+
 bool IsUnarmedCivilian(host::HostAddress ped) {
-    if (IsHostReservedPed(ped)) return false;
-    const int32_t type = host::HostPedType(ped);
-    if (type != 4 && type != 5 && type != 21 && type != 22) return false;
+    if (IsHostReservedPed(ped) || !IsCivilianPedType(host::HostPedType(ped))) return false;
     const uint8_t current = host::HostPedCurrentWeaponSlot(ped);
     if (current >= kPedWeaponSlots || host::HostPedWeaponType(ped, current) > kLastUnarmedWeapon) return false;
     for (int32_t slot = 1; slot < kPedWeaponSlots; ++slot) {

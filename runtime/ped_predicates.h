@@ -39,6 +39,8 @@ bool IsReplaceableTaskType(int32_t type);
 bool IsPedIdle(host::HostAddress ped);
 // Not host-reserved, and a civilian or gang type (4, 5, 7..17, 20..22).
 bool IsStreetEligiblePed(host::HostAddress ped);
+// The civilian types of both sexes and the two street types (4, 5, 21, 22).
+bool IsCivilianPedType(int32_t type);
 // Not host-reserved, a civilian type (4, 5, 21, 22), the current slot valid
 // and holding weapon type 0 or 1, and no weapon type 2..46 in slots 1..12.
 bool IsUnarmedCivilian(host::HostAddress ped);

@@ -75,7 +75,8 @@ bool MakePedAttack(host::HostAddress ped, host::HostAddress target, bool streetR
 bool MakePedFleeFrom(host::HostAddress ped, host::HostAddress threat) {
     const std::optional<FreeMainSlot> slot = FindFreeMainSlot(ped);
     if (!slot || IsPedUnavailable(ped)) return false;
-    return PlaceTracked(*slot, host::HostNewFleeTask(threat, static_cast<int32_t>(kFleeTaskMs)), kFleeTaskMs, false);
+    return PlaceTracked(*slot, host::HostNewFleeTask(threat, static_cast<int32_t>(kFleeTaskMs), kFleeDistance),
+                        kFleeTaskMs, false);
 }
 
 namespace {

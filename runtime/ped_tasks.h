@@ -49,6 +49,8 @@ bool IsEatTaskListFull();
 constexpr uint32_t kTimedTaskMs = 4000;
 constexpr uint32_t kAttackTaskMs = 15000;
 constexpr uint32_t kFleeTaskMs = 15000;
+// How far a ped running from a threat keeps from it (m).
+constexpr float kFleeDistance = 45.0f;
 constexpr uint32_t kGestureTaskMs = 1300;
 // The game's gesture kind of two people chatting.
 constexpr int32_t kChatGesture = 12;

@@ -108,8 +108,8 @@ struct Vehicle {
     bool hasMatrix = true;
     int32_t driver = -1;  // ped slot
     std::array<int32_t, 8> passengers{-1, -1, -1, -1, -1, -1, -1, -1};
-    uint8_t seatCount = 3;  // passenger seats
-    uint8_t gettingIn = 0;  // peds on their way in
+    uint8_t seatCount = 3;      // passenger seats
+    uint8_t gettingIn = 0;      // peds on their way in
     bool seatsBlocked = false;  // the game lets nobody take a seat
     int32_t vehicleClass = 0;
     host::HostVec3 moveSpeed;

@@ -26,6 +26,7 @@
 #include "street/street_actions.h"
 #include "street/traffic.h"
 #include "world/districts.h"
+#include "world/feuds.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/consequences.h"
@@ -91,6 +92,7 @@ void ResetPluginProcessState() {
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
     ResetRoutinesForNewProcess();
+    ResetFeudsForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
     ResetPedHoldsForNewProcess();

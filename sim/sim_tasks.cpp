@@ -280,8 +280,8 @@ HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs) {
     return sim::NewTask(sim::TaskKind::Attack, sim::kAttackTaskType, 56, durationMs, target, {}, {0, 350, 80, 0});
 }
 
-HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
-    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat, {}, {1, 45.0f, 1000, 1.0f});
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs, float distance) {
+    return sim::NewTask(sim::TaskKind::Flee, sim::kFleeTaskType, 64, durationMs, threat, {}, {1, distance, 1000, 1.0f});
 }
 
 HostAddress HostNewDodgeTask(HostAddress threat) {

@@ -474,4 +474,3 @@ void ResetNightCalls() {
     nightCallCooldownTick = 0;
     nightCallCooldowns.clear();
 }
-

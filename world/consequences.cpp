@@ -24,6 +24,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_queries.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 
@@ -298,8 +299,24 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     return p.grudge < 20 ? "ST_PEACE_ACCEPTED" : "ST_PEACE_PARTIAL";
 }
 
-void MakePeaceInPerson(host::HostAddress, bool, uint32_t) {
-    // Will offer peace to the selected contact standing by CJ, with or without money.
+void MakePeaceInPerson(host::HostAddress player, bool pay, uint32_t confirmed) {
+    const uint32_t id = phoneState.selectedId;
+    PedRef beside;
+    if (!freeRoamSettings.personalStories || !IsIdentityBesidePlayer(player, id, beside) ||
+        !(host::HostPedHealth(PedRefAddress(host::HostPedPool(), beside)) > 0.0f)) {
+        phoneState.notice = "ST_PEACE_NEAR";
+        return;
+    }
+    if (host::HostActingPlayerPed() != player) {
+        phoneState.notice = "PHONE_UNAVAILABLE";
+        return;
+    }
+    int32_t money = host::HostPlayerMoney();
+    phoneState.notice = OfferPeace(world, id, money, pay, confirmed != 0);
+    if (money != host::HostPlayerMoney()) host::HostSetPlayerMoney(money);
+    phoneRedraw = 1;
+    worldDirty = 1;
+    SaveArchive();
 }
 
 namespace {

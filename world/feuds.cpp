@@ -1,13 +1,306 @@
 #include "world/feuds.h"
 
-void UpdateFeudAttacks(const host::HostPool&, host::HostAddress) {
-    // Will let a feuding person attack the player.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "phone/activities.h"
+#include "phone/phone_state.h"
+#include "runtime/game_state.h"
+#include "runtime/host/os.h"
+#include "runtime/log.h"
+#include "runtime/ped_predicates.h"
+#include "runtime/ped_refs.h"
+#include "runtime/ped_tasks.h"
+#include "runtime/settings.h"
+#include "runtime/voice_clips.h"
+#include "runtime/world_queries.h"
+#include "street/cj_voice.h"
+#include "street/focus.h"
+#include "street/gang_standoffs.h"
+#include "street/side_events.h"
+#include "street/ambient_lines.h"
+#include "street/street_actions.h"
+#include "world/consequences.h"
+#include "world/districts.h"
+#include "world/life_periods.h"
+#include "world/person_voice.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/routines.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kFeudRetryMs = 12000;
+constexpr uint32_t kFeudAttackMs = 15000;
+constexpr float kFeudReachSq = 50.0f * 50.0f;
+
+constexpr uint32_t kPassIntervalMs = 1000;
+constexpr uint32_t kStreetReactionIntervalMs = 90000;
+constexpr uint32_t kContactRefreshMs = 15000;
+constexpr uint32_t kContactRefreshSlice = 4096;  // records read per pass
+constexpr uint32_t kStreetLineCooldownMs = 5000;
+constexpr uint32_t kStreetTalkHoldMs = 5000;
+constexpr uint32_t kStreetFleeMs = 7000;
+constexpr float kStreetFleeDistance = 20.0f;
+constexpr size_t kLifeStatesPerPass = 64;
+constexpr size_t kConnectionsPerPass = 64;
+constexpr uint32_t kCloseDirectionsPerPass = 8;
+constexpr float kSightingReachSq = 25.0f * 25.0f;
+constexpr float kSightingHeight = 3.0f;
+constexpr float kReactionReachSq = 8.0f * 8.0f;
+constexpr float kReactionHeight = 2.5f;
+constexpr uint32_t kReactionMinGrudge = 30;
+constexpr uint32_t kReactionMaxDemands = 3;
+constexpr uint32_t kConnectionRival = 2;
+
+// identity -> tick before which a feuding person is not tried again; never
+// cleared while the process lives.
+std::unordered_map<uint32_t, uint32_t> feudAttackCooldowns;
+
+struct SocialStreetLifeState {
+    uint32_t nextPassTick = 0;
+    uint32_t nextStreetReactionTick = 0;
+    uint32_t nextContactRefreshTick = 0;
+    uint32_t lifePassStart = 0;
+    uint32_t sightingPassStart = 0;
+    std::vector<uint32_t> contactIds;  // journal persons at the last refresh
+    // The refresh reads the World a slice per pass, so that no pass pays for
+    // the whole of it: the records read so far and the journal persons among
+    // them. The finished list replaces contactIds.
+    uint8_t refreshing = 0;
+    uint32_t refreshCursor = 0;
+    std::vector<uint32_t> nextContactIds;
+};
+SocialStreetLifeState streetLife;
+
+float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
 }
 
-void UpdateSocialStreetLife(const host::HostPool&, host::HostAddress) {
-    // Will show grudges and life states in the street.
+host::HostAddress PedAt(const host::HostPool& pool, int32_t index) {
+    return PoolObjectAddress(pool, index, host::kPedObjectSize);
+}
+
+PedRef RefAt(const host::HostPool& pool, int32_t index, host::HostAddress ped) {
+    return PedRef{index, host::HostPoolFlag(pool, index), host::HostPedModel(ped)};
+}
+
+// Available, a task manager with an empty slot 3, and a street type: a ped
+// that takes the attack task. Asked before the task is built, so a ped the
+// hand-over would refuse never gets a task that nobody frees.
+bool TakesFeudAttack(host::HostAddress ped) {
+    return !IsPedUnavailable(ped) && !PedHasPrimaryTask(ped) && IsStreetEligiblePed(ped) &&
+           RefOfLivePed(host::HostPedPool(), ped).has_value();
+}
+
+void TryFeudAttack(host::HostAddress ped, host::HostAddress player, const PersonRecord& person, uint32_t now) {
+    if (!TakesFeudAttack(ped)) return;
+    const host::HostAddress task = host::HostNewAttackTask(player, static_cast<int32_t>(kFeudAttackMs));
+    if (task == 0 || !GivePedTrackedTask(ped, task, kFeudAttackMs, true)) return;
+    AppendLogLine("SOCIAL feud attack identity=" + std::to_string(person.id));
+    SpeakLine(person, "FEUD_LINE", 0);
+    PlayCjVoiceKind(CJ_FIGHT, person.id + now);
+}
+
+// Held by a running feature, an appointment, a drop-off, its own busy time or
+// an accepted request: its life does not move on while it is.
+bool IsLifeBusy(const World& w, const PersonRecord& p) {
+    return HasActiveAppointment(w, p.id) || IsBusyInRunningFeature(p.id) || IsQueuedForDropOff(p.id) ||
+           w.clock < p.busyUntil || (w.activeRequest.state == REQUEST_ACCEPTED && w.activeRequest.requester == p.id);
+}
+
+// The journal persons, in id order, as the contact list names them.
+void ContinueContactRefresh() {
+    const uint32_t end =
+        static_cast<uint32_t>(std::min<size_t>(world.persons.size(), streetLife.refreshCursor + kContactRefreshSlice));
+    for (uint32_t i = streetLife.refreshCursor; i < end; ++i) {
+        if (world.persons[i].journal) streetLife.nextContactIds.push_back(i + 1);
+    }
+    streetLife.refreshCursor = end;
+    if (end < world.persons.size()) return;
+    streetLife.contactIds.swap(streetLife.nextContactIds);
+    streetLife.refreshing = 0;
+}
+
+void AdvanceLifeStates() {
+    const size_t n = streetLife.contactIds.size();
+    for (size_t k = 0; k < std::min(n, kLifeStatesPerPass); ++k) {
+        const uint32_t id = streetLife.contactIds[(k + streetLife.lifePassStart) % n];
+        if (id == 0 || id > world.persons.size()) continue;
+        const uint32_t before = world.persons[id - 1].lifeState;
+        const bool busy = IsLifeBusy(world, world.persons[id - 1]);
+        if (!UpdatePersonLifeState(world, id, busy)) continue;
+        phoneRedraw = 1;
+        worldDirty = 1;
+        if (world.persons[id - 1].lifeState != before) ReleaseRoutineWalker(id);
+    }
+    if (n != 0) streetLife.lifePassStart = static_cast<uint32_t>((streetLife.lifePassStart + kLifeStatesPerPass) % n);
+}
+
+// The live, outdoor, living ped of a named journal person; 0 none.
+host::HostAddress SightingPed(const host::HostPool& pool, uint32_t id) {
+    if (id == 0 || id > world.persons.size() || !IsNamedContact(world.persons[id - 1])) return 0;
+    PedRef ref;
+    if (!FindPedForIdentity(id, ref)) return 0;
+    const host::HostAddress ped = PedRefAddress(pool, ref);
+    if (ped == 0 || host::HostPedArea(ped) != 0 || !(host::HostPedHealth(ped) > 0.0f)) return 0;
+    return ped;
+}
+
+// One direction of a connection: seer sees seen when both stand close; true
+// when they did (the pair counts as close whether or not it saw).
+bool TrySighting(const host::HostPool& pool, uint32_t seer, uint32_t seen) {
+    const host::HostAddress seerPed = SightingPed(pool, seer);
+    const host::HostAddress seenPed = seerPed != 0 ? SightingPed(pool, seen) : 0;
+    if (seenPed == 0) return false;
+    const host::HostVec3 a = GetEntityPosition(seerPed);
+    const host::HostVec3 b = GetEntityPosition(seenPed);
+    if (DistanceSq(a, b) > kSightingReachSq || std::fabs(a.z - b.z) > kSightingHeight) return false;
+    if (HasLineOfSightToPoint(seerPed, b) && RecordSighting(world, seer, seen, b.x, b.y, b.z)) worldDirty = 1;
+    return true;
+}
+
+void RecordSightings(const host::HostPool& pool) {
+    const size_t m = world.connections.size();
+    uint32_t close = 0;
+    for (size_t k = 0; k < std::min(m, kConnectionsPerPass) && close < kCloseDirectionsPerPass; ++k) {
+        const Connection c = world.connections[(streetLife.sightingPassStart + k) % m];
+        if (c.kind == kConnectionRival) continue;
+        if (TrySighting(pool, c.a, c.b)) ++close;
+        if (close < kCloseDirectionsPerPass && TrySighting(pool, c.b, c.a)) ++close;
+    }
+    if (m != 0)
+        streetLife.sightingPassStart = static_cast<uint32_t>((streetLife.sightingPassStart + kConnectionsPerPass) % m);
+}
+
+bool StreetReactionAllowed(host::HostAddress player, uint32_t now) {
+    return !host::HostPedInVehicle(player) && host::HostPedArea(player) == 0 && !phoneOpen && !focusActive &&
+           !AnyHelpInteractionActive() && ActivityPartnerIdentity() == 0 && !AnySceneEventActive() &&
+           !GangStandoffActive() && !host::HostNativeConversationActive() &&
+           IsTickReached(now, interactionCooldownTick) && IsTickReached(now, subtitle.endTick) &&
+           IsTickReached(now, streetLife.nextStreetReactionTick);
+}
+
+// The person of the ped holds a grudge ripe for showing, and the ped stands
+// free, idle, close and in view.
+bool ReactsInStreet(host::HostAddress ped, host::HostAddress player, uint32_t id) {
+    const PersonRecord& p = world.persons[id - 1];
+    if (!p.alive || p.stance == STANCE_NONE || p.grudge < kReactionMinGrudge || p.demands >= kReactionMaxDemands ||
+        world.clock < p.nextReaction) {
+        return false;
+    }
+    if (!IsEligibleAmbientPed(ped, player) || host::HostPedCreator(ped) != host::kPedCreatorAmbient ||
+        host::HostPedInVehicle(ped) || host::HostPedArea(ped) != 0 || !IsPedIdle(ped) ||
+        host::HostNativeConversationActive()) {
+        return false;
+    }
+    if (HasActiveAppointment(world, id) || IsInSceneEvent(id) || recognitionApproach.identity == id ||
+        IsQueuedForDropOff(id) || IsHeldPed(ped)) {
+        return false;
+    }
+    const host::HostVec3 at = GetEntityPosition(ped);
+    const host::HostVec3 cj = GetEntityPosition(player);
+    return DistanceSq(at, cj) <= kReactionReachSq && std::fabs(at.z - cj.z) <= kReactionHeight &&
+           IsPedVisibleOnScreen(ped) && IsCivilianPedType(host::HostPedType(ped));
+}
+
+// The person walks away, or stops CJ; false when the flight could not be set.
+bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped, host::HostAddress player, uint32_t id,
+           uint32_t now) {
+    const PersonRecord& p = world.persons[id - 1];
+    const int32_t weapon = PedCurrentWeaponType(player);
+    const bool fled = p.stance == STANCE_AVOID || (weapon >= 2 && weapon <= 39);
+    if (fled) {
+        ReleaseRoutineWalker(id);
+        const host::HostAddress task =
+            host::HostNewFleeTask(player, static_cast<int32_t>(kStreetFleeMs), kStreetFleeDistance);
+        if (task == 0) return false;
+        GivePedTrackedTask(ped, task, kStreetFleeMs, false);
+        SpeakLine(p, "ST_STREET_AVOID", 0);
+    } else {
+        HoldPedForStreetTalk(pool, id, ref, now + kStreetTalkHoldMs);
+        SpeakLine(p, p.stance == STANCE_DEMAND ? "ST_STREET_DEMAND" : "ST_STREET_REMEMBER", 0);
+    }
+    RecordStoryConfrontation(world, id, fled ? 1 : 0);
+    phoneRedraw = 1;
+    worldDirty = 1;
+    interactionCooldownTick = now + kStreetLineCooldownMs;
+    streetLife.nextStreetReactionTick = now + kStreetReactionIntervalMs;
+    return true;
+}
+
+void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
+    if (!StreetReactionAllowed(player, now)) return;
+    for (int32_t i = 0; i < pool.size; ++i) {
+        if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
+        const host::HostAddress ped = PedAt(pool, i);
+        const PedRef ref = RefAt(pool, i, ped);
+        const uint32_t id = PersonIdForPed(ref);
+        if (id == 0 || id > world.persons.size() || !ReactsInStreet(ped, player, id)) continue;
+        if (React(pool, ref, ped, player, id, now)) return;
+    }
+}
+
+}  // namespace
+
+void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
+    const uint32_t now = host::OsTickCount();
+    if (!IsHostPoolUsable(pool) || player == 0) return;
+    const host::HostVec3 cj = GetEntityPosition(player);
+    const uint8_t area = host::HostPedArea(player);
+    for (int32_t i = 0; i < pool.size; ++i) {
+        if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
+        const host::HostAddress ped = PedAt(pool, i);
+        const uint32_t id = PersonIdForPed(RefAt(pool, i, ped));
+        if (id == 0 || id > world.persons.size() || !world.persons[id - 1].feud) continue;
+        if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != area ||
+            !(host::HostPedHealth(ped) > 0.0f) || DistanceSq(GetEntityPosition(ped), cj) > kFeudReachSq) {
+            continue;
+        }
+        auto cooldown = feudAttackCooldowns.find(id);
+        if (cooldown != feudAttackCooldowns.end() && !IsTickReached(now, cooldown->second)) continue;
+        feudAttackCooldowns[id] = now + kFeudRetryMs;
+        TryFeudAttack(ped, player, world.persons[id - 1], now);
+    }
+}
+
+void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player) {
+    const uint32_t now = host::OsTickCount();
+    if (!freeRoamSettings.personalStories || !IsTickReached(now, streetLife.nextPassTick) || IsStoryActive() ||
+        !IsHostPoolUsable(pool) || player == 0) {
+        return;
+    }
+    streetLife.nextPassTick = now + kPassIntervalMs;
+    if (IsTickReached(now, streetLife.nextContactRefreshTick)) {
+        streetLife.refreshing = 1;
+        streetLife.refreshCursor = 0;
+        streetLife.nextContactIds.clear();
+        streetLife.nextContactRefreshTick = now + kContactRefreshMs;
+    }
+    if (streetLife.refreshing) ContinueContactRefresh();
+    AdvanceLifeStates();
+    RecordSightings(pool);
+    ReactInStreet(pool, player, now);
 }
 
 void ResetSocialStreetLife() {
-    // Will zero the three ticks and two start indexes and empty the cached contact list.
+    streetLife.nextPassTick = 0;
+    streetLife.nextStreetReactionTick = 0;
+    streetLife.nextContactRefreshTick = 0;
+    streetLife.lifePassStart = 0;
+    streetLife.sightingPassStart = 0;
+    streetLife.contactIds.clear();
+    streetLife.refreshing = 0;
+    streetLife.refreshCursor = 0;
+    streetLife.nextContactIds.clear();
+}
+
+void ResetFeudsForNewProcess() {
+    ResetSocialStreetLife();
+    feudAttackCooldowns.clear();
 }

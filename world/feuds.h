@@ -7,3 +7,6 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player);
 void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player);
 // Session reset: the street life's ticks, start indexes and cached contacts.
 void ResetSocialStreetLife();
+// A newly loaded plug-in: the street life and the feud attack cooldowns,
+// which no session reset clears.
+void ResetFeudsForNewProcess();

@@ -8,10 +8,7 @@
 #include "runtime/ped_refs.h"
 #include "world/households.h"
 
-// The person's ped is present and near the player.
-// The identity's bound ped is alive, in the player's area and within 30
-// units of the player.
-constexpr float kNearPlayerDistanceSq = 900.0f;
+// IsIdentityNearPlayer (spawning.h) on the game's ped pool and player.
 bool IsIdentityNearPlayer(uint32_t identityId);
 // The identity's ped stands beside the player for a talk in person: no story
 // scene runs; both on foot and available, CJ holding no weapon beyond type 1;

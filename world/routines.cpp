@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "phone/activities.h"
+#include "phone/messages.h"
+#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/game_spawn.h"
@@ -15,6 +18,10 @@
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
+#include "runtime/status_banner.h"
+#include "street/ambient_lines.h"
+#include "street/battery_event.h"
+#include "street/fare_directions.h"
 #include "street/focus.h"
 #include "street/side_events.h"
 #include "street/street_requests.h"
@@ -36,9 +43,23 @@ struct RoutineWalker {
 };
 std::unordered_map<uint32_t, RoutineWalker> routineWalkers;
 std::unordered_map<uint32_t, uint32_t> avoidCooldowns;
-uint32_t nextRoutinePassTick = 0;
+
+// The routine pass visits every record once per 1500 ms. Its work is spread
+// over frames: a sweep starts at the pass tick and a cursor walks the records
+// in id order, a bounded number per frame, so no frame pays for the whole
+// World. A sweep longer than the cadence starts the next one at once.
+struct RoutineSweep {
+    uint32_t nextPassTick = 0;  // when the next sweep may start
+    uint8_t running = 0;
+    uint32_t cursor = 0;               // index of the next record to visit
+    std::vector<uint32_t> contactIds;  // journal persons the sweep met, in id order
+    uint32_t nextPlanMailTick = 0;
+    uint32_t planMailStart = 0;  // rotating start into the contacts
+};
+RoutineSweep sweep;
 
 constexpr uint32_t kPassIntervalMs = 1500;
+constexpr uint32_t kPlanMailIntervalMs = 90000;
 constexpr uint32_t kAvoidCooldownMs = 300000;
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr int32_t kWalkSlot = 3;
@@ -48,6 +69,10 @@ constexpr float kSidewalkRadius = 65.0f;
 constexpr float kMoveDistanceSq = 80.0f * 80.0f;
 constexpr float kArrivedSq = 4.0f * 4.0f;
 constexpr float kWalkHeight = 2.0f;
+// The sweep's share per frame: records looked at, and journal or routine
+// persons handled (the costly part).
+constexpr uint32_t kRoutineScanPerFrame = 8192;
+constexpr uint32_t kRoutineVisitsPerFrame = 64;
 
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -76,7 +101,10 @@ host::HostAddress LivePed(const host::HostPool& pool, uint32_t id, PedRef& ref) 
 }
 
 void WalkAway(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t now) {
-    if (HasActiveAppointment(world, p.id) || p.feud || !HoldsSomethingAgainstCJ(p)) return;
+    if (!HoldsSomethingAgainstCJ(p) || p.feud || ActivityPartnerIdentity() == p.id ||
+        HasActiveAppointment(world, p.id)) {
+        return;
+    }
     auto cooldown = avoidCooldowns.find(p.id);
     if (cooldown != avoidCooldowns.end() && !IsTickReached(now, cooldown->second)) return;
     PedRef ref;
@@ -94,7 +122,7 @@ void WalkAway(const host::HostPool& pool, host::HostAddress player, const Person
 }
 
 bool IsBusyElsewhere(const PersonRecord& p) {
-    return HasActiveAppointment(world, p.id) || focusTarget.identity == p.id || IsInSceneEvent(p.id);
+    return HasActiveAppointment(world, p.id) || IsBusyInRunningFeature(p.id);
 }
 
 void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute) {
@@ -146,27 +174,74 @@ void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const P
     }
 }
 
+void VisitRecord(const host::HostPool& pool, host::HostAddress player, PersonRecord& p, uint32_t minute, uint32_t now) {
+    if (!p.journal && !p.routineAssigned) return;
+    if (p.journal) {
+        sweep.contactIds.push_back(p.id);
+        StartStoryOfHelped(p);
+        AssignRoutinePlaces(p, player);
+    }
+    WalkAway(pool, player, p, now);
+    if (FitsRoutine(p) && !IsBusyElsewhere(p)) {
+        KeepToRoutine(pool, player, p, minute);
+    } else if (!routineWalkers.empty()) {
+        ReleaseRoutineWalker(p.id);
+    }
+}
+
+// One frame's share of the sweep; true when the sweep reached the last record.
+bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
+    uint8_t hour = 0, minuteOfHour = 0;
+    host::HostClockHourMinute(hour, minuteOfHour);
+    const uint32_t minute = hour * 60u + minuteOfHour;
+    uint32_t scanned = 0, visited = 0;
+    while (sweep.cursor < world.persons.size() && scanned < kRoutineScanPerFrame && visited < kRoutineVisitsPerFrame) {
+        PersonRecord& p = world.persons[sweep.cursor++];
+        ++scanned;
+        if (!p.journal && !p.routineAssigned) continue;
+        ++visited;
+        VisitRecord(pool, player, p, minute, now);
+    }
+    return sweep.cursor >= world.persons.size();
+}
+
+// The plan mail of a finished sweep: the first contact, from the rotating
+// start, who has a plan for CJ sends it.
+void SendPlanMail(uint32_t now) {
+    if (!IsTickReached(now, sweep.nextPlanMailTick) || sweep.contactIds.empty()) return;
+    uint8_t hour = 0, minuteOfHour = 0;
+    host::HostClockHourMinute(hour, minuteOfHour);
+    const uint32_t minute = hour * 60u + minuteOfHour;
+    const size_t n = sweep.contactIds.size();
+    const uint32_t partner = ActivityPartnerIdentity();
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t id = sweep.contactIds[(sweep.planMailStart + k) % n];
+        if (id == 0 || id > world.persons.size() || id == partner || HasActiveAppointment(world, id)) continue;
+        if (!MaybeSendPlanMail(world, world.persons[id - 1], minute)) continue;
+        sweep.nextPlanMailTick = now + kPlanMailIntervalMs;
+        sweep.planMailStart += static_cast<uint32_t>(k + 1);
+        ShowStatusMessage("MAIL_NEW_MESSAGE");
+        worldDirty = 1;
+        phoneRedraw = 1;
+        return;
+    }
+}
+
 void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (host::HostPedArea(player) != 0 || host::HostNativeConversationActive()) {
+        sweep.running = 0;
         ReleaseRoutineWalkers();
         return;
     }
-    uint8_t hour = 0, minuteOfHour = 0;
-    host::HostClockHourMinute(hour, minuteOfHour);
-    uint32_t minute = hour * 60u + minuteOfHour;
-    for (PersonRecord& p : world.persons) {
-        if (!p.journal && !p.routineAssigned) continue;
-        if (p.journal) {
-            StartStoryOfHelped(p);
-            AssignRoutinePlaces(p, player);
-        }
-        WalkAway(pool, player, p, now);
-        if (FitsRoutine(p) && !IsBusyElsewhere(p)) {
-            KeepToRoutine(pool, player, p, minute);
-        } else if (!routineWalkers.empty()) {
-            ReleaseRoutineWalker(p.id);
-        }
+    if (!sweep.running) {
+        sweep.running = 1;
+        sweep.cursor = 0;
+        sweep.contactIds.clear();
+        sweep.nextPassTick = now + kPassIntervalMs;
     }
+    if (!ContinueSweep(pool, player, now)) return;
+    sweep.running = 0;
+    SendPlanMail(now);
 }
 }  // namespace
 
@@ -182,9 +257,15 @@ void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player) {
     UpdateActivity(pool, player);
     uint32_t now = host::OsTickCount();
     if (routeBlip.handle >= 0 && IsTickReached(now, routeBlip.removeTick)) RemoveRouteBlip();
-    if (!IsTickReached(now, nextRoutinePassTick) || player == 0 || !IsHostPoolUsable(pool)) return;
-    nextRoutinePassTick = now + kPassIntervalMs;
+    if (!sweep.running && !IsTickReached(now, sweep.nextPassTick)) return;
+    if (player == 0 || !IsHostPoolUsable(pool)) return;
     RoutinePass(pool, player, now);
+}
+
+bool IsBusyInRunningFeature(uint32_t identityId) {
+    return ActivityPartnerIdentity() == identityId || IsLifeOfferPerson(identityId) ||
+           batteryEvent.person == identityId || sideRequest.asker == identityId || focusTarget.identity == identityId ||
+           recognitionApproach.identity == identityId || IsInSceneEvent(identityId);
 }
 
 void ReleaseRoutineWalkers() {
@@ -204,15 +285,22 @@ void ReleaseRoutineWalker(uint32_t identityId) {
     routineWalkers.erase(it);
 }
 
+bool RoutineSweepRunning() { return sweep.running != 0; }
+
 bool IsRoutineWalker(uint32_t identityId) { return routineWalkers.count(identityId) != 0; }
 
 void ResetRoutinesAfterLoad() {
     avoidCooldowns.clear();
-    nextRoutinePassTick = 0;
+    // A sweep half-way through the old World starts again on the new one.
+    sweep.running = 0;
+    sweep.cursor = 0;
+    sweep.contactIds.clear();
+    sweep.nextPassTick = 0;
+    sweep.nextPlanMailTick = 0;
+    sweep.planMailStart = 0;
 }
 
 void ResetRoutinesForNewProcess() {
     routineWalkers.clear();
-    avoidCooldowns.clear();
-    nextRoutinePassTick = 0;
+    ResetRoutinesAfterLoad();
 }

@@ -14,6 +14,12 @@ void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player);
 bool IsQueuedForDropOff(uint32_t identityId);
 // After a world switch: the avoid cooldowns, the routine pass and plan-mail ticks and rotation.
 void ResetRoutinesAfterLoad();
+// A running feature holds the person: the activity partner, the life offer's,
+// the battery event's or the side request's person, the focus target, the
+// friend walking up to CJ, or a scene event's person.
+bool IsBusyInRunningFeature(uint32_t identityId);
+// The routine pass is half-way through the World (it goes on next frame).
+bool RoutineSweepRunning();
 // The person is being walked to its routine spot.
 bool IsRoutineWalker(uint32_t identityId);
 void ResetRoutinesForNewProcess();

@@ -40,6 +40,8 @@ constexpr uint32_t kModelWaitMs = 10000;
 constexpr float kRestoreReachSq = 100.0f * 100.0f;
 // A person is brought near a point only while the player is this close to it.
 constexpr float kNearPointReachSq = 60.0f * 60.0f;
+// A person near the player, for a line it speaks.
+constexpr float kNearPlayerDistanceSq = 30.0f * 30.0f;
 constexpr int32_t kFreeSlotReserve = 15;
 constexpr size_t kMaxNaturalRestores = 8;
 constexpr float kMinSpawnHealth = 1.0f;
@@ -124,6 +126,15 @@ void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player,
     if (FindSafeArrivalPoint(point.x, point.y, point.z, player, arrival, true)) {
         RequestPersonSpawn(id, arrival, false, true);
     }
+}
+
+bool IsIdentityNearPlayer(uint32_t identityId, const host::HostPool& pool, host::HostAddress player) {
+    PedRef ref;
+    if (player == 0 || !IsHostPoolUsable(pool) || !FindPedForIdentity(identityId, ref)) return false;
+    host::HostAddress ped = PedRefAddress(pool, ref);
+    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f))
+        return false;
+    return DistanceSq(GetEntityPosition(ped), GetEntityPosition(player)) <= kNearPlayerDistanceSq;
 }
 
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool) {

@@ -26,6 +26,9 @@ void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual
 // or another spawn is pending.
 void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player, uint32_t id,
                            const host::HostVec3& point);
+// The identity's bound ped is valid, alive, in the player's area and within
+// 30 units of the player (3-D): a line it speaks is still heard.
+bool IsIdentityNearPlayer(uint32_t identityId, const host::HostPool& pool, host::HostAddress player);
 // Forgets the spawn state of an identity whose record is reused.
 void ForgetSpawnState(uint32_t id);
 // Drops restored identities that are no longer bound to a ped.

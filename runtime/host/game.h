@@ -205,7 +205,8 @@ void HostReleaseTaskAnimation(HostAddress task);
 HostAddress HostNewGestureTask(int32_t gestureKind);                    // 0x61A8B0, 32 bytes
 HostAddress HostNewTimedTask(int32_t durationMs);                       // 0x48E970, 52 bytes
 HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs);  // 0x620E30, 56 bytes
-HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs);    // 0x65C430, 64 bytes
+// 0x65C430, 64 bytes: keep `distance` metres from the threat for durationMs.
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs, float distance);
 // The attack an armed gang member runs on its own target: 0x620E30 with
 // (target, duration, 0, 350, 80, 0).
 HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs);

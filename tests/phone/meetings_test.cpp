@@ -159,6 +159,9 @@ TEST_F(MeetingTest, TheInvitedPersonWalksOverArrivesAndWaitsForTheStart) {
 
 TEST_F(MeetingTest, ABlockedRouteIsRetriedTwiceThenTheMeetingIsCancelled) {
     int32_t slot = InviteContact();  // the game plays no tasks: the person never moves
+    // Its plan for today is made: no plan mail takes the notice once the
+    // meeting is off.
+    world.persons[0].lastActivityDay = static_cast<uint32_t>(world.clock / 1440 + 1);
     sim::RunFrames(1);
     ASSERT_NE(PedIn(slot).primaryTasks[3], 0u);
     sim::RunFrames(12000 / 16 + 2);

@@ -207,6 +207,8 @@ protected:
         id_ = Person(slot_).id;
         Person(slot_).commitment = COMMIT_ENGAGED;
         Person(slot_).engagedAt = kNow;
+        // Today's plan is made: no plan mail of hers comes during the scene.
+        Person(slot_).lastActivityDay = static_cast<uint32_t>(kNow / 1440 + 1);
         int64_t money = 500;
         ASSERT_TRUE(PlanCeremony(world, id_, money, 1, true));
         EXPECT_EQ(money, 0);

@@ -159,6 +159,7 @@ TEST_F(StreetActionTest, AGrudgeAnswersGreetWithItsStance) {
     int32_t slot = PlaceFirst();
     PersonRecord& p = Person(slot);
     p.grudge = 30;
+    p.nextReaction = 1000000;  // the street's own reaction to the grudge is days away
     const std::pair<uint32_t, const char*> stances[] = {
         {1, "ST_STREET_AVOID"}, {3, "ST_STREET_DEMAND"}, {2, "ST_STREET_REMEMBER"}};
     for (const auto& [stance, key] : stances) {

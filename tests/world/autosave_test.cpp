@@ -132,6 +132,8 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
 
 TEST_F(Autosave, AWorldUnchangedSinceItsCopyIsCleanAndNotWrittenAgain) {
     StartFrom(20, 10);
+    // The persons' own lives and sightings would change the World as it idles.
+    freeRoamSettings.personalStories = 0;
     DueWorld(30);
     sim::RunFrames(1);
     ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));

@@ -2,6 +2,7 @@
 // running tick.
 #include "bound_world_fixture.h"
 #include "runtime/host/os.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "world/registry.h"
@@ -131,6 +132,67 @@ TEST_F(RoutinesTest, AHelpedJournalPersonsStoryIsScheduledOnce) {
     world.consequences.clear();
     sim::RunFrames(200);
     EXPECT_TRUE(world.consequences.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class PlanMailTest : public RoutinesTest {
+protected:
+    // A contact fond enough of CJ to send him a plan.
+    static uint32_t FondContact() {
+        PersonRecord& p = AddPersonRecord(world, 0);
+        p.journal = 1;
+        p.knowledge = 1;
+        p.present = 1;
+        p.model = 30;
+        p.pedType = 4;
+        p.affinity = 35;
+        return p.id;
+    }
+    static size_t MailsFrom(uint32_t id) {
+        size_t n = 0;
+        for (const Message& m : world.mailbox) n += m.personId == id && !m.outgoing ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PlanMailTest, OnePlanMailAtATimeAndTheNextAfterNinetySeconds) {
+    SetClock(10, 0);
+    const uint32_t first = FondContact();
+    const uint32_t second = FondContact();
+    sim::RunFrames(100);  // a routine pass or more
+    EXPECT_EQ(MailsFrom(first), 1u);
+    EXPECT_EQ(MailsFrom(second), 0u);
+    EXPECT_EQ(statusMessage, "MAIL_NEW_MESSAGE");
+    sim::RunFrames(5400);  // 86.4 s more: the next mail waits 90 s
+    EXPECT_EQ(MailsFrom(second), 0u);
+    sim::RunFrames(400);
+    EXPECT_EQ(MailsFrom(second), 1u);
+    EXPECT_EQ(MailsFrom(first), 1u);  // one plan a day each
+}
+
+TEST_F(PlanMailTest, NoPlanBeforeNineAndTheNextPassTriesAgain) {
+    SetClock(8, 59);
+    const uint32_t early = FondContact();
+    sim::RunFrames(100);
+    EXPECT_EQ(MailsFrom(early), 0u);
+    // Without a mail sent the next pass, 1.5 s later, tries again.
+    SetClock(9, 0);
+    sim::RunFrames(100);
+    EXPECT_EQ(MailsFrom(early), 1u);
+}
+
+TEST_F(RoutinesTest, APersonFarDownALargeWorldIsStillWalked) {
+    SetClock(10, 0);
+    for (int i = 0; i < 20000; ++i) AddPersonRecord(world, 0);  // the sweep needs several frames
+    uint32_t id = BoundJournalPerson(-10.0f, -10.0f);
+    sim::RunFrames(100);
+    ASSERT_TRUE(IsRoutineWalker(id));
+    ASSERT_NE(WalkTask(), nullptr);
+    EXPECT_EQ(WalkTask()->kind, sim::TaskKind::GoToPoint);
+    EXPECT_FLOAT_EQ(WalkTask()->point.x, 25.0f);
 }
 
 }  // namespace

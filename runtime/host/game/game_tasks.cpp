@@ -114,10 +114,10 @@ HostAddress HostNewAttackTask(HostAddress target, int32_t durationMs) {
     return Function<AttackCtorFn>(ga::kAttackTaskConstructor)(memory, target, durationMs, 0, 0, 100, 0);
 }
 
-HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs) {
+HostAddress HostNewFleeTask(HostAddress threat, int32_t durationMs, float distance) {
     const uint32_t memory = AllocTask(ga::kFleeTaskSize);
     if (memory == 0) return 0;
-    return Function<FleeCtorFn>(ga::kFleeTaskConstructor)(memory, threat, 1, 45.0f, durationMs, 1000, 1.0f);
+    return Function<FleeCtorFn>(ga::kFleeTaskConstructor)(memory, threat, 1, distance, durationMs, 1000, 1.0f);
 }
 
 HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs) {
