@@ -100,8 +100,6 @@ uint8_t HostPedArea(HostAddress ped) { return ped == 0 ? uint8_t{0} : Read<uint8
 
 float HostPedHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedHealthOffset); }
 
-float HostPedMaxHealth(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + ga::kPedMaxHealthOffset); }
-
 HostAddress HostPedVehicle(HostAddress ped) { return ped == 0 ? 0 : Read<uint32_t>(ped + ga::kPedVehicleOffset); }
 
 int32_t HostPedType(HostAddress ped) { return ped == 0 ? 0 : Read<int32_t>(ped + ga::kPedTypeOffset); }
