@@ -397,4 +397,30 @@ TEST_F(ContactPagesTest, TheAskPageListsTheOtherContacts) {
     EXPECT_TRUE(TextsAt(list, 44, 13).empty());
 }
 
+TEST_F(ContactPagesTest, APendingLoanRequestShowsItsMailAndTheAmount) {
+    AddContact(0, 10);
+    AddContact(1, 10);
+    world.clock = 600;
+    struct Case {
+        const char* name;
+        ActiveRequest request;
+        const char* lines[3];
+    };
+    const Case cases[] = {
+        {"a loan of 120",
+         {1, REQUEST_LEND, 0, REQUEST_ASKED, 120, 2000},
+         {"Could you lend me some money?", "I'll pay you back, promise.", "($120)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.activeRequest = c.request;
+        DrawList list = Shown(PAGE_REQUEST, 1);
+        for (int i = 0; i < 3; ++i) {
+            ExpectText(list, {c.lines[i], 41, 197.0f + 16.0f * static_cast<float>(i), 248, 12, ALIGN_LEFT, kInk});
+        }
+        ExpectText(list, {"Accept", 44, 289, 244, 14, ALIGN_LEFT, kLcd});
+        ExpectText(list, {"Decline", 44, 313, 244, 14, ALIGN_LEFT, kInk});
+    }
+}
+
 }  // namespace
