@@ -12,6 +12,7 @@
 #include "sim/sim_saves.h"
 #include "bound_world_fixture.h"
 #include "world/archive.h"
+#include "world/autosave_writer.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
 #include "world_builders.h"
@@ -277,7 +278,8 @@ TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
     EXPECT_EQ(LogCount(failed), 1u);
     EXPECT_EQ(LogCount(landed), 0u);
 
-    sim::FilesState().failing.clear();  // room again
+    ASSERT_TRUE(WaitForAutosaveWrite(10000));  // the disk's state changes only between writes
+    sim::FilesState().failing.clear();         // room again
     sim::RunFrames(940);
     EXPECT_EQ(LogCount(landed), 1u);
     World checkpoint = ReadCheckpointFile(Checkpoint(key));
