@@ -39,8 +39,6 @@ constexpr float kBoardRangeSq = 14.0f * 14.0f;
 constexpr uint32_t kBoardingLimitMs = 30000;
 constexpr uint32_t kBoardRetryMs = 5000;
 constexpr uint32_t kBoardHintMs = 20000;
-// Passenger seats 0, 1 and 2 are reached through these doors.
-constexpr int32_t kSeatDoors[] = {8, 11, 9};
 // Walking together (m, squared m, ms).
 constexpr float kWalkJump = 5.0f;
 constexpr float kWalkSampleRangeSq = 25.0f * 25.0f;
@@ -250,7 +248,7 @@ void UpdateBoarding(host::HostAddress ped, host::HostAddress player, host::HostA
         GiveActivityPartnerTask(ped);
         return;
     }
-    const host::HostAddress task = host::HostNewEnterPassengerTask(car, kSeatDoors[seat]);
+    const host::HostAddress task = host::HostNewEnterPassengerTask(car, PassengerDoorForSeat(seat));
     if (task == 0) return;
     host::HostSetPedTask(manager, task, kPlugInPrimarySlot);
     activityState.partnerPed.task = task;

@@ -147,7 +147,6 @@ enum class TaskKind : uint8_t {
     Flee,
     GoToPoint,
     Attend,
-    EnterAsPassenger,
     EnterAsDriver,
     EnterPassenger,
     EatAnimation,
@@ -162,9 +161,8 @@ constexpr int32_t kAttackTaskType = 1303;
 constexpr int32_t kFleeTaskType = 1304;
 constexpr int32_t kGoToPointTaskType = 1305;
 constexpr int32_t kAttendTaskType = 1306;
-constexpr int32_t kEnterAsPassengerTaskType = 1307;
 constexpr int32_t kEnterAsDriverTaskType = 1308;
-// A ped getting into a car sits in it after this long (ms of its task).
+// A ped getting in as the driver sits down after this long (ms of its task).
 constexpr uint32_t kEnterCarMs = 1500;
 constexpr int32_t kEnterPassengerTaskType = 1311;
 constexpr int32_t kEatAnimationTaskType = 1312;
@@ -323,11 +321,9 @@ struct Game {
     };
     std::array<YesNoSlot, host::kYesNoSlotCount> yesNoSlots{};
     uint32_t speechResets = 0;
-    // The game's clock jumps (the time of day itself is the screen's hour and
-    // minute), the camera put back behind the player, and the dword that is
-    // non-zero while the game moves the player through an entrance.
-    uint32_t dayAdvances = 0;
-    std::vector<std::pair<uint8_t, uint8_t>> timeSets;
+    // The camera put back behind the player, and the dword that is non-zero
+    // while the game moves the player through an entrance (the game's clock
+    // and its jumps are the screen state's).
     uint32_t cameraRestores = 0;
     bool entranceTransition = false;
     // Keys of the game's own texts printed on the screen now.

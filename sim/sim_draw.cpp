@@ -200,20 +200,13 @@ void HostClockHourMinute(uint8_t& hour, uint8_t& minute) {
     minute = screen.minute;
 }
 
-void HostSetGameTime(uint8_t hour, uint8_t minute) {
-    sim::GameState().timeSets.emplace_back(hour, minute);
-    HostSetGameClock(hour, minute);
-}
-
 void HostSetGameClock(uint8_t hour, uint8_t minute) {
+    screen.clockSets.emplace_back(hour, minute);
     screen.hour = hour;
     screen.minute = minute;
 }
 
-void HostAdvanceGameDay() {
-    ++screen.daysAdvanced;
-    ++sim::GameState().dayAdvances;
-}
+void HostAdvanceGameDay() { ++screen.daysAdvanced; }
 
 float HostPlayerStat(uint16_t statId) {
     screen.statReads.push_back(statId);

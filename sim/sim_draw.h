@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/host/game_draw.h"
@@ -74,6 +75,8 @@ struct Screen {
     uint8_t hour = 12;
     uint8_t minute = 0;
     uint32_t daysAdvanced = 0;  // calls of the game's next-day routine
+    // Every time of day the plug-in set, in order.
+    std::vector<std::pair<uint8_t, uint8_t>> clockSets;
     std::map<uint16_t, float> stats;
     std::vector<uint16_t> statReads;
 

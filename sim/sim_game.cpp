@@ -482,10 +482,6 @@ uint8_t HostVehicleSeatCount(HostAddress vehicle) {
     return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::seatCount);
 }
 
-bool HostVehicleSeatsBlocked(HostAddress vehicle) {
-    return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::seatsBlocked);
-}
-
 int32_t HostVehicleClass(HostAddress vehicle) {
     return sim::FieldAt(sim::VehicleAt, vehicle, &sim::Vehicle::vehicleClass);
 }

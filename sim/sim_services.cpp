@@ -31,11 +31,6 @@ void HostHaltVehicle(HostAddress vehicle) {
     }
 }
 
-bool HostVehicleSeatsLocked(HostAddress vehicle) {
-    const sim::Vehicle* v = sim::VehicleAt(vehicle);
-    return v != nullptr && v->seatsLocked;
-}
-
 float HostPedArmour(HostAddress ped) {
     const sim::Ped* p = sim::PedAt(ped);
     return p ? p->armour : 0.0f;

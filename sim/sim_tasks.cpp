@@ -69,32 +69,15 @@ host::HostAddress GiveTask(int32_t ped, int32_t slot, int32_t type, bool seconda
     return task;
 }
 
-// The door a passenger task names (8, 11, 9) is passenger seat 0, 1 or 2.
-int32_t SeatOfDoor(int32_t door) {
-    switch (door) {
-        case 8:
-            return 0;
-        case 11:
-            return 1;
-        case 9:
-            return 2;
-        default:
-            return -1;
-    }
-}
+int32_t IndexOfPed(const Ped& ped) { return static_cast<int32_t>(&ped - G().peds.data()); }
 
-// Seats the ped of an enter-car task once its seat is free; false while it
-// still waits.
-bool SeatPed(Ped& ped, const Task& task) {
+// Seats the ped of a get-in-as-driver task once the driver's seat is free;
+// false while it still waits.
+bool SeatDriver(Ped& ped, const Task& task) {
     const int32_t car = VehicleIndexAt(task.target);
     if (car < 0) return true;  // the car is gone: the task gives up
-    Vehicle& vehicle = G().vehicles[static_cast<size_t>(car)];
-    const int32_t seat = task.kind == TaskKind::EnterAsDriver ? -1 : SeatOfDoor(task.argument);
-    if (task.kind == TaskKind::EnterAsPassenger && (seat < 0 || seat >= vehicle.seatCount)) return true;
-    const int32_t taken = seat < 0 ? vehicle.driver : vehicle.passengers[static_cast<size_t>(seat)];
-    if (taken >= 0) return false;
-    const int32_t index = static_cast<int32_t>(&ped - G().peds.data());
-    PutPedInVehicle(index, car, seat);
+    if (G().vehicles[static_cast<size_t>(car)].driver >= 0) return false;
+    PutPedInVehicle(IndexOfPed(ped), car, -1);
     return true;
 }
 
@@ -129,13 +112,11 @@ bool Board(Ped& ped, const Task& task) {
     for (size_t seat = 0; seat < kPassengerSeatDoors.size(); ++seat) {
         if (kPassengerSeatDoors[seat] != task.argument) continue;
         if (G().vehicles[static_cast<size_t>(vehicle)].passengers[seat] >= 0) return false;
-        PutPedInVehicle(static_cast<int32_t>(&ped - G().peds.data()), vehicle, static_cast<int32_t>(seat));
+        PutPedInVehicle(IndexOfPed(ped), vehicle, static_cast<int32_t>(seat));
         return true;
     }
     return false;
 }
-
-int32_t IndexOfPed(const Ped& ped) { return static_cast<int32_t>(&ped - G().peds.data()); }
 
 // True once the ped stands outside; it waits while the car still moves.
 bool Alight(Ped& ped, const Task& task) {
@@ -172,8 +153,8 @@ void RunPedTasks(uint32_t stepMs) {
                 ped.position.z += dz / distance * step;
                 ped.heading = std::atan2(-dx, dy);
             }
-        } else if (task->kind == TaskKind::EnterAsPassenger || task->kind == TaskKind::EnterAsDriver) {
-            ended = task->runMs >= kEnterCarMs && SeatPed(ped, *task);
+        } else if (task->kind == TaskKind::EnterAsDriver) {
+            ended = task->runMs >= kEnterCarMs && SeatDriver(ped, *task);
         } else if (task->kind == TaskKind::EnterPassenger) {
             ended = Board(ped, *task);
         } else if (task->kind == TaskKind::LeaveVehicle) {
@@ -306,17 +287,13 @@ HostAddress HostNewAttendTask(int32_t durationMs) {
     return sim::NewTask(sim::TaskKind::Attend, sim::kAttendTaskType, 32, durationMs);
 }
 
-HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door) {
-    if (vehicle == 0) return 0;
-    return sim::NewTask(sim::TaskKind::EnterAsPassenger, sim::kEnterAsPassengerTaskType, 80, door, vehicle);
-}
-
 HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
     if (vehicle == 0) return 0;
     return sim::NewTask(sim::TaskKind::EnterAsDriver, sim::kEnterAsDriverTaskType, 80, 0, vehicle);
 }
 
 HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    if (vehicle == 0) return 0;
     const HostAddress task = sim::NewTask(sim::TaskKind::EnterPassenger, sim::kEnterPassengerTaskType, 80, door);
     if (sim::Task* t = sim::TaskAt(task)) t->vehicle = vehicle;
     return task;

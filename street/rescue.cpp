@@ -127,7 +127,7 @@ bool BoardVictim(host::HostAddress player, host::HostAddress victimPed) {
     const int32_t seat = ReserveVehicleSeat(rescueState.ped, car);
     const int32_t door = PassengerDoorForSeat(seat);
     host::HostAddress manager = host::HostPedTaskManager(victimPed);
-    host::HostAddress task = door >= 0 && manager != 0 ? host::HostNewEnterAsPassengerTask(car, door) : 0;
+    host::HostAddress task = door >= 0 && manager != 0 ? host::HostNewEnterPassengerTask(car, door) : 0;
     if (task == 0) return true;
     host::HostSetPedTask(manager, task, kPlugInPrimarySlot);
     std::optional<VehicleRef> ref = RefOfLiveVehicle(host::HostVehiclePool(), car);

@@ -114,7 +114,7 @@ void RunNight(host::HostAddress player, PersonRecord& r, uint32_t now) {
     host::HostClockHourMinute(hour, minute);
     const uint32_t minutes = (kMinutesToWakeFromMidnight - (hour % 24u) * 60u - minute % 60u) % kMinutesPerDay;
     if (hour >= kWakeHour) host::HostAdvanceGameDay();
-    host::HostSetGameTime(kWakeHour, 0);
+    host::HostSetGameClock(kWakeHour, 0);
     host::HostPlaceEntity(player, wake);
     host::HostRestoreCameraBehindPlayer();
     AdvancePregnancies(world, minutes);
@@ -155,7 +155,7 @@ void SpendSixHours(host::HostAddress player, PersonRecord& r) {
         host::HostClockHourMinute(hour, minute);
         const uint32_t later = hour + kVisitHours;
         if (later >= 24) host::HostAdvanceGameDay();
-        host::HostSetGameTime(static_cast<uint8_t>(later % 24), minute);
+        host::HostSetGameClock(static_cast<uint8_t>(later % 24), minute);
         // The six hours are counted here, once; the game-minute clock skips the jump.
         pendingClockJumpMinute = static_cast<int32_t>((later % 24) * 60 + minute);
         if (lifeOffer.homeVisit) {

@@ -133,7 +133,7 @@ void BoardPlayer(const host::HostPool& pool, host::HostAddress player, host::Hos
     const int32_t seat = playerRef ? ReserveVehicleSeat(*playerRef, car) : -1;
     const int32_t door = PassengerDoorForSeat(seat);
     host::HostAddress manager = host::HostPedTaskManager(player);
-    host::HostAddress task = door >= 0 && manager != 0 ? host::HostNewEnterAsPassengerTask(car, door) : 0;
+    host::HostAddress task = door >= 0 && manager != 0 ? host::HostNewEnterPassengerTask(car, door) : 0;
     if (task == 0) return;
     host::HostSetPedTask(manager, task, kPlugInPrimarySlot);
     serviceVisit.playerTask = task;

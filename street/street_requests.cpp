@@ -56,8 +56,6 @@ constexpr int32_t kHomeVisitBlipDisplay = 2;
 constexpr int32_t kRequestBlipDisplay = 3;
 constexpr int32_t kRideBlipSprite = 53;
 constexpr int32_t kHouseBlipSprite = 31;
-// The doors of passenger seats 0, 1 and 2.
-constexpr int32_t kSeatDoors[3] = {8, 11, 9};
 constexpr uint32_t kLeaveVehicleTaskMs = 10000;
 // Knowledge bit 0: CJ knows the person's name.
 constexpr uint32_t kKnowsName = 1u << 0;
@@ -193,7 +191,7 @@ void TakeRideOffer(host::HostAddress player, host::HostAddress ped, PersonRecord
         return;
     }
     const host::HostAddress manager = host::HostPedTaskManager(ped);
-    const host::HostAddress task = manager != 0 ? host::HostNewEnterPassengerTask(car, kSeatDoors[seat]) : 0;
+    const host::HostAddress task = manager != 0 ? host::HostNewEnterPassengerTask(car, PassengerDoorForSeat(seat)) : 0;
     if (task == 0) {
         CancelLifeOffer();
         return;

@@ -215,8 +215,9 @@ HostAddress HostNewArmedAttackTask(HostAddress target, int32_t durationMs);
 HostAddress HostNewDodgeTask(HostAddress threat);
 HostAddress HostNewGoToPointTask(const HostVec3& point);  // 0x66EA30, 96 bytes
 HostAddress HostNewAttendTask(int32_t durationMs);        // 0x62F310, 32 bytes
-// Getting into a vehicle as a passenger through a door, 0x640340 (vehicle,
-// door, 0), 80 bytes.
+// Getting into a vehicle as a passenger through a door (8, 11 or 9 for
+// passenger seats 0, 1 and 2), 0x640340 (vehicle, door, 0), 80 bytes; 0
+// without a vehicle.
 HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door);
 // The eating animation: the animation block "FOOD" (0x4D3940) exists and is
 // loaded (its byte +0x10), and holds "EAT_Burger" (0x4D42F0).
@@ -236,10 +237,8 @@ HostAddress HostVehicleDriver(HostAddress vehicle);  // +0x460, 0 = none
 constexpr int32_t kVehiclePassengerSeats = 8;
 HostAddress HostVehiclePassenger(HostAddress vehicle, int32_t seat);  // +0x464, seats 0..7
 uint8_t HostVehicleSeatCount(HostAddress vehicle);                    // +0x488, passenger seats
-// Byte +0x485: non-zero while the game lets nobody take a seat.
-bool HostVehicleSeatsBlocked(HostAddress vehicle);
-int32_t HostVehicleClass(HostAddress vehicle);  // +0x590, 0 = an ordinary car
-HostAddress HostGetPlayerVehicle();             // 0x56E0D0(0, 0)
+int32_t HostVehicleClass(HostAddress vehicle);                        // +0x590, 0 = an ordinary car
+HostAddress HostGetPlayerVehicle();                                   // 0x56E0D0(0, 0)
 // The vehicle a ped sits in (+0x58C); meaningful only while HostPedInVehicle.
 HostAddress HostPedVehicle(HostAddress ped);
 float HostVehicleHealth(HostAddress vehicle);  // +0x4C0, 1000 new
@@ -320,10 +319,6 @@ bool HostPausedOrInMenu();
 bool HostMissionFlagSet();       // byte 0xB5F851
 bool HostMissionFunctionBusy();  // 0x464D50()
 bool HostScriptStateBusy();      // dword 0x96AB64 or dword 0x96AB4C not 0
-// The game's clock jumps: 0x52D0B0(1) moves the calendar on by a day,
-// 0x52D150(hour, minute, 0) sets the time of day.
-void HostAdvanceGameDay();
-void HostSetGameTime(uint8_t hour, uint8_t minute);
 // Dword 0x96A7CC, non-zero while the game still moves the player through an
 // entrance.
 bool HostEntranceTransitionBusy();

@@ -12,9 +12,6 @@ namespace host {
 
 // Task objects of 80 bytes from the game's task allocator, 0 when it has no
 // memory; set them into a slot at once (see the task section of game.h).
-// Getting in as a passenger through a door (8, 11 or 9 for passenger seats 0,
-// 1 and 2): 0x640340(vehicle, door, 0).
-HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door);
 // Getting in as the driver: 0x6402F0(vehicle).
 HostAddress HostNewEnterAsDriverTask(HostAddress vehicle);
 // A car of a loaded model made for the plug-in at a point, 0x431F80(model,
@@ -27,8 +24,6 @@ void HostSetVehicleHealth(HostAddress vehicle, float health);  // f32 +0x4C0
 // Stops a car on the road: its drive mission byte (+0x3BA) becomes 11 and its
 // cruise speed byte (+0x3D0) 0.
 void HostHaltVehicle(HostAddress vehicle);
-// Byte +0x485: the car takes no more passengers while it is set.
-bool HostVehicleSeatsLocked(HostAddress vehicle);
 // A ped's armour (f32 +0x548) and maximum health (f32 +0x544).
 float HostPedArmour(HostAddress ped);
 void HostSetPedArmour(HostAddress ped, float armour);

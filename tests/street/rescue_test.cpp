@@ -188,10 +188,10 @@ TEST_F(RescueTest, TheDriveHealsAtTheHospitalWithoutRewardForCjsOwnCarsVictim) {
     EXPECT_EQ(subtitle.text, "RESCUE_TO_HOSPITAL");
     const sim::Task* task = sim::TaskAt(PedIn(slot).primaryTasks[3]);
     ASSERT_NE(task, nullptr);
-    EXPECT_EQ(task->kind, sim::TaskKind::EnterAsPassenger);
+    EXPECT_EQ(task->kind, sim::TaskKind::EnterPassenger);
     EXPECT_EQ(task->argument, 8);  // seat 0's door
     G().tasksRun = true;
-    Pass(1600);
+    Pass(2100);  // a passenger sits down 2 s after the task starts
     ASSERT_EQ(PedIn(slot).vehicle, car_);
     // 16 m from the hospital point: not yet.
     G().vehicles[static_cast<size_t>(car_)].position = {1177.0f, -1307.0f, 14.0f};

@@ -155,9 +155,9 @@ TEST_F(RunningRequestsTest, TheNightEndsAtEightInTheMorningPaid) {
         Pass(1000);
         EXPECT_EQ(lifeOffer.state, 5u);
         EXPECT_EQ(G().money, 200 - c.price);
-        EXPECT_EQ(G().dayAdvances, c.dayAdvances);
-        ASSERT_EQ(G().timeSets.size(), 1u);
-        EXPECT_EQ(G().timeSets[0], (std::pair<uint8_t, uint8_t>{8, 0}));
+        EXPECT_EQ(sim::ScreenState().daysAdvanced, c.dayAdvances);
+        ASSERT_EQ(sim::ScreenState().clockSets.size(), 1u);
+        EXPECT_EQ(sim::ScreenState().clockSets[0], (std::pair<uint8_t, uint8_t>{8, 0}));
         EXPECT_EQ(G().cameraRestores, 1u);
         EXPECT_EQ(world.persons[expecting - 1].pregnancyMinutes, 100 + c.minutes);
         EXPECT_EQ(world.clock, clock);  // the jump is no played time
@@ -181,7 +181,7 @@ TEST_F(RunningRequestsTest, SeventyNineDollarsAtTheNightEndTheStay) {
     Pass(1000);
     EXPECT_EQ(lifeOffer.identity, 0u);
     EXPECT_EQ(G().money, 79);
-    EXPECT_TRUE(G().timeSets.empty());
+    EXPECT_TRUE(sim::ScreenState().clockSets.empty());
     EXPECT_EQ(G().fades.back().direction, 1);
 }
 
@@ -232,9 +232,9 @@ TEST_F(RunningRequestsTest, SixHoursPassInsideTheHouseCountedOnce) {
         Pass(1000);
         EXPECT_EQ(lifeOffer.state, 3u);
         EXPECT_EQ(G().money, c.homeVisit ? 200 : 120);
-        EXPECT_EQ(G().dayAdvances, c.dayAdvances);
-        ASSERT_EQ(G().timeSets.size(), 1u);
-        EXPECT_EQ(G().timeSets[0], (std::pair<uint8_t, uint8_t>{c.laterHour, 30}));
+        EXPECT_EQ(sim::ScreenState().daysAdvanced, c.dayAdvances);
+        ASSERT_EQ(sim::ScreenState().clockSets.size(), 1u);
+        EXPECT_EQ(sim::ScreenState().clockSets[0], (std::pair<uint8_t, uint8_t>{c.laterHour, 30}));
         EXPECT_EQ(world.persons[expecting - 1].pregnancyMinutes, 360u);
         EXPECT_LE(world.clock - clock, 1u);
         EXPECT_EQ(statusMessage, "LIFE_SIX_HOURS");

@@ -219,14 +219,14 @@ TEST_F(PickUpTest, ADriverFetchesACarAndCjBoardsItOnANewPressOfGreet) {
     Pass(100);
     const host::HostAddress first = PedIn(0).primaryTasks[3];
     ASSERT_NE(sim::TaskAt(first), nullptr);
-    EXPECT_EQ(sim::TaskAt(first)->kind, sim::TaskKind::EnterAsPassenger);
+    EXPECT_EQ(sim::TaskAt(first)->kind, sim::TaskKind::EnterPassenger);
     PedIn(0).primaryTasks[3] = 0;  // the game dropped it
     Pass(500);
     EXPECT_EQ(PedIn(0).primaryTasks[3], 0u) << "a held key boarded twice";
     sim::SetKeyDown(greet, false);
     Pass(100);
     sim::SetKeyDown(greet, true);
-    Pass(1700);
+    Pass(2100);  // a passenger sits down 2 s after the task starts
     sim::SetKeyDown(greet, false);
     ASSERT_EQ(PedIn(0).vehicle, car);
     EXPECT_EQ(serviceVisit.stage, 3u);

@@ -270,7 +270,6 @@ inline constexpr uint32_t kVehicleDriverOffset = 0x460;      // Ped*
 inline constexpr uint32_t kVehiclePassengersOffset = 0x464;  // 8 Ped*
 inline constexpr int32_t kVehiclePassengerSlots = 8;
 inline constexpr uint32_t kVehicleSeatCountOffset = 0x488;       // uint8 passenger seats
-inline constexpr uint32_t kVehicleSeatsBlockedOffset = 0x485;    // uint8, non-zero: no seat may be taken
 inline constexpr uint32_t kVehicleClassOffset = 0x590;           // int32, 0 = ordinary car
 inline constexpr uint32_t kVehicleHealthOffset = 0x4C0;          // float, 1000 for a new car
 inline constexpr uint32_t kVehicleCreatedByOffset = 0x4A4;       // uint8, 3 = parked car
@@ -325,10 +324,6 @@ inline constexpr uint32_t kDirect3DDevicePointer = 0xC97C28;
 // uint8 hour and minute of the game's clock.
 inline constexpr uint32_t kClockHourByte = 0xB70153;
 inline constexpr uint32_t kClockMinuteByte = 0xB70152;
-// cdecl (1): the calendar moves on by one day.
-inline constexpr uint32_t kAdvanceDayFunction = 0x52D0B0;
-// cdecl (hour, minute, 0): sets the time of day.
-inline constexpr uint32_t kSetTimeOfDayFunction = 0x52D150;
 // Dword, non-zero while the game moves the player through an entrance.
 inline constexpr uint32_t kEntranceTransitionDword = 0x96A7CC;
 // cdecl (GameVector* point), in this order: a point inside an interior carried

@@ -235,10 +235,6 @@ uint8_t HostVehicleSeatCount(HostAddress vehicle) {
     return vehicle == 0 ? uint8_t{0} : Read<uint8_t>(vehicle + ga::kVehicleSeatCountOffset);
 }
 
-bool HostVehicleSeatsBlocked(HostAddress vehicle) {
-    return vehicle != 0 && Read<uint8_t>(vehicle + ga::kVehicleSeatsBlockedOffset) != 0;
-}
-
 int32_t HostVehicleClass(HostAddress vehicle) {
     return vehicle == 0 ? 0 : Read<int32_t>(vehicle + ga::kVehicleClassOffset);
 }

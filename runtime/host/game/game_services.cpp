@@ -14,9 +14,7 @@ namespace {
 
 // void* (unsigned size) of the task allocator is kAllocTaskFunction.
 constexpr uint32_t kEnterCarTaskSize = 80;
-// Thiscall constructors on fresh task memory, returning it:
-// (Vehicle*, int door, bool 0) and (Vehicle*).
-constexpr uint32_t kEnterAsPassengerConstructor = 0x640340;
+// Thiscall constructor on fresh task memory, returning it: (Vehicle*).
 constexpr uint32_t kEnterAsDriverConstructor = 0x6402F0;
 // Vehicle* (int model, GameVector point by value, bool 0).
 constexpr uint32_t kCreateScriptCarFunction = 0x431F80;
@@ -27,8 +25,7 @@ constexpr uint32_t kEmergencyVehicleFunction = 0x42FBC0;
 constexpr uint32_t kVehicleMissionOffset = 0x3BA;      // uint8 drive mission
 constexpr uint32_t kVehicleCruiseSpeedOffset = 0x3D0;  // uint8
 constexpr uint8_t kMissionStopForever = 11;
-constexpr uint32_t kVehicleSeatsLockedOffset = 0x485;  // uint8
-constexpr uint32_t kPedArmourOffset = 0x548;           // float
+constexpr uint32_t kPedArmourOffset = 0x548;  // float
 
 uint32_t AllocTask(uint32_t size) {
     using AllocTaskFn = uint32_t(__cdecl*)(uint32_t size);
@@ -38,14 +35,6 @@ uint32_t AllocTask(uint32_t size) {
 }  // namespace
 
 namespace host {
-
-HostAddress HostNewEnterAsPassengerTask(HostAddress vehicle, int32_t door) {
-    using CtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle, int32_t door, bool carryOn);
-    if (vehicle == 0) return 0;
-    const uint32_t memory = AllocTask(kEnterCarTaskSize);
-    if (memory == 0) return 0;
-    return Function<CtorFn>(kEnterAsPassengerConstructor)(memory, vehicle, door, false);
-}
 
 HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
     using CtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle);
@@ -73,10 +62,6 @@ void HostHaltVehicle(HostAddress vehicle) {
     if (vehicle == 0) return;
     Write<uint8_t>(vehicle + kVehicleMissionOffset, kMissionStopForever);
     Write<uint8_t>(vehicle + kVehicleCruiseSpeedOffset, 0);
-}
-
-bool HostVehicleSeatsLocked(HostAddress vehicle) {
-    return vehicle != 0 && Read<uint8_t>(vehicle + kVehicleSeatsLockedOffset) != 0;
 }
 
 float HostPedArmour(HostAddress ped) { return ped == 0 ? 0.0f : Read<float>(ped + kPedArmourOffset); }

@@ -147,6 +147,7 @@ HostAddress HostNewAttendTask(int32_t durationMs) {
 }
 
 HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
+    if (vehicle == 0) return 0;
     const uint32_t memory = AllocTask(ga::kEnterPassengerTaskSize);
     if (memory == 0) return 0;
     return Function<EnterPassengerCtorFn>(ga::kEnterPassengerTaskConstructor)(memory, vehicle, door, 0);

@@ -31,7 +31,6 @@ using RouteQueryFn = float(__cdecl*)(uint32_t vehicle, const ga::GameVector* des
 using BlipIndexFn = int32_t(__cdecl*)(int32_t handle);
 using CameraFadeFn = void(__thiscall*)(uint32_t camera, float seconds, int32_t direction);
 using CameraRestoreFn = void(__thiscall*)(uint32_t camera);
-using SetTimeOfDayFn = void(__cdecl*)(int32_t hour, int32_t minute, int32_t second);
 using OutsidePointFn = void(__cdecl*)(ga::GameVector* point);
 
 constexpr int32_t kCoordBlipType = 4;
@@ -83,10 +82,6 @@ void HostFadeCamera(float seconds, int32_t direction) {
 }
 
 void HostRestoreCameraBehindPlayer() { Function<CameraRestoreFn>(ga::kCameraRestoreFunction)(ga::kCameraObject); }
-
-void HostSetGameTime(uint8_t hour, uint8_t minute) {
-    Function<SetTimeOfDayFn>(ga::kSetTimeOfDayFunction)(hour, minute, 0);
-}
 
 bool HostEntranceTransitionBusy() { return Read<uint32_t>(ga::kEntranceTransitionDword) != 0; }
 
