@@ -46,9 +46,6 @@ constexpr int32_t kRomanceAffinity = 45;
 constexpr uint32_t kMaxRomanceLevel = 3;
 constexpr uint32_t kFlagOutingDone = 1u << 2;
 constexpr uint32_t kOutingBusyMinutes = 180;
-constexpr int32_t kAffinityFloor = -100;
-constexpr int32_t kAffinityCap = 100;
-constexpr uint32_t kGrievanceCap = 100;
 const char* const kGoodOutingMails[] = {"MAIL_GOOD_OUTING", "MAIL_GOOD_OUTING_1", "MAIL_GOOD_OUTING_2",
                                         "MAIL_GOOD_OUTING_3"};
 const char* const kStartLines[] = {"ACT_MEAL_START", "ACT_POOL_START", "ACT_DRIVE_START", "ACT_WALK_START"};

@@ -36,9 +36,6 @@ constexpr uint32_t kLendMinimum = 50;
 constexpr uint32_t kLendSpread = 151;  // 50..200 dollars
 constexpr uint32_t kRequestGrudgeLimit = 30;
 constexpr int32_t kRequestAffinity = 35;
-constexpr int32_t kAffinityCap = 100;
-constexpr int32_t kAffinityFloor = -100;
-constexpr uint32_t kGrievanceCap = 100;
 constexpr int32_t kLendThanks = 6;
 constexpr int32_t kDoneThanks = 8;
 constexpr int32_t kLetDownAffinity = 8;
@@ -58,7 +55,6 @@ constexpr uint32_t kGiftCooldownMs = 3500;
 // and the requester within 25 m.
 constexpr float kPickupRangeSq = 3600.0f;
 constexpr float kBoardRangeSq = 625.0f;
-constexpr float kStillSpeedSq = 0.0009f;
 constexpr uint32_t kRideHelpBit = 1u << 5;
 constexpr uint32_t kStreetRideKind = 5;
 // The pickup blip: a coordinate blip made with display 2, then colour 4 and
@@ -207,8 +203,7 @@ void OfferRide(const host::HostPool& pool, host::HostAddress player, PersonRecor
     host::HostVec3 home = Point(requester.home);
     if (SquaredDistance(GetEntityPosition(player), home) > kPickupRangeSq) return;
     EnsurePersonNearPoint(pool, player, requester.id, home);
-    host::HostVec3 speed = host::HostVehicleMoveSpeed(vehicle);
-    if (speed.x * speed.x + speed.y * speed.y + speed.z * speed.z >= kStillSpeedSq) return;
+    if (!IsVehicleStanding(vehicle)) return;
     PedRef ref;
     if (!FindPedForIdentity(requester.id, ref) || !IsPedRefValid(pool, ref)) return;
     if (SquaredDistance(GetEntityPosition(PedRefAddress(pool, ref)), GetEntityPosition(player)) > kBoardRangeSq) return;

@@ -31,9 +31,6 @@
 
 namespace {
 constexpr uint32_t kStatesIntervalMs = 1000;
-constexpr int32_t kAffinityCap = 100;
-constexpr int32_t kAffinityFloor = -100;
-constexpr uint32_t kGrievanceCap = 100;
 // A close bond: affinity at least 75; anger and grievance below 15, space
 // below 40.
 constexpr int32_t kBondAffinity = 75;

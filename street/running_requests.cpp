@@ -52,11 +52,6 @@ int32_t pendingClockJumpMinute = -1;
 
 void Cancel() { CancelLifeOffer(); }
 
-bool StandsStill(host::HostAddress vehicle) {
-    const host::HostVec3 v = host::HostVehicleMoveSpeed(vehicle);
-    return v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeedSq;
-}
-
 // The first night or visit with a person: CJ learns the name and the person
 // takes him to heart.
 void FirstTimeTogether(PersonRecord& r) {
@@ -312,7 +307,7 @@ void RunRide(host::HostAddress player, host::HostAddress ped, PersonRecord& r, u
             PayRide(player, r);
             return;
         }
-        StepRideStage(aboard, near && StandsStill(car), frameMs);
+        StepRideStage(aboard, near && IsVehicleStanding(car), frameMs);
     }
     if (lifeOffer.rideStage == RIDE_ARRIVED && lifeOffer.state != OFFER_DONE) {
         AbortCompanionTask();

@@ -179,8 +179,7 @@ void GiveToAsker(host::HostAddress ped, PersonRecord& person) {
 // sent to the door of a reserved seat.
 void TakeRideOffer(host::HostAddress player, host::HostAddress ped, PersonRecord& person, uint32_t now) {
     const host::HostAddress car = PlayerVehicleIfDriver(player);
-    const host::HostVec3 v = car != 0 ? host::HostVehicleMoveSpeed(car) : host::HostVec3{};
-    if (car == 0 || v.x * v.x + v.y * v.y + v.z * v.z >= kStillSpeedSq || FirstFreePassengerSeat(car) < 0) {
+    if (car == 0 || !IsVehicleStanding(car) || FirstFreePassengerSeat(car) < 0) {
         ShowStatusMessage("LIFE_NEED_CAR");
         return;
     }
@@ -457,9 +456,8 @@ void UpdateDropOffList(const host::HostPool& pool) {
             continue;
         }
         const host::HostAddress car = host::HostPedVehicle(ped);
-        const host::HostVec3 v = car != 0 ? host::HostVehicleMoveSpeed(car) : host::HostVec3{};
-        if (car != 0 && v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeedSq && !IsPedUnavailable(ped) &&
-            !IsHostReservedPed(ped) && (entry.nextTaskTick == 0 || IsTickReached(now, entry.nextTaskTick))) {
+        if (car != 0 && IsVehicleStanding(car) && !IsPedUnavailable(ped) && !IsHostReservedPed(ped) &&
+            (entry.nextTaskTick == 0 || IsTickReached(now, entry.nextTaskTick))) {
             const host::HostAddress task = host::HostNewLeaveVehicleTask(car);
             if (task != 0) GivePedTrackedTask(ped, task, kDropOffTaskMs, false);
             entry.nextTaskTick = now + kDropOffTaskMs;

@@ -70,8 +70,6 @@ constexpr uint32_t kNightCallPersonCooldownMs = 600000;
 constexpr uint32_t kNightCallGlobalCooldownMs = 480000;
 constexpr size_t kMaxNightCallCooldowns = 256;
 constexpr float kNightCallHouseRadiusSq = 1000000.0f;  // 1000 m
-// A car stands still below this squared speed.
-constexpr float kStillSpeedSq = 0.0009f;
 // Entrance flags: the access bit a visit opens.
 constexpr uint16_t kEntranceAccessBit = 0x4000;
 

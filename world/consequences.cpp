@@ -34,7 +34,6 @@ constexpr uint32_t kPassIntervalMs = 5000;
 constexpr size_t kMaxScheduled = 32;
 constexpr uint32_t kRevengeLateMinutes = 1440;
 constexpr int32_t kMaxMoney = 999999999;
-constexpr int32_t kAffinityCap = 100;
 constexpr uint32_t kGrudgeCap = 100;
 constexpr uint32_t kRepeatWindowMinutes = 14;
 constexpr uint32_t kPeaceCost = 100;

@@ -17,6 +17,10 @@ constexpr uint32_t kMinutesPerDay = 1440;
 constexpr uint32_t kMinutesPerWeek = 10080;
 constexpr uint32_t kDaysPerYear = 60;
 constexpr size_t kMaxPersons = 32768;
+// A person's affinity runs -100..100, grievance 0..100.
+constexpr int32_t kAffinityFloor = -100;
+constexpr int32_t kAffinityCap = 100;
+constexpr uint32_t kGrievanceCap = 100;
 // A person's stored health is 0..10000.
 constexpr float kMaxRecordHealth = 10000.0f;
 constexpr int kDistrictCount = 12;
