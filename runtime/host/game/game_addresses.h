@@ -151,6 +151,9 @@ inline constexpr uint32_t kAttendTaskSize = 32;
 // (vehicle, door, 0): getting in as a passenger.
 inline constexpr uint32_t kEnterPassengerTaskConstructor = 0x640340;
 inline constexpr uint32_t kEnterPassengerTaskSize = 80;
+// (Vehicle* vehicle): getting in as the driver.
+inline constexpr uint32_t kEnterAsDriverTaskConstructor = 0x6402F0;
+inline constexpr uint32_t kEnterAsDriverTaskSize = 80;
 // (animation name, block name, 0, 4.0, duration ms, 0, 0, 0, 0): plays one
 // animation in a secondary slot.
 inline constexpr uint32_t kAnimationTaskConstructor = 0x61A990;

@@ -12,10 +12,6 @@ using game_memory::Write;
 
 namespace {
 
-// void* (unsigned size) of the task allocator is kAllocTaskFunction.
-constexpr uint32_t kEnterCarTaskSize = 80;
-// Thiscall constructor on fresh task memory, returning it: (Vehicle*).
-constexpr uint32_t kEnterAsDriverConstructor = 0x6402F0;
 // Vehicle* (int model, GameVector point by value, bool 0).
 constexpr uint32_t kCreateScriptCarFunction = 0x431F80;
 // void (Vehicle*).
@@ -27,22 +23,9 @@ constexpr uint32_t kVehicleCruiseSpeedOffset = 0x3D0;  // uint8
 constexpr uint8_t kMissionStopForever = 11;
 constexpr uint32_t kPedArmourOffset = 0x548;  // float
 
-uint32_t AllocTask(uint32_t size) {
-    using AllocTaskFn = uint32_t(__cdecl*)(uint32_t size);
-    return Function<AllocTaskFn>(ga::kAllocTaskFunction)(size);
-}
-
 }  // namespace
 
 namespace host {
-
-HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
-    using CtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle);
-    if (vehicle == 0) return 0;
-    const uint32_t memory = AllocTask(kEnterCarTaskSize);
-    if (memory == 0) return 0;
-    return Function<CtorFn>(kEnterAsDriverConstructor)(memory, vehicle);
-}
 
 HostAddress HostCreateVehicle(int32_t model, const HostVec3& point) {
     using CreateFn = uint32_t(__cdecl*)(int32_t model, ga::GameVector point, bool cleanUp);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
+#include "runtime/host/game_services.h"
 #include "runtime/host/game/game_addresses.h"
 #include "runtime/host/game/game_memory.h"
 
@@ -144,6 +145,14 @@ HostAddress HostNewAttendTask(int32_t durationMs) {
     const uint32_t memory = AllocTask(ga::kAttendTaskSize);
     if (memory == 0) return 0;
     return Function<AttendCtorFn>(ga::kAttendTaskConstructor)(memory, durationMs, 0, 0, 4.0f);
+}
+
+HostAddress HostNewEnterAsDriverTask(HostAddress vehicle) {
+    using CtorFn = uint32_t(__thiscall*)(uint32_t self, uint32_t vehicle);
+    if (vehicle == 0) return 0;
+    const uint32_t memory = AllocTask(ga::kEnterAsDriverTaskSize);
+    if (memory == 0) return 0;
+    return Function<CtorFn>(ga::kEnterAsDriverTaskConstructor)(memory, vehicle);
 }
 
 HostAddress HostNewEnterPassengerTask(HostAddress vehicle, int32_t door) {
