@@ -209,7 +209,7 @@ void OfferRide(const host::HostPool& pool, host::HostAddress player, PersonRecor
     if (SquaredDistance(GetEntityPosition(PedRefAddress(pool, ref)), GetEntityPosition(player)) > kBoardRangeSq) return;
     // An earlier ride must not keep this one from starting.
     requester.helpBits &= ~kRideHelpBit;
-    if (!StartStreetRequest(pool, player, kStreetRideKind)) return;
+    if (!StartStreetRequest(pool, player, kStreetRideKind, requester.id)) return;
     ShowStatusMessage("REQ_RIDE_BOARD");
     AppendLogLine("REQUEST ride offered identity=" + std::to_string(requester.id));
 }

@@ -34,7 +34,9 @@
 #include "street/fare_directions.h"
 #include "street/focus.h"
 #include "street/gang_attacks.h"
+#include "street/rescue.h"
 #include "street/robbery.h"
+#include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
@@ -183,6 +185,8 @@ void CompensatePausedTime(uint32_t now) {
     ShiftSideRequestTimers(paused);
     tickState.lastFrameTick = now;
     ShiftLifeOfferTimers(paused);
+    ShiftRescueTimers(paused);
+    ShiftServiceVisitTimers(paused);
 }
 
 void UpdateFrame() {

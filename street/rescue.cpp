@@ -15,6 +15,7 @@
 #include "runtime/ped_types.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "runtime/tick_cooldowns.h"
 #include "runtime/voice_clips.h"
 #include "street/community_life.h"
 #include "street/focus.h"
@@ -33,7 +34,7 @@ RescueState rescueState;
 
 namespace {
 // identity -> tick before which it is not prompted again, oldest first.
-std::vector<std::pair<uint32_t, uint32_t>> rescuePromptCooldowns;
+TickCooldownList rescuePromptCooldowns;
 
 constexpr uint32_t kRescueTimeoutMs = 180000;
 constexpr uint32_t kBoardingTimeoutMs = 30000;
@@ -51,21 +52,6 @@ constexpr int32_t kRescueBlipColour = 4;
 constexpr uint32_t kMaxHelped = 1000000;
 constexpr int32_t kRescueAffinity = 10;
 constexpr uint32_t kRescueFamiliarity = 2;
-
-bool CooldownAhead(uint32_t id, uint32_t now) {
-    for (const auto& [identity, tick] : rescuePromptCooldowns) {
-        if (identity == id) return !IsTickReached(now, tick);
-    }
-    return false;
-}
-
-// A new tick replaces the person's old one and becomes the newest entry.
-void StartPromptCooldown(uint32_t id, uint32_t now) {
-    std::erase_if(rescuePromptCooldowns, [id](const auto& entry) { return entry.first == id; });
-    rescuePromptCooldowns.emplace_back(id, now + kRescuePromptCooldownMs);
-    if (rescuePromptCooldowns.size() > kMaxRescuePromptCooldowns)
-        rescuePromptCooldowns.erase(rescuePromptCooldowns.begin());
-}
 
 bool WorthRescue(float health) { return health > kRescueMinHealth && health <= kRescueMaxHealth; }
 
@@ -180,6 +166,12 @@ uint32_t RescueVictimIdentity() { return rescueState.victim; }
 
 void ClearRescuePromptCooldowns() { rescuePromptCooldowns.clear(); }
 
+void ShiftRescueTimers(uint32_t pausedMs) {
+    if (rescueState.victim == 0) return;
+    rescueState.startTick += pausedMs;
+    rescueState.firstAidTick += pausedMs;
+}
+
 bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     const host::HostVec3 playerAt = GetEntityPosition(player);
     for (int32_t i = 0; i < pool.size; ++i) {
@@ -188,7 +180,8 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
         if (!ref || ped == player) continue;
         const uint32_t id = PersonIdForPed(*ref);
         if (id == 0 || id > world.persons.size() || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 ||
-            HasActiveAppointment(world, id) || IsInSceneEvent(id) || CooldownAhead(id, now)) {
+            HasActiveAppointment(world, id) || IsInSceneEvent(id) ||
+            TickCooldownAhead(rescuePromptCooldowns, id, now)) {
             continue;
         }
         if (world.persons[id - 1].lastVehicleHit == 0 || !IsRescueAllowedToday(world, id) ||
@@ -198,7 +191,7 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
         const host::HostVec3 at = GetEntityPosition(ped);
         if (SquaredDistance(at, playerAt) > kPromptRangeSq || !IsPedVisibleOnScreen(ped)) continue;
         StartRescue(id, *ref, at, now);
-        StartPromptCooldown(id, now);
+        SetTickCooldown(rescuePromptCooldowns, id, now + kRescuePromptCooldownMs, kMaxRescuePromptCooldowns);
         rescueState.marker =
             host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, ped), kRescueBlipColour, kHelpBlipDisplay);
         ShowStatusMessage("RESCUE_NEARBY");

@@ -57,3 +57,6 @@ void UpdateRescueEvent(const host::HostPool& pool, host::HostAddress player, uin
 uint32_t RescueVictimIdentity();
 // Forgets every rescue-prompt cooldown.
 void ClearRescuePromptCooldowns();
+// Moves the running rescue's timers on by time the game spent paused or in
+// the background, so its limits count only play.
+void ShiftRescueTimers(uint32_t pausedMs);

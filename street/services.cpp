@@ -1,6 +1,7 @@
 #include "street/services.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "phone/activities.h"
@@ -252,6 +253,16 @@ void RunWork(const host::HostPool& pool, host::HostAddress player, host::HostAdd
 bool ServiceVisitRunning() { return serviceVisit.provider != 0; }
 
 uint32_t ServiceProviderIdentity() { return serviceVisit.provider; }
+
+void ShiftServiceVisitTimers(uint32_t pausedMs) {
+    ServiceVisit& v = serviceVisit;
+    if (v.provider == 0) return;
+    v.startTick += pausedMs;
+    // Zero means due or not yet: those stay as they are.
+    for (uint32_t* tick : {&v.stageTick, &v.toldTick, &v.routeWatch.tick}) {
+        if (*tick != 0) *tick += pausedMs;
+    }
+}
 
 uint32_t ServiceKindForPerson(const PersonRecord& person) {
     if (person.pedType == kMedicType) return FAVOR_HEAL;

@@ -51,6 +51,9 @@ constexpr int32_t kPickupCarModel = 445;
 bool ServiceVisitRunning();
 // Ends a running service visit and releases its provider.
 void CancelServiceVisit();
+// Moves the running visit's timers on by time the game spent paused or in
+// the background, so its limits count only play.
+void ShiftServiceVisitTimers(uint32_t pausedMs);
 // The provider of the running service visit, 0 none.
 uint32_t ServiceProviderIdentity();
 // Asks the contact for a favour by phone; the phone's notice holds the answer.

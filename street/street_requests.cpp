@@ -32,7 +32,7 @@
 
 LifeOfferState lifeOffer;
 uint32_t nightCallCooldownTick = 0;
-std::vector<NightCallCooldown> nightCallCooldowns;
+TickCooldownList nightCallCooldowns;
 std::vector<EntranceRef> entrancesToRelock;
 
 namespace {
@@ -64,12 +64,6 @@ bool NightHour(uint8_t hour) { return hour < kLastNightCallHourBefore || hour > 
 
 uint32_t RomanceStanding(const PersonRecord& p) { return p.commitment != 0 ? 3u : p.romanceLevel; }
 
-bool NightCallCoolingDown(uint32_t identity, uint32_t now) {
-    return std::any_of(nightCallCooldowns.begin(), nightCallCooldowns.end(), [&](const NightCallCooldown& entry) {
-        return entry.identity == identity && !IsTickReached(now, entry.untilTick);
-    });
-}
-
 // The ped and its record may take a request of this kind.
 bool IsRequestCandidate(host::HostAddress ped, host::HostAddress player, const PersonRecord& p, uint32_t kind,
                         uint32_t now) {
@@ -93,7 +87,7 @@ bool IsRequestCandidate(host::HostAddress ped, host::HostAddress player, const P
         default:
             return type == kNightCallerPedType && p.female != 0 && p.familyRoot == 0 && p.alive != 0 &&
                    p.romanceLevel < kRomanceStandingLimit && p.commitment == 0 &&
-                   BuildFamilyView(p)[0].age >= kAdultAge && !NightCallCoolingDown(p.id, now);
+                   BuildFamilyView(p)[0].age >= kAdultAge && !TickCooldownAhead(nightCallCooldowns, p.id, now);
     }
 }
 
@@ -113,9 +107,7 @@ bool PickRideDestination(const host::HostVec3& from, host::HostVec3& out) {
 }
 
 void NoteNightCall(uint32_t identity, uint32_t now) {
-    std::erase_if(nightCallCooldowns, [identity](const NightCallCooldown& e) { return e.identity == identity; });
-    if (nightCallCooldowns.size() >= kMaxNightCallCooldowns) nightCallCooldowns.erase(nightCallCooldowns.begin());
-    nightCallCooldowns.push_back(NightCallCooldown{identity, now + kNightCallPersonCooldownMs});
+    SetTickCooldown(nightCallCooldowns, identity, now + kNightCallPersonCooldownMs, kMaxNightCallCooldowns);
     nightCallCooldownTick = now + kNightCallGlobalCooldownMs;
 }
 
@@ -426,9 +418,18 @@ void RelockEntrances() {
     entrancesToRelock.clear();
 }
 
-bool StartRomanceHomeVisit(uint32_t, const PedRef&, const EntranceRef&, const host::HostVec3&, host::HostAddress) {
-    // Will open a visit offer (kind 6, romance home) walking the partner to her door.
-    return false;
+bool StartRomanceHomeVisit(uint32_t identityId, const PedRef& ped, const EntranceRef& entrance,
+                           const host::HostVec3& door, host::HostAddress task) {
+    if (identityId == 0 || lifeOffer.identity != 0) return false;
+    lifeOffer = LifeOfferState{};
+    lifeOffer.identity = identityId;
+    lifeOffer.kind = HELP_VISIT;
+    lifeOffer.homeVisit = 1;
+    lifeOffer.companion = PedTaskRef{ped, task};
+    lifeOffer.entrance = entrance;
+    lifeOffer.destination = door;
+    lifeOffer.startTick = host::OsTickCount();
+    return true;
 }
 
 uint32_t LifeOfferKind() { return lifeOffer.identity != 0 ? lifeOffer.kind : 0; }

@@ -9,6 +9,7 @@
 
 #include "runtime/host/game.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/tick_cooldowns.h"
 #include "runtime/world_queries.h"
 #include "street/side_events.h"
 
@@ -75,13 +76,9 @@ constexpr uint16_t kEntranceAccessBit = 0x4000;
 
 // Night calls may not start again before this tick; 0 none.
 extern uint32_t nightCallCooldownTick;
-// Per person: the tick before which she makes no night call again, oldest
-// first (the first to go when the list is full).
-struct NightCallCooldown {
-    uint32_t identity = 0;
-    uint32_t untilTick = 0;
-};
-extern std::vector<NightCallCooldown> nightCallCooldowns;
+// Per person (the key): the tick before which she makes no night call again,
+// oldest first (the first to go when the list is full).
+extern TickCooldownList nightCallCooldowns;
 // Inner house doors whose access bit is cleared once CJ is outdoors.
 extern std::vector<EntranceRef> entrancesToRelock;
 
@@ -114,7 +111,7 @@ PedTaskRef* LifeOfferCompanionTask();
 void RelockEntrances();
 // Opens a romance home visit offer of the partner: her ped already attends
 // CJ with `task`, the house entrance and its centre are the destination;
-// true when the offer was opened.
+// true when the offer was opened, false when a life offer already runs.
 bool StartRomanceHomeVisit(uint32_t identityId, const PedRef& ped, const EntranceRef& entrance,
                            const host::HostVec3& door, host::HostAddress task);
 // Kind of the running life offer (3 beggar, 4 addict, 5 ride, 6 visit), 0 none.

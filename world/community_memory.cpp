@@ -26,7 +26,7 @@
 #include "world/social_predicates.h"
 
 std::vector<WitnessReaction> witnessReactions;
-std::map<uint32_t, uint32_t> incidentCooldowns;
+TickCooldownList incidentCooldowns;
 
 namespace {
 // Opinion change of an incident seen at first hand, by kind 1..4.
@@ -132,10 +132,9 @@ uint32_t CollectWitnesses(const host::HostPool& pool, host::HostAddress player, 
 
 // Starts the incident's cooldown; false while the same incident still cools.
 bool TakeIncidentCooldown(uint32_t key, uint32_t kind, uint32_t now) {
-    auto it = incidentCooldowns.find(key);
-    if (it != incidentCooldowns.end() && !IsTickReached(now, it->second)) return false;
-    incidentCooldowns[key] = now + (kind == INCIDENT_HELP ? kHelpCooldownMs : kIncidentCooldownMs);
-    if (incidentCooldowns.size() > kMaxIncidentCooldowns) incidentCooldowns.erase(incidentCooldowns.begin());
+    if (TickCooldownAhead(incidentCooldowns, key, now)) return false;
+    const uint32_t until = now + (kind == INCIDENT_HELP ? kHelpCooldownMs : kIncidentCooldownMs);
+    SetTickCooldown(incidentCooldowns, key, until, kMaxIncidentCooldowns);
     return true;
 }
 }  // namespace

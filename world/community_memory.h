@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "runtime/ped_refs.h"
+#include "runtime/tick_cooldowns.h"
 #include "world/world.h"
 
 enum IncidentKind : uint32_t {
@@ -45,7 +45,7 @@ enum ReplyMoodCode : uint32_t { REPLY_RUDE = 2, REPLY_INSULTING = 3, REPLY_SOOTH
 
 // Runtime state, emptied by the scene reset.
 extern std::vector<WitnessReaction> witnessReactions;
-extern std::map<uint32_t, uint32_t> incidentCooldowns;  // kind + victim * 8 -> tick it ends
+extern TickCooldownList incidentCooldowns;  // kind + victim * 8 -> tick it ends, oldest first
 void ResetCommunityIncidents();
 
 // CJ did something to the victim in public: the personal story, the victim's

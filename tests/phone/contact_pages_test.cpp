@@ -397,9 +397,14 @@ TEST_F(ContactPagesTest, TheAskPageListsTheOtherContacts) {
     EXPECT_TRUE(TextsAt(list, 44, 13).empty());
 }
 
-TEST_F(ContactPagesTest, APendingLoanRequestShowsItsMailAndTheAmount) {
+// A pending request's mail: a loan with its amount; a talk request names
+// the person to talk to, by name when CJ knows it, else as a stranger. The
+// text wraps at 30 columns, at the last blank.
+TEST_F(ContactPagesTest, APendingRequestShowsItsMailWithTheAmountOrThePartner) {
     AddContact(0, 10);
     AddContact(1, 10);
+    AddPersonRecord(world, 0);  // not in the journal: CJ never learned his name
+    ASSERT_EQ(NameOf(2), "Alicia C. Herrera");
     world.clock = 600;
     struct Case {
         const char* name;
@@ -410,6 +415,12 @@ TEST_F(ContactPagesTest, APendingLoanRequestShowsItsMailAndTheAmount) {
         {"a loan of 120",
          {1, REQUEST_LEND, 0, REQUEST_ASKED, 120, 2000},
          {"Could you lend me some money?", "I'll pay you back, promise.", "($120)"}},
+        {"a talk with a partner CJ knows by name",
+         {1, REQUEST_TALK, 2, REQUEST_ASKED, 0, 2000},
+         {"Could you talk to Alicia C.", "Herrera for me? Just say hi,", "it means a lot."}},
+        {"a talk with a partner CJ does not know",
+         {1, REQUEST_TALK, 3, REQUEST_ASKED, 0, 2000},
+         {"Could you talk to Stranger", "for me? Just say hi, it means", "a lot."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,6 +429,7 @@ TEST_F(ContactPagesTest, APendingLoanRequestShowsItsMailAndTheAmount) {
         for (int i = 0; i < 3; ++i) {
             ExpectText(list, {c.lines[i], 41, 197.0f + 16.0f * static_cast<float>(i), 248, 12, ALIGN_LEFT, kInk});
         }
+        EXPECT_EQ(TextsAt(list, 41, 12).size(), 3u);
         ExpectText(list, {"Accept", 44, 289, 244, 14, ALIGN_LEFT, kLcd});
         ExpectText(list, {"Decline", 44, 313, 244, 14, ALIGN_LEFT, kInk});
     }

@@ -10,8 +10,10 @@
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "runtime/language_catalog.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
+#include "street/street_requests.h"
 #include "tests/street/street_scene.h"
 #include "world/connections.h"
 #include "world/districts.h"
@@ -322,6 +324,41 @@ TEST_F(RequestsTest, AnAcceptedRideShowsOnePickupBlipAtTheHome) {
     EXPECT_TRUE(CompleteRequest(world, REQUEST_RIDE, 1));
     Pass();
     EXPECT_TRUE(G().blips.empty());
+}
+
+// The ride is offered to the contact who asked for it, at her home, even
+// with a stranger standing nearer CJ's car.
+TEST_F(RequestsTest, TheRideIsOfferedToTheRequesterNotToANearerStranger) {
+    freeRoamSettings.sideEvents = 0;  // no street request of the scheduler's own
+    const int32_t requester = PlaceRegistered(0.0f, 12.0f);
+    const int32_t stranger = PlaceRegistered(0.0f, 5.0f);
+    ASSERT_EQ(IdOf(requester), 1u);
+    ASSERT_EQ(IdOf(stranger), 2u);
+    PersonRecord& p = world.persons[0];
+    p.journal = 1;
+    p.knowledge = 1;
+    p.affinity = 40;
+    p.routineAssigned = 1;
+    p.home = {0.0f, 10.0f, 0.0f};
+    p.helpBits = 1u << 5;  // an earlier ride with CJ
+    // The ride's destination: a known person 500 m up the road.
+    PersonRecord& far = Seen(AddPersonRecord(world, 0));
+    far.alive = 1;
+    far.position = {0.0f, 500.0f, 0.0f};
+    ASSERT_TRUE(CreateRequest(world, 1, 0));
+    SelectRequestRow(1, 0);
+    ASSERT_EQ(phoneState.notice, "REQ_RIDE_ACCEPTED");
+    ClosePhone();
+    const int32_t car = sim::SpawnVehicle(400, 0.0f, 0.0f, 0.0f, 3);
+    sim::PutPedInVehicle(G().playerIndex, car, -1);
+
+    Pass();
+    EXPECT_EQ(lifeOffer.identity, 1u);
+    EXPECT_EQ(lifeOffer.kind, 5u);
+    EXPECT_EQ(lifeOffer.destination.y, 500.0f);
+    EXPECT_EQ(world.persons[0].helpBits & (1u << 5), 0u);
+    EXPECT_EQ(statusMessage, "REQ_RIDE_BOARD");
+    EXPECT_EQ(LogCount("REQUEST ride offered identity=1"), 1u);
 }
 
 TEST_F(RequestsTest, TwoBirthdaysOnOneDayGetTheirMailsOnTwoPassesInDaytime) {

@@ -93,6 +93,35 @@ TEST_F(CommunitySceneTest, ARobberyIsRememberedByTheVictimAndTheWitnessesInSight
     EXPECT_EQ(ReactionOf(2)->code, WITNESS_STOP_AND_FLEE);
 }
 
+// 512 incident cooldowns at most: a new one pushes out the one set longest
+// ago, whatever its key; a recent one with a small key stays.
+TEST_F(CommunitySceneTest, AFullIncidentCooldownListForgetsItsOldestEntry) {
+    PlaceRegistered(0, 5.0f);
+    PlaceRegistered(3.0f, 5.0f);
+    const uint32_t now = host::OsTickCount();
+    // Oldest: a robbery of 2 (key 2 + 2 * 8 = 18); then 510 incidents of
+    // persons nobody knows (keys 8000, 8008, ...); newest: a help to 1 (key
+    // 1 + 1 * 8 = 9). All still cooling down.
+    incidentCooldowns.push_back(TickCooldown{18, now + 10000});
+    for (uint32_t i = 0; i < 510; ++i) incidentCooldowns.push_back(TickCooldown{8000 + i * 8, now + 10000});
+    incidentCooldowns.push_back(TickCooldown{9, now + 200000});
+    const uint32_t nextIncident = world.nextIncidentId;
+
+    ObserveCommunityIncident(1, INCIDENT_ROBBERY);  // key 10: the 513th
+    EXPECT_EQ(world.nextIncidentId, nextIncident + 1);
+    ASSERT_EQ(incidentCooldowns.size(), 512u);
+    EXPECT_EQ(incidentCooldowns.front().key, 8000u);
+    EXPECT_EQ(incidentCooldowns.back().key, 10u);
+    EXPECT_EQ(incidentCooldowns.back().untilTick, now + 15000);
+
+    // The robbery of 2 was forgotten: it counts again. The help to 1 was not.
+    ObserveCommunityIncident(2, INCIDENT_ROBBERY);
+    EXPECT_EQ(world.nextIncidentId, nextIncident + 2);
+    EXPECT_EQ(incidentCooldowns.front().key, 8008u);
+    ObserveCommunityIncident(1, INCIDENT_HELP);
+    EXPECT_EQ(world.nextIncidentId, nextIncident + 2);
+}
+
 TEST_F(CommunitySceneTest, WithoutCommunityLifeNothingIsRemembered) {
     PlaceRegistered(0, 5.0f);
     PlaceRegistered(3.0f, 5.0f);

@@ -153,6 +153,37 @@ TEST_F(RescueTest, WalkingAwayInterruptsFirstAid) {
     EXPECT_EQ(statusMessage, "RESCUE_APPROACH");
 }
 
+// A rescue waits 180 s for CJ; a minute in the pause menu is not counted.
+TEST_F(RescueTest, TimeInThePauseMenuDoesNotRunOutTheRescue) {
+    const int32_t slot = Knocked(20.0f, 10.0f);
+    Pass(2100);  // found by the community scan
+    ASSERT_EQ(rescueState.victim, IdOf(slot));
+    const uint32_t start = rescueState.startTick;
+    PlayUntil(start, 150000);
+    PauseFor(60000);
+    PlayUntil(start, 60000 + 175000);  // 175 s of play
+    EXPECT_EQ(rescueState.victim, IdOf(slot));
+    PlayUntil(start, 60000 + 181000);
+    EXPECT_EQ(rescueState.victim, 0u);
+    EXPECT_EQ(statusMessage, "RESCUE_TIMEOUT");
+}
+
+// First aid takes 4 s of play: a pause in the middle does not finish it.
+TEST_F(RescueTest, TimeInThePauseMenuDoesNotCountForFirstAid) {
+    const int32_t slot = Knocked(20.0f);
+    Greet(slot);
+    ASSERT_EQ(rescueState.mode, RESCUE_FIRST_AID);
+    Pass(2000);
+    PauseFor(60000);
+    sim::RunFrames(1);
+    EXPECT_EQ(rescueState.mode, RESCUE_FIRST_AID);
+    EXPECT_EQ(PedIn(slot).health, 20.0f);
+    Pass(2100);
+    EXPECT_EQ(rescueState.victim, 0u);
+    EXPECT_EQ(subtitle.text, "RESCUE_THANKS");
+    EXPECT_EQ(PedIn(slot).health, 45.0f);
+}
+
 TEST_F(RescueTest, AnAmbulanceHealsWhenAMedicReachesThePerson) {
     const int32_t slot = Knocked(20.0f);
     HandleRescueAction(Pool(), Player(), IdOf(slot), DEFUSE);

@@ -171,6 +171,46 @@ TEST_F(ServicesTest, AMedicWalksOverAndHealsCj) {
     EXPECT_EQ(Person(medic).lastFavourDay, world.clock / 1440 + 1);
 }
 
+// A visit ends 240 s after it started, counting only play: a minute in the
+// pause menu while the mechanic waits for CJ by his car is not counted.
+TEST_F(ServicesTest, TimeInThePauseMenuDoesNotRunOutAVisit) {
+    const int32_t mechanic = ContactWithJob("Tamirci");
+    ASSERT_GE(mechanic, 0);
+    const int32_t car = sim::SpawnVehicle(400, 0.0f, 0.0f, 0.0f, 3);
+    sim::PutPedInVehicle(0, car, -1);
+    ASSERT_TRUE(StartServiceVisit(Player(), IdOf(mechanic)));
+    sim::TakePedOutOfVehicle(0);
+    PedIn(0).position = {0.0f, -20.0f, 0.0f};  // 20 m from the car: the mechanic waits
+    const uint32_t start = serviceVisit.startTick;
+    PlayUntil(start, 200000);
+    PauseFor(60000);
+    PlayUntil(start, 60000 + 235000);  // 235 s of play
+    EXPECT_TRUE(ServiceVisitRunning());
+    PlayUntil(start, 60000 + 241000);
+    EXPECT_FALSE(ServiceVisitRunning());
+    EXPECT_EQ(statusMessage, "SERVICE_CANCELLED");
+}
+
+// The 4 s of work count only play, too.
+TEST_F(ServicesTest, TimeInThePauseMenuDoesNotCountForTheWork) {
+    const int32_t medic = PlaceRegistered(0.0f, 10.0f, kMedic);
+    G().tasksRun = true;
+    PedIn(0).health = 70.0f;
+    PedIn(0).maxHealth = 100.0f;
+    ASSERT_TRUE(StartServiceVisit(Player(), IdOf(medic)));
+    Pass(6000);
+    ASSERT_EQ(subtitle.text, "SERVICE_WORKING");
+    Pass(2000);
+    PauseFor(60000);
+    sim::RunFrames(1);
+    EXPECT_TRUE(ServiceVisitRunning());
+    EXPECT_EQ(PedIn(0).health, 70.0f);
+    Pass(2100);
+    EXPECT_FALSE(ServiceVisitRunning());
+    EXPECT_EQ(subtitle.text, "SERVICE_DONE");
+    EXPECT_EQ(PedIn(0).health, 100.0f);
+}
+
 TEST_F(ServicesTest, AProviderStuckThreeTimesGivesUp) {
     const int32_t medic = PlaceRegistered(0.0f, 20.0f, kMedic);
     G().tasksRun = false;  // nobody moves

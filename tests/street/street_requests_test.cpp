@@ -97,11 +97,11 @@ TEST_F(StreetRequestsTest, AFullNightCallListForgetsItsOldestEntry) {
     PlaceWoman(6.0f);
     SetClock(23, 0);
     const uint32_t now = host::OsTickCount();
-    for (uint32_t i = 0; i < 256; ++i) nightCallCooldowns.push_back(NightCallCooldown{1000 + i, now + 500000 + i});
+    for (uint32_t i = 0; i < 256; ++i) nightCallCooldowns.push_back(TickCooldown{1000 + i, now + 500000 + i});
     ASSERT_TRUE(Start(HELP_VISIT));
     ASSERT_EQ(nightCallCooldowns.size(), 256u);
-    EXPECT_EQ(nightCallCooldowns.front().identity, 1001u);
-    EXPECT_EQ(nightCallCooldowns.back().identity, 1u);
+    EXPECT_EQ(nightCallCooldowns.front().key, 1001u);
+    EXPECT_EQ(nightCallCooldowns.back().key, 1u);
     EXPECT_EQ(nightCallCooldowns.back().untilTick, now + 600000);
 }
 

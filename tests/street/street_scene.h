@@ -84,6 +84,19 @@ protected:
         HandleStreetAction(Pool(), Player(), action);
     }
     static void Pass(uint32_t ms) { sim::RunFrames(static_cast<int>((ms + 15) / 16)); }
+    // The game sits in its pause menu for `ms`.
+    static void PauseFor(uint32_t ms) {
+        G().paused = true;
+        sim::RunFrames(1);
+        sim::AdvanceTicks(ms);
+        sim::RunFrames(1);
+        G().paused = false;
+    }
+    // The game runs on, in one frame, until `ms` have passed since `start`.
+    static void PlayUntil(uint32_t start, uint32_t ms) {
+        sim::AdvanceTicks(start + ms - host::OsTickCount());
+        sim::RunFrames(1);
+    }
 
     // The control's primary key down for one frame, then up for one.
     static void Press(int control) {
