@@ -79,6 +79,7 @@ void PrepareStreet(uint32_t records, int64_t contacts) {
     World w = BenchWorld(records > kStreetPeds ? records - kStreetPeds : 0, contacts);
     MoveAssignWorld(world, w);
     ResetRuntimeAfterLoad();
+    PrepareAutosaveCopy();  // as a load does
     for (int32_t i = 0; i < kStreetPeds; ++i) {
         sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 9.0f,
                              static_cast<float>(i / 12) * 9.0f, 10.0f);
