@@ -44,17 +44,42 @@ constexpr uint32_t kFarAway = 0x40000000;
 
 using Clock = std::chrono::steady_clock;
 
+// The Worlds of the benchmark: `kEveryone` makes every person a contact
+// with a routine and an engagement (every field at its cap: the archive's
+// worst case, and the heaviest for every pass over the contacts); a played
+// World has this many contacts, and the rest of its persons are strangers
+// CJ has met (each remembers something of him, so none can be recycled).
+constexpr int64_t kEveryone = -1;
+constexpr int64_t kPlayedContacts = 1000;
+
+World BenchWorld(uint32_t persons, int64_t contacts) {
+    World w = world_builders::FullWorld(persons);
+    if (contacts == kEveryone) return w;
+    for (PersonRecord& p : w.persons) {
+        if (p.id == 1) continue;  // CJ's wife
+        p.commitment = 0;
+        p.partnerSince = 0;
+        p.engagedAt = 0;
+        p.lastRelationshipTalk = 0;
+        if (p.id <= contacts) continue;
+        p.journal = 0;
+        p.routineAssigned = 0;
+        p.home = p.work = p.socialSpot = Vec3f{};
+    }
+    return w;
+}
+
 // A started plug-in over a World of `records` persons, the street's peds
-// among them: persons at the caps (every one holds something of CJ, so none
-// can be recycled) and a street of peds that all have their identity.
-void PrepareStreet(uint32_t records) {
+// among them, and a street of peds that all have their identity.
+void PrepareStreet(uint32_t records, int64_t contacts) {
     static const std::filesystem::path root = std::filesystem::temp_directory_path() / "mirevale-frame-bench";
     sim::StartProcess(root);
     sim::StartStockPlugin();
     sim::RunFrames(1);
-    World w = world_builders::FullWorld(records > kStreetPeds ? records - kStreetPeds : 0);
+    World w = BenchWorld(records > kStreetPeds ? records - kStreetPeds : 0, contacts);
     MoveAssignWorld(world, w);
     ResetRuntimeAfterLoad();
+    PrepareAutosaveCopy();  // as a load does
     for (int32_t i = 0; i < kStreetPeds; ++i) {
         sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 9.0f,
                              static_cast<float>(i / 12) * 9.0f, 10.0f);
@@ -97,7 +122,7 @@ void Report(benchmark::State& state, std::vector<double>& samples) {
 // `after` puts things back (untimed).
 template <typename Before, typename After>
 void FrameClass(benchmark::State& state, Before before, After after) {
-    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     for (auto _ : state) {
         QuietNextFrame();
@@ -145,7 +170,7 @@ void AutosaveFrame(benchmark::State& state) {
 // (and takes the memory of the autosave's copy in its own frame); the
 // autosave's copy frame after it is timed.
 void FirstAutosaveAfterLoad(benchmark::State& state) {
-    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     sim::SaveToSlot(1);
     std::vector<double> samples;
     for (auto _ : state) {
@@ -190,7 +215,7 @@ void FiveNewPeds(benchmark::State& state) { NewPedsFrame(state, kArrivals); }
 // bound: five newcomers wait for an identity pass after pass. The first pass
 // searches; the figures are of the passes after it.
 void FullWorldNothingRecyclable(benchmark::State& state) {
-    PrepareStreet(32768);
+    PrepareStreet(32768, state.range(0));
     for (int i = 0; i < kArrivals; ++i) sim::SpawnAmbientPed(9, 5, 40.0f + i, 60.0f, 10.0f);
     QuietNextFrame();
     tickState.nextRegistrationTick = sim::OsState().tick;
@@ -211,7 +236,7 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
 // minute moving every second, the World dirty, a ped leaving and another
 // arriving every 2 s. Figures over all frames.
 void AllFramesOfPlay(benchmark::State& state) {
-    PrepareStreet(static_cast<uint32_t>(state.range(0)));
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     int32_t slot = 1;
     for (auto _ : state) {
@@ -300,8 +325,10 @@ void MemoryAtFullWorld(benchmark::State& state) {
 }  // namespace
 
 // Each class over the three Worlds, as per-frame figures of manual timing.
+// The played Worlds of each size, and the full one of contacts only.
 void OverWorlds(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes, int64_t frames) {
-    for (int64_t size : sizes) b->Arg(size);
+    for (int64_t size : sizes) b->Args({size, kPlayedContacts});
+    b->Args({*(sizes.end() - 1), kEveryone});
     b->UseManualTime()->Iterations(frames)->Unit(benchmark::kMicrosecond);
 }
 void EachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1000); }
@@ -320,6 +347,11 @@ BENCHMARK(AutosaveFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(FirstAutosaveAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(OneNewPed)->Apply(OneShortOfEachWorld);
 BENCHMARK(FiveNewPeds)->Apply(FiveShortOfEachWorld);
-BENCHMARK(FullWorldNothingRecyclable)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullWorldNothingRecyclable)
+    ->Arg(kPlayedContacts)
+    ->Arg(kEveryone)
+    ->UseManualTime()
+    ->Iterations(500)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
 BENCHMARK(MemoryAtFullWorld)->Iterations(1)->Unit(benchmark::kMillisecond);

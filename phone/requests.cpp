@@ -26,6 +26,7 @@
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
+#include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/spawning.h"
@@ -70,6 +71,7 @@ struct RequestsRuntime {
     uint64_t fadeDay = 0;
     int32_t pickupBlip = -1;
     uint32_t pickupIdentity = 0;
+    RecordSweep birthdaySweep;
 };
 RequestsRuntime requests;
 
@@ -148,19 +150,26 @@ bool WantsBirthdayMail(const World& w, const PersonRecord& p) {
            p.affinity >= kBirthdayAffinity && IsBirthdayToday(w, p) && !HasDayMark(w, p.id, kDayMarkKindB);
 }
 
+// One birthday mail a pass: the pass starts once a second between the
+// hours and walks the records over the next frames until one is sent.
 void SendBirthdayMail(World& w) {
-    uint8_t hour = 0;
-    uint8_t minute = 0;
-    host::HostClockHourMinute(hour, minute);
-    if (hour < kBirthdayFirstHour || hour > kBirthdayLastHour) return;
-    for (PersonRecord& p : w.persons) {
-        if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) continue;
+    ContinueRecordSweep(requests.birthdaySweep, w, [&w](PersonRecord& p) {
+        if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
         std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);
         AddMessage(w, p.id, key, false, MSG_PLAIN, 0, false);
         ShowStatusMessage(TextWithArgument("BDAY_TOAST", PersonDisplayName(p)));
         Changed();
-        return;
-    }
+        return false;
+    });
+}
+
+void StartBirthdayPass(World& w) {
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    host::HostClockHourMinute(hour, minute);
+    if (hour < kBirthdayFirstHour || hour > kBirthdayLastHour) return;
+    if (!requests.birthdaySweep.running) StartRecordSweep(requests.birthdaySweep);
+    SendBirthdayMail(w);
 }
 
 void AskNewRequest(World& w, uint32_t now) {
@@ -241,12 +250,15 @@ const char* RequestMailKey(uint32_t kind) {
 
 void UpdateRequestsAndBirthdays(const host::HostPool& pool, host::HostAddress player) {
     const uint32_t now = host::OsTickCount();
-    if (!IsTickReached(now, requests.nextUpdateTick)) return;
+    if (!IsTickReached(now, requests.nextUpdateTick)) {
+        SendBirthdayMail(world);  // the rest of this second's pass
+        return;
+    }
     requests.nextUpdateTick = now + kRequestsIntervalMs;
     FadeMoods(world);
     RepayLoan(world, player);
     ExpireRequest(world);
-    SendBirthdayMail(world);
+    StartBirthdayPass(world);
     AskNewRequest(world, now);
     UpdateRideRequestPickup(pool, player);
     UpdateDistrictMood(pool, player);
@@ -255,6 +267,7 @@ void UpdateRequestsAndBirthdays(const host::HostPool& pool, host::HostAddress pl
 void ResetRequestsAfterLoad() {
     RemovePickupBlip();
     requests.fadeDayKnown = false;
+    requests.birthdaySweep = RecordSweep{};
 }
 
 void ResetRequestsForNewProcess() {

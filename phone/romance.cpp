@@ -26,6 +26,7 @@
 #include "world/person_queries.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
+#include "world/record_sweep.h"
 #include "world/routines.h"
 #include "world/social_predicates.h"
 
@@ -78,6 +79,7 @@ struct CeremonyScene {
 };
 CeremonyScene ceremony;
 uint32_t nextStatesTick = 0;
+RecordSweep statesSweep;  // the once-a-second consistency pass
 
 bool HasCommitmentBlock(const PersonRecord& p) {
     return p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 || p.lastRelationshipTalk != 0 ||
@@ -254,25 +256,21 @@ void FinishCeremony(bool interrupted) {
     SaveChange();
 }
 
-void ConsistencyPass(World& w) {
-    bool changed = false;
-    for (PersonRecord& p : w.persons) {
-        if (p.romanceLevel != ROMANCE_PARTNER && !HasCommitmentBlock(p)) continue;
-        if (p.commitment == COMMIT_NONE && p.romanceLevel < ROMANCE_PARTNER && p.partnerSince != 0) {
-            ClearCommitment(p);  // a former partner
-            changed = true;
-        } else if (p.partnerSince == 0 && p.romanceLevel == ROMANCE_PARTNER && p.alive) {
-            p.partnerSince = w.clock + 1;
-            changed = true;
-        } else if (p.commitment == COMMIT_ENGAGED && (p.romanceLevel < ROMANCE_PARTNER || p.blocked != 0 || !p.alive)) {
-            ClearCommitment(p);  // a broken engagement
-            changed = true;
-        } else if (p.commitment == COMMIT_BOOKED && (!IsAtCeremonyVenue(w, p) || p.blocked != 0 || !p.alive)) {
-            PostponeCeremony(w, p.id);
-            changed = true;
-        }
+// One record's step of the consistency pass; true when it changed.
+bool ConsistencyStep(World& w, PersonRecord& p) {
+    if (p.romanceLevel != ROMANCE_PARTNER && !HasCommitmentBlock(p)) return false;
+    if (p.commitment == COMMIT_NONE && p.romanceLevel < ROMANCE_PARTNER && p.partnerSince != 0) {
+        ClearCommitment(p);  // a former partner
+    } else if (p.partnerSince == 0 && p.romanceLevel == ROMANCE_PARTNER && p.alive) {
+        p.partnerSince = w.clock + 1;
+    } else if (p.commitment == COMMIT_ENGAGED && (p.romanceLevel < ROMANCE_PARTNER || p.blocked != 0 || !p.alive)) {
+        ClearCommitment(p);  // a broken engagement
+    } else if (p.commitment == COMMIT_BOOKED && (!IsAtCeremonyVenue(w, p) || p.blocked != 0 || !p.alive)) {
+        PostponeCeremony(w, p.id);
+    } else {
+        return false;
     }
-    if (changed) worldDirty = 1;
+    return true;
 }
 }  // namespace
 
@@ -481,14 +479,21 @@ bool MarryPerson(World& w, uint32_t id) {
 
 void UpdateRelationshipStates() {
     const uint32_t now = host::OsTickCount();
-    if (!IsTickReached(now, nextStatesTick)) return;
-    nextStatesTick = now + kStatesIntervalMs;
-    ConsistencyPass(world);
+    if (!statesSweep.running) {
+        if (!IsTickReached(now, nextStatesTick)) return;
+        nextStatesTick = now + kStatesIntervalMs;
+        StartRecordSweep(statesSweep);
+    }
+    ContinueRecordSweep(statesSweep, world, [](PersonRecord& p) {
+        if (ConsistencyStep(world, p)) worldDirty = 1;
+        return true;
+    });
 }
 
 void ResetRelationshipsForNewProcess() {
     EndCeremony();
     nextStatesTick = 0;
+    statesSweep = RecordSweep{};
 }
 
 bool OfferRomanceHome(const host::HostPool& pool, host::HostAddress player, host::HostAddress ped, PersonRecord& her) {

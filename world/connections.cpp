@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "world/reference_index.h"
+
 bool ConnectionAllowed(const World& w, uint32_t a, uint32_t b, uint32_t kind, uint32_t connectionsOfA,
                        uint32_t connectionsOfB, bool pairConnected) {
     const size_t count = w.persons.size();
@@ -26,6 +28,9 @@ uint32_t FindConnection(const World& w, uint32_t x, uint32_t y) {
 }
 
 uint32_t CountConnections(const World& w, uint32_t id) {
+    // The live World's are counted as they are appended; another World (a
+    // load being checked, a test's) is walked.
+    if (&w == &world) return IndexedConnectionCount(w, id);
     uint32_t n = 0;
     for (const Connection& c : w.connections) {
         if (c.a == id || c.b == id) ++n;

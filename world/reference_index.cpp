@@ -23,6 +23,7 @@ struct ReferenceIndex {
     std::vector<RecordReferences> counted;  // by id - 1: the fields as counted
     std::vector<uint32_t> pointers;         // by id: record fields pointing at it
     std::vector<uint64_t> connected;        // by id: named by a connection
+    std::vector<uint32_t> degree;           // by id: connections naming it
     std::vector<uint64_t> listed;           // by id: named by a small list
     std::vector<uint32_t> noted;
     bool overflow = false;  // too many noted, or reset: count afresh
@@ -66,6 +67,7 @@ void Clear(ReferenceIndex& x) {
         x.counted.resize(kMaxPersons);
         x.pointers.resize(kMaxPersons + 1);
         x.connected.resize(kMaxPersons / 64 + 1);
+        x.degree.resize(kMaxPersons + 1);
         x.listed.resize(kMaxPersons / 64 + 1);
         x.noted.reserve(kMaxNoted);
         return;
@@ -73,6 +75,22 @@ void Clear(ReferenceIndex& x) {
     std::fill(x.counted.begin(), x.counted.end(), RecordReferences{});
     std::fill(x.pointers.begin(), x.pointers.end(), 0u);
     std::fill(x.connected.begin(), x.connected.end(), 0u);
+    std::fill(x.degree.begin(), x.degree.end(), 0u);
+}
+
+void CountNewConnections(ReferenceIndex& x, const World& w) {
+    for (size_t i = x.connectionsCounted; i < w.connections.size(); ++i) {
+        for (uint32_t id : {w.connections[i].a, w.connections[i].b}) {
+            SetBit(x.connected, id);
+            if (Valid(id)) ++x.degree[id];
+        }
+    }
+    x.connectionsCounted = w.connections.size();
+}
+
+bool NeedsRecount(const ReferenceIndex& x, const World& w, size_t records) {
+    return x.pointers.empty() || x.overflow || w.persons.data() != x.records || records < x.recordsCounted ||
+           w.connections.size() < x.connectionsCounted;
 }
 
 void CountLists(ReferenceIndex& x, const World& w) {
@@ -118,8 +136,7 @@ void NoteRecordReferences(uint32_t id) {
 void RefreshReferenceIndex(const World& w) {
     ReferenceIndex& x = Index();
     const size_t records = std::min(w.persons.size(), kMaxPersons);
-    if (x.pointers.empty() || x.overflow || w.persons.data() != x.records || records < x.recordsCounted ||
-        w.connections.size() < x.connectionsCounted) {
+    if (NeedsRecount(x, w, records)) {
         Clear(x);
         x.records = w.persons.data();
     }
@@ -129,11 +146,7 @@ void RefreshReferenceIndex(const World& w) {
     x.noted.clear();
     for (size_t i = x.recordsCounted; i < records; ++i) Recount(x, w.persons[i], i);
     x.recordsCounted = records;
-    for (size_t i = x.connectionsCounted; i < w.connections.size(); ++i) {
-        SetBit(x.connected, w.connections[i].a);
-        SetBit(x.connected, w.connections[i].b);
-    }
-    x.connectionsCounted = w.connections.size();
+    CountNewConnections(x, w);
     CountLists(x, w);
 }
 
@@ -147,4 +160,14 @@ void ResetReferenceIndex() {
     ReferenceIndex& x = Index();
     x.noted.clear();
     x.overflow = true;
+}
+
+uint32_t IndexedConnectionCount(const World& w, uint32_t id) {
+    ReferenceIndex& x = Index();
+    if (NeedsRecount(x, w, std::min(w.persons.size(), kMaxPersons))) {
+        RefreshReferenceIndex(w);
+    } else {
+        CountNewConnections(x, w);
+    }
+    return Valid(id) ? x.degree[id] : 0;
 }

@@ -24,5 +24,8 @@ void NoteRecordReferences(uint32_t id);
 void RefreshReferenceIndex(const World& w);
 // Whether anything in the World pointed at `id` at the last refresh.
 bool IsIdentityReferenced(uint32_t id);
+// How many connections of `w` name `id`: `w` must be the process-wide
+// World (the one indexed), whose connections are only ever appended.
+uint32_t IndexedConnectionCount(const World& w, uint32_t id);
 // Forgets everything counted: the next refresh counts the World afresh.
 void ResetReferenceIndex();

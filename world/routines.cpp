@@ -30,6 +30,7 @@
 #include "world/person_voice.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
+#include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/spawning.h"
@@ -71,7 +72,7 @@ constexpr float kArrivedSq = 4.0f * 4.0f;
 constexpr float kWalkHeight = 2.0f;
 // The sweep's share per frame: records looked at, and journal or routine
 // persons handled (the costly part).
-constexpr uint32_t kRoutineScanPerFrame = 8192;
+constexpr uint32_t kRoutineScanPerFrame = kSweepRecordsPerFrame;
 constexpr uint32_t kRoutineVisitsPerFrame = 64;
 
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {

@@ -380,6 +380,33 @@ TEST_F(RomanceTest, TheSecondlyPassKeepsCommitmentsConsistent) {
     }
 }
 
+// A full World is passed over in shares of 1024 records a frame: a new
+// partner at record 2501 gets her day in the third frame of the pass, and a
+// pass that is still running is not started again.
+TEST_F(RomanceTest, TheSecondlyPassOverABigWorldIsSpreadOverFrames) {
+    world.persons.clear();
+    for (int i = 0; i < 2500; ++i) AddPersonRecord(world, 0);
+    PersonRecord& p = Partner(AddPersonRecord(world, 1));
+    ASSERT_EQ(p.id, 2501u);
+    p.partnerSince = 0;
+    sim::AdvanceTicks(1000);
+    sim::RunFrames(1);  // records 1..1024
+    EXPECT_EQ(p.partnerSince, 0u);
+    sim::RunFrames(1);  // 1025..2048
+    EXPECT_EQ(p.partnerSince, 0u);
+    worldDirty = 0;
+    sim::RunFrames(1);  // 2049..2501
+    EXPECT_EQ(p.partnerSince, kNow + 1);
+    EXPECT_NE(worldDirty, 0);
+    // The next pass starts a second after the last one began.
+    p.partnerSince = 0;
+    sim::RunFrames(3);
+    EXPECT_EQ(p.partnerSince, 0u);
+    sim::AdvanceTicks(1000);
+    sim::RunFrames(3);
+    EXPECT_EQ(p.partnerSince, kNow + 1);
+}
+
 TEST_F(RomanceTest, SeparationClearsTheMarriageAndSoursHer) {
     int32_t slot = PlaceHer();
     PersonRecord& her = Person(slot);

@@ -419,3 +419,28 @@ TEST_F(RegistryTest, AFullWorldGivesTheRecordOfAPedThatLeftToAPedThatWaited) {
 }
 
 }  // namespace
+
+// The live World's connections are counted as they are appended: a person
+// at the cap of 8 gets no ninth, whichever way the eighth came; a World put
+// in its place (a load) is counted afresh.
+TEST_F(RegistryTest, ConnectionCountsFollowTheLiveWorld) {
+    for (int i = 0; i < 20; ++i) AddPersonRecord(world, 0);
+    for (uint32_t other = 2; other <= 8; ++other) ASSERT_TRUE(AddConnection(world, 1, other, CONN_FRIEND));
+    EXPECT_EQ(CountConnections(world, 1), 7u);
+    world.connections.push_back(Connection{1, 9, CONN_FRIEND});  // as a household adds its links
+    EXPECT_EQ(CountConnections(world, 1), 8u);
+    EXPECT_EQ(CountConnections(world, 9), 1u);
+    EXPECT_FALSE(AddConnection(world, 1, 10, CONN_FRIEND));
+    EXPECT_TRUE(AddConnection(world, 9, 10, CONN_FRIEND));
+    EXPECT_EQ(CountConnections(world, 10), 1u);
+
+    World loaded = ConstructWorld();
+    for (int i = 0; i < 20; ++i) AddPersonRecord(loaded, 0);
+    loaded.connections.push_back(Connection{1, 2, CONN_FRIEND});
+    MoveAssignWorld(world, loaded);
+    ResetPedBindings();
+    EXPECT_EQ(CountConnections(world, 1), 1u);
+    EXPECT_EQ(CountConnections(world, 9), 0u);
+    EXPECT_TRUE(AddConnection(world, 1, 10, CONN_FRIEND));
+    EXPECT_EQ(CountConnections(world, 1), 2u);
+}

@@ -188,7 +188,9 @@ TEST_F(RoutinesTest, APersonFarDownALargeWorldIsStillWalked) {
     SetClock(10, 0);
     for (int i = 0; i < 20000; ++i) AddPersonRecord(world, 0);  // the sweep needs several frames
     uint32_t id = BoundJournalPerson(-10.0f, -10.0f);
-    sim::RunFrames(100);
+    // The next sweep starts within 1.5 s and reads 1024 records a frame: 20
+    // frames to reach the last one.
+    sim::RunFrames(200);
     ASSERT_TRUE(IsRoutineWalker(id));
     ASSERT_NE(WalkTask(), nullptr);
     EXPECT_EQ(WalkTask()->kind, sim::TaskKind::GoToPoint);
