@@ -79,6 +79,22 @@ void RobberySeenByTheStreet(benchmark::State& state) {
     state.counters["witness_reactions"] = static_cast<double>(witnessReactions.size());
 }
 
+// The same robbery with the incident cooldown list full of 512 other
+// incidents still cooling down: the look-up misses and the oldest entry goes
+// (the list is put back before each run).
+void RobberySeenWithAFullCooldownList(benchmark::State& state) {
+    PrepareGanton();
+    const uint32_t now = host::OsTickCount();
+    TickCooldownList full;
+    for (uint32_t i = 0; i < kMaxIncidentCooldowns; ++i) full.push_back(TickCooldown{100000 + i * 8, now + 600000});
+    for (auto _ : state) {
+        incidentCooldowns = full;
+        witnessReactions.clear();
+        ObserveCommunityIncident(60, INCIDENT_ROBBERY);
+    }
+    state.counters["cooldowns"] = static_cast<double>(incidentCooldowns.size());
+}
+
 // Community life between its scans: holds, visit, rescue, witnesses, talk.
 void CommunityLifeQuietFrame(benchmark::State& state) {
     PrepareGanton();
@@ -150,3 +166,4 @@ BENCHMARK(CommunityLifeFirstAidFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistrictSecondInLikedDistrict)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistrictSecondInNeutralDistrict)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RobberySeenByTheStreet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RobberySeenWithAFullCooldownList)->Unit(benchmark::kMicrosecond);

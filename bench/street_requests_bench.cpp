@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "phone/romance.h"
 #include "runtime/host/os.h"
 #include "sim/sim.h"
 #include "sim/sim_draw.h"
@@ -72,6 +73,14 @@ void NightCallStart(benchmark::State& state) {
     sim::GameState().femaleModels.insert(7);
     for (int32_t i = 1; i <= kStreetPeds; ++i) sim::GameState().peds[static_cast<size_t>(i)].type = 22;
     for (PersonRecord& p : world.persons) p.female = 1;
+    // Arg 1: the cooldown list full of 256 other women, each of the street's
+    // candidates looked up in it.
+    TickCooldownList others;
+    const uint32_t now = host::OsTickCount();
+    if (state.range(0) == 1) {
+        for (uint32_t i = 0; i < kMaxNightCallCooldowns; ++i) others.push_back(TickCooldown{20000 + i, now + 600000});
+    }
+    nightCallCooldowns = others;
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
     bool started = false;
@@ -80,9 +89,38 @@ void NightCallStart(benchmark::State& state) {
         state.PauseTiming();
         CancelLifeOffer();
         ResetNightCalls();
+        nightCallCooldowns = others;
         state.ResumeTiming();
     }
     state.counters["started"] = started ? 1.0 : 0.0;
+}
+
+// CJ on foot greets his partner, the street's first person, among the
+// game's house doors: the home offer's checks, the nearest-door search over
+// the entrance pool and the opened offer (closed again between runs).
+void RomanceHomeOffer(benchmark::State& state) {
+    PrepareRideStreet();
+    sim::TakePedOutOfVehicle(sim::GameState().playerIndex);
+    sim::AddStockHouseEntrances();
+    sim::AddEntrance("HOUSE", {29.0f, 39.0f, 31.0f, 41.0f}, 0.0f, 0x1000, 3);
+    PersonRecord& her = world.persons[0];
+    her.female = 1;
+    her.romanceLevel = 3;
+    her.dates = 4;
+    her.affinity = 60;
+    PedRef ref;
+    FindPedForIdentity(1, ref);
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    const host::HostAddress ped = PedRefAddress(pool, ref);
+    bool offered = false;
+    for (auto _ : state) {
+        offered = OfferRomanceHome(pool, player, ped, her);
+        state.PauseTiming();
+        CancelLifeOffer();
+        state.ResumeTiming();
+    }
+    state.counters["offered"] = offered ? 1.0 : 0.0;
 }
 
 // A frame of the session: the offer waiting for CJ, or the ride under way.
@@ -107,5 +145,6 @@ void RequestFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RideRequestStart)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NightCallStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NightCallStart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RomanceHomeOffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RequestFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

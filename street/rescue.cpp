@@ -180,12 +180,12 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
         if (!ref || ped == player) continue;
         const uint32_t id = PersonIdForPed(*ref);
         if (id == 0 || id > world.persons.size() || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 ||
-            HasActiveAppointment(world, id) || IsInSceneEvent(id) ||
-            TickCooldownAhead(rescuePromptCooldowns, id, now)) {
+            HasActiveAppointment(world, id) || IsInSceneEvent(id)) {
             continue;
         }
-        if (world.persons[id - 1].lastVehicleHit == 0 || !IsRescueAllowedToday(world, id) ||
-            !WorthRescue(host::HostPedHealth(ped))) {
+        // Only persons once hit by a vehicle are looked up in the cooldowns.
+        if (world.persons[id - 1].lastVehicleHit == 0 || TickCooldownAhead(rescuePromptCooldowns, id, now) ||
+            !IsRescueAllowedToday(world, id) || !WorthRescue(host::HostPedHealth(ped))) {
             continue;
         }
         const host::HostVec3 at = GetEntityPosition(ped);
