@@ -24,6 +24,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
@@ -155,6 +156,7 @@ void Propose(PersonRecord& her, const PedRef& ref, int64_t& money) {
     SetMoney(money);
     her.commitment = COMMIT_ENGAGED;
     her.engagedAt = world.clock + 1;
+    NotePersonChanged(world, her.id);
     Mail(world, her.id, "REL_MAIL_ENGAGED");
     ClosePhone();
     Gesture(ref);
@@ -384,6 +386,7 @@ bool PlanCeremony(World& w, uint32_t id, int64_t& money, uint32_t choice, bool c
     money -= kCeremonyCost;
     her.commitment = COMMIT_BOOKED;
     her.ceremonyVenue = choice;
+    NotePersonChanged(w, id);
     Mail(w, id, "REL_MAIL_CEREMONY");
     return true;
 }
@@ -394,6 +397,7 @@ bool PostponeCeremony(World& w, uint32_t id) {
     SetActiveAppointmentsState(w, id, APPT_CANCELLED);
     her.commitment = COMMIT_ENGAGED;
     her.ceremonyVenue = 0;
+    NotePersonChanged(w, id);
     Mail(w, id, "REL_MAIL_POSTPONED");
     return true;
 }
@@ -471,6 +475,7 @@ bool MarryPerson(World& w, uint32_t id) {
     her.commitment = COMMIT_MARRIED;
     her.ceremonyVenue = 0;
     her.marriedAt = w.clock + 1;
+    NotePersonChanged(w, id);
     her.affinity = std::min(her.affinity + kMarriageAffinity, kAffinityCap);
     SetActiveAppointmentsState(w, id, APPT_MET);
     Mail(w, id, "REL_MAIL_MARRIED");
@@ -484,7 +489,7 @@ void UpdateRelationshipStates() {
         nextStatesTick = now + kStatesIntervalMs;
         StartRecordSweep(statesSweep);
     }
-    ContinueRecordSweep(statesSweep, world, [](PersonRecord& p) {
+    ContinueRecordSweep(statesSweep, world, PERSONS_ROMANCES, [](PersonRecord& p) {
         if (ConsistencyStep(world, p)) worldDirty = 1;
         return true;
     });
