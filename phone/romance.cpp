@@ -232,13 +232,12 @@ bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const P
 }  // namespace
 
 bool HasOtherRomance(const World& w, uint32_t id) {
-    for (const PersonRecord& other : w.persons) {
-        if (other.id != id && other.alive &&
-            (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE)) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    ForEachPersonInSet(w, PERSONS_ROMANCES, [&](const PersonRecord& other) {
+        found = found || (other.id != id && other.alive &&
+                          (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE));
+    });
+    return found;
 }
 
 bool IsCloseBondOf(const PersonRecord& p) {
@@ -287,8 +286,11 @@ bool IsRomanceCandidate(const World& w, const PersonRecord& person) {
 bool IsCloseBond(const World& w, const PersonRecord& p) { return IsCloseBondOf(p) && IsRomanceCandidate(w, p); }
 
 uint32_t FindPartnerId(const World& w) {
-    for (const PersonRecord& p : w.persons) {
-        if (p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED)) return p.id;
+    RefreshPersonSets(w);
+    for (uint32_t id = NextPersonInSet(w, PERSONS_ROMANCES, 1); id != 0;
+         id = NextPersonInSet(w, PERSONS_ROMANCES, id + 1)) {
+        const PersonRecord& p = w.persons[id - 1];
+        if (p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED)) return id;
     }
     return 0;
 }

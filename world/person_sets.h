@@ -24,5 +24,14 @@ void RefreshPersonSets(const World& w);
 // The first member of `set` whose id is `from` or above, 0 when none. For a
 // World other than the live one the records themselves are walked.
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
+// `visit`(record) for each member of `set` in id order, the sets refreshed
+// first.
+template <typename Visit>
+void ForEachPersonInSet(const World& w, PersonSetKind set, Visit visit) {
+    RefreshPersonSets(w);
+    for (uint32_t id = NextPersonInSet(w, set, 1); id != 0; id = NextPersonInSet(w, set, id + 1)) {
+        visit(w.persons[id - 1]);
+    }
+}
 // The next refresh reads the World afresh.
 void ResetPersonSets();
