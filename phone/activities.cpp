@@ -19,6 +19,7 @@
 #include "street/street_requests.h"
 #include "world/districts.h"
 #include "world/encounters.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/routines.h"
@@ -148,6 +149,7 @@ bool ApplyOutingResult(World& w, Appointment& appointment, PersonRecord& person,
         person.affinity >= kRomanceAffinity) {
         person.dates = SaturatingAdd(person.dates, 1);
         person.romanceLevel = std::min(person.romanceLevel + 1, kMaxRomanceLevel);
+        NotePersonChanged(world, person.id);
     }
     person.outings = SaturatingAdd(person.outings, 1);
     person.flags |= kFlagOutingDone;

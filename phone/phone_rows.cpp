@@ -6,6 +6,7 @@
 #include "phone/messages.h"
 #include "phone/requests.h"
 #include "world/archive.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 
 namespace {
@@ -66,17 +67,17 @@ void StepContactTab(int32_t direction, const PersonRecord& person) {
 
 std::vector<uint32_t> CollectContactIds(const World& world) {
     std::vector<uint32_t> ids;
-    for (size_t i = 0; i < world.persons.size(); ++i) {
-        if (world.persons[i].journal) ids.push_back(static_cast<uint32_t>(i + 1));
-    }
+    ForEachPersonInSet(world, PERSONS_CONTACTS, [&ids](const PersonRecord& person) {
+        if (person.journal) ids.push_back(person.id);
+    });
     return ids;
 }
 
 uint32_t CountContacts(const World& world) {
     uint32_t count = 0;
-    for (const PersonRecord& person : world.persons) {
+    ForEachPersonInSet(world, PERSONS_CONTACTS, [&count](const PersonRecord& person) {
         if (person.journal && person.alive && person.blocked == 0) ++count;
-    }
+    });
     return count;
 }
 

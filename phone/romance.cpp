@@ -24,6 +24,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
@@ -155,6 +156,7 @@ void Propose(PersonRecord& her, const PedRef& ref, int64_t& money) {
     SetMoney(money);
     her.commitment = COMMIT_ENGAGED;
     her.engagedAt = world.clock + 1;
+    NotePersonChanged(world, her.id);
     Mail(world, her.id, "REL_MAIL_ENGAGED");
     ClosePhone();
     Gesture(ref);
@@ -230,13 +232,12 @@ bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const P
 }  // namespace
 
 bool HasOtherRomance(const World& w, uint32_t id) {
-    for (const PersonRecord& other : w.persons) {
-        if (other.id != id && other.alive &&
-            (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE)) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    ForEachPersonInSet(w, PERSONS_ROMANCES, [&](const PersonRecord& other) {
+        found = found || (other.id != id && other.alive &&
+                          (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE));
+    });
+    return found;
 }
 
 bool IsCloseBondOf(const PersonRecord& p) {
@@ -285,8 +286,11 @@ bool IsRomanceCandidate(const World& w, const PersonRecord& person) {
 bool IsCloseBond(const World& w, const PersonRecord& p) { return IsCloseBondOf(p) && IsRomanceCandidate(w, p); }
 
 uint32_t FindPartnerId(const World& w) {
-    for (const PersonRecord& p : w.persons) {
-        if (p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED)) return p.id;
+    RefreshPersonSets(w);
+    for (uint32_t id = NextPersonInSet(w, PERSONS_ROMANCES, 1); id != 0;
+         id = NextPersonInSet(w, PERSONS_ROMANCES, id + 1)) {
+        const PersonRecord& p = w.persons[id - 1];
+        if (p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED)) return id;
     }
     return 0;
 }
@@ -384,6 +388,7 @@ bool PlanCeremony(World& w, uint32_t id, int64_t& money, uint32_t choice, bool c
     money -= kCeremonyCost;
     her.commitment = COMMIT_BOOKED;
     her.ceremonyVenue = choice;
+    NotePersonChanged(w, id);
     Mail(w, id, "REL_MAIL_CEREMONY");
     return true;
 }
@@ -394,6 +399,7 @@ bool PostponeCeremony(World& w, uint32_t id) {
     SetActiveAppointmentsState(w, id, APPT_CANCELLED);
     her.commitment = COMMIT_ENGAGED;
     her.ceremonyVenue = 0;
+    NotePersonChanged(w, id);
     Mail(w, id, "REL_MAIL_POSTPONED");
     return true;
 }
@@ -471,6 +477,7 @@ bool MarryPerson(World& w, uint32_t id) {
     her.commitment = COMMIT_MARRIED;
     her.ceremonyVenue = 0;
     her.marriedAt = w.clock + 1;
+    NotePersonChanged(w, id);
     her.affinity = std::min(her.affinity + kMarriageAffinity, kAffinityCap);
     SetActiveAppointmentsState(w, id, APPT_MET);
     Mail(w, id, "REL_MAIL_MARRIED");
@@ -484,7 +491,7 @@ void UpdateRelationshipStates() {
         nextStatesTick = now + kStatesIntervalMs;
         StartRecordSweep(statesSweep);
     }
-    ContinueRecordSweep(statesSweep, world, [](PersonRecord& p) {
+    ContinueRecordSweep(statesSweep, world, PERSONS_ROMANCES, [](PersonRecord& p) {
         if (ConsistencyStep(world, p)) worldDirty = 1;
         return true;
     });

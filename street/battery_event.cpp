@@ -17,6 +17,7 @@
 #include "street/street_actions.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -227,6 +228,7 @@ StreetReply ApplyBatteryThanks(PersonRecord& p) {
     p.lastInteraction = kLastInteractionBattery;
     if (!p.blocked && !p.robbed && !p.feud && p.anger <= kContactMaxMood && p.grievance <= kContactMaxMood) {
         p.journal = 1;
+        NotePersonChanged(world, p.id);
     }
     reply.text = kThanksBefore + BuildFamilyView(p)[0].name + kThanksAfter;
     reply.becameContact = !wasContact && p.journal != 0 ? 1 : 0;

@@ -22,6 +22,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
@@ -117,6 +118,7 @@ void RunNight(host::HostAddress player, PersonRecord& r, uint32_t now) {
     if ((r.helpBits & (1u << HELP_VISIT)) == 0) FirstTimeTogether(r);
     r.knowledge |= kKnowsName;
     r.journal = 1;
+    NotePersonChanged(world, r.id);
     ScheduleConsequence(world, r.id, LATER_VISIT);
     RestPlayer(player);
     lifeOffer.state = OFFER_MORNING;

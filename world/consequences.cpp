@@ -25,6 +25,7 @@
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_queries.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 
@@ -94,6 +95,7 @@ void Introduce(World& w, PersonRecord& person) {
     PersonRecord& friendRecord = w.persons[chosen - 1];
     friendRecord.knowledge |= kKnowsName;
     friendRecord.journal = 1;
+    NotePersonChanged(w, friendRecord.id);
     friendRecord.affinity = std::max(friendRecord.affinity, 20);
     friendRecord.familiarity = std::max(friendRecord.familiarity, 3u);
     Mail(w, person.id, "MAIL_STORY_INTRODUCED", chosen);

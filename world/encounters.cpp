@@ -3,6 +3,7 @@
 #include "runtime/hash.h"
 #include "world/consequences.h"
 #include "world/districts.h"
+#include "world/person_sets.h"
 
 namespace {
 constexpr int32_t kCloseFriendAffinity = 55;
@@ -31,6 +32,7 @@ void ApplyJournalRule(PersonRecord& p) {
     if (p.helped != 0 ||
         (p.encounters >= encountersNeeded && p.familiarity >= kJournalFamiliarity && p.affinity >= kJournalAffinity)) {
         p.journal = 1;
+        NotePersonChanged(world, p.id);  // when `p` is a record of the live World
     }
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/world_queries.h"
 #include "world/connections.h"
 #include "world/encounters.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
@@ -537,6 +538,7 @@ void AssignRoutinePlaces(PersonRecord& person, host::HostAddress playerPed) {
         });
     }
     person.routineAssigned = 1;
+    NotePersonChanged(world, person.id);  // when `person` is a record of the live World
     worldDirty = 1;
 }
 

@@ -1,41 +1,45 @@
-// A pass over every record of the World spread over frames: a frame reads at
-// most a bounded share of the records, so a pass over a full World shows in
-// no single frame. A World small enough for one share is passed whole in the
-// frame the pass starts.
+// A pass over the members of a person set (world/person_sets.h) spread over
+// frames: a frame visits a bounded number of them, so a pass over a World
+// full of them shows in no single frame. A pass over a few members ends in
+// the frame it starts.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
+#include <cstdint>
 
+#include "world/person_sets.h"
 #include "world/world.h"
 
-// Records a sweep reads in one frame: a full World in 32 frames.
-constexpr size_t kSweepRecordsPerFrame = 1024;
+// Members a pass visits in one frame.
+constexpr uint32_t kSweepVisitsPerFrame = 64;
 
 struct RecordSweep {
-    size_t cursor = 0;
+    uint32_t nextId = 1;  // the first id the pass has not looked at
     bool running = false;
 };
 
 inline void StartRecordSweep(RecordSweep& sweep) {
-    sweep.cursor = 0;
+    sweep.nextId = 1;
     sweep.running = true;
 }
 
-// The next share of the pass: `visit`(record) for each record, in id order;
+// The next share of the pass: `visit`(record) for each member in id order;
 // a visit that returns false ends the pass there. True when the pass ended
 // in this frame (or none runs).
 template <typename Visit>
-bool ContinueRecordSweep(RecordSweep& sweep, World& w, Visit visit, size_t perFrame = kSweepRecordsPerFrame) {
+bool ContinueRecordSweep(RecordSweep& sweep, World& w, PersonSetKind set, Visit visit,
+                         uint32_t perFrame = kSweepVisitsPerFrame) {
     if (!sweep.running) return true;
-    const size_t end = std::min(w.persons.size(), sweep.cursor + perFrame);
-    while (sweep.cursor < end) {
-        if (!visit(w.persons[sweep.cursor++])) {
+    RefreshPersonSets(w);
+    for (uint32_t visited = 0; visited < perFrame; ++visited) {
+        const uint32_t id = NextPersonInSet(w, set, sweep.nextId);
+        if (id == 0) break;
+        sweep.nextId = id + 1;
+        if (!visit(w.persons[id - 1])) {
             sweep.running = false;
             return true;
         }
     }
-    if (sweep.cursor < w.persons.size()) return false;
+    if (NextPersonInSet(w, set, sweep.nextId) != 0) return false;
     sweep.running = false;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/presence_sync.h"
+#include "world/person_sets.h"
 #include "world/reference_index.h"
 #include "world/spawning.h"
 
@@ -158,7 +159,13 @@ struct RecyclingShape {
     }
 };
 
-uint64_t unbindCount = 0;  // bindings removed so far
+uint64_t unbindCount = 0;  // bindings removed so far of records that hold nothing
+
+// Only a record that holds nothing of CJ can be recycled once its ped is
+// gone: the unbinding of any other leaves a search's result as it was.
+void NoteUnbound(uint32_t id) {
+    if (id == 0 || id > world.persons.size() || HoldsNothingOfCj(world.persons[id - 1])) ++unbindCount;
+}
 bool nothingRecyclable = false;
 RecyclingShape exhaustedShape;
 
@@ -269,8 +276,8 @@ void UnbindIdentityFromPed(int32_t poolIndex) {
     if (it == pedBindings.byPed.end()) return;
     auto identity = pedBindings.byIdentity.find(it->second.identityId);
     if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) {
+        NoteUnbound(identity->first);
         pedBindings.byIdentity.erase(identity);
-        ++unbindCount;
     }
     pedBindings.byPed.erase(it);
 }
@@ -283,8 +290,8 @@ void PruneStaleBindings(const host::HostPool& pool) {
         }
         auto identity = pedBindings.byIdentity.find(it->second.identityId);
         if (identity != pedBindings.byIdentity.end() && identity->second == it->first) {
+            NoteUnbound(it->second.identityId);
             pedBindings.byIdentity.erase(identity);
-            ++unbindCount;
         }
         it = pedBindings.byPed.erase(it);
     }
@@ -401,6 +408,7 @@ void ResetPedBindings() {
     pedBindings.byIdentity.clear();
     nothingRecyclable = false;
     ResetReferenceIndex();
+    ResetPersonSets();
 }
 
 void ResetSpatialIndex() {
@@ -410,4 +418,5 @@ void ResetSpatialIndex() {
     std::fill(matchFilings.begin(), matchFilings.end(), MatchFiling{});
     nothingRecyclable = false;
     ResetReferenceIndex();
+    ResetPersonSets();
 }

@@ -70,10 +70,8 @@ constexpr float kSidewalkRadius = 65.0f;
 constexpr float kMoveDistanceSq = 80.0f * 80.0f;
 constexpr float kArrivedSq = 4.0f * 4.0f;
 constexpr float kWalkHeight = 2.0f;
-// The sweep's share per frame: records looked at, and journal or routine
-// persons handled (the costly part).
-constexpr uint32_t kRoutineScanPerFrame = kSweepRecordsPerFrame;
-constexpr uint32_t kRoutineVisitsPerFrame = 64;
+// The sweep's share per frame: journal or routine persons handled.
+constexpr uint32_t kRoutineVisitsPerFrame = kSweepVisitsPerFrame;
 
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -190,18 +188,21 @@ void VisitRecord(const host::HostPool& pool, host::HostAddress player, PersonRec
     }
 }
 
-// One frame's share of the sweep; true when the sweep reached the last record.
+// One frame's share of the sweep over the contacts; true when the sweep
+// passed the last one.
 bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     uint8_t hour = 0, minuteOfHour = 0;
     host::HostClockHourMinute(hour, minuteOfHour);
     const uint32_t minute = hour * 60u + minuteOfHour;
-    uint32_t scanned = 0, visited = 0;
-    while (sweep.cursor < world.persons.size() && scanned < kRoutineScanPerFrame && visited < kRoutineVisitsPerFrame) {
-        PersonRecord& p = world.persons[sweep.cursor++];
-        ++scanned;
-        if (!p.journal && !p.routineAssigned) continue;
-        ++visited;
-        VisitRecord(pool, player, p, minute, now);
+    RefreshPersonSets(world);
+    for (uint32_t visited = 0; visited < kRoutineVisitsPerFrame; ++visited) {
+        const uint32_t id = NextPersonInSet(world, PERSONS_CONTACTS, static_cast<uint32_t>(sweep.cursor + 1));
+        if (id == 0) break;
+        sweep.cursor = id;
+        VisitRecord(pool, player, world.persons[id - 1], minute, now);
+    }
+    if (NextPersonInSet(world, PERSONS_CONTACTS, static_cast<uint32_t>(sweep.cursor + 1)) == 0) {
+        sweep.cursor = static_cast<uint32_t>(world.persons.size());
     }
     return sweep.cursor >= world.persons.size();
 }

@@ -5,6 +5,7 @@
 #include "runtime/hash.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/registry.h"
 
 namespace {
@@ -75,11 +76,11 @@ bool HasSpouse(const PersonRecord& p) { return BuildFamilyView(p)[0].spouse != 0
 uint32_t BestFriendId(const World& w) {
     uint32_t best = 0;
     int32_t bestAffinity = 0;
-    for (const PersonRecord& p : w.persons) {
-        if (!p.journal || !p.alive || p.blocked || p.affinity <= bestAffinity) continue;
+    ForEachPersonInSet(w, PERSONS_CONTACTS, [&](const PersonRecord& p) {
+        if (!p.journal || !p.alive || p.blocked || p.affinity <= bestAffinity) return;
         best = p.id;
         bestAffinity = p.affinity;
-    }
+    });
     return best;
 }
 

@@ -14,6 +14,7 @@
 #include "sim/sim_draw.h"
 #include "tests/street/street_scene.h"
 #include "world/districts.h"
+#include "world/person_sets.h"
 
 namespace {
 
@@ -380,31 +381,38 @@ TEST_F(RomanceTest, TheSecondlyPassKeepsCommitmentsConsistent) {
     }
 }
 
-// A full World is passed over in shares of 1024 records a frame: a new
-// partner at record 2501 gets her day in the third frame of the pass, and a
-// pass that is still running is not started again.
-TEST_F(RomanceTest, TheSecondlyPassOverABigWorldIsSpreadOverFrames) {
+// The pass visits the partners and commitments only, 64 a frame: in a World
+// of 3000 records whose last 130 are new partners, the first frame of the
+// pass gives their day to 2871..2934, the second to 2935..2998, the third to
+// the last two; a pass that is still running is not started again.
+TEST_F(RomanceTest, TheSecondlyPassVisitsTheRomancesOverFrames) {
     world.persons.clear();
-    for (int i = 0; i < 2500; ++i) AddPersonRecord(world, 0);
-    PersonRecord& p = Partner(AddPersonRecord(world, 1));
-    ASSERT_EQ(p.id, 2501u);
-    p.partnerSince = 0;
+    for (int i = 0; i < 2870; ++i) AddPersonRecord(world, 0);
+    for (int i = 0; i < 130; ++i) Partner(AddPersonRecord(world, 1)).partnerSince = 0;
+    auto since = [](uint32_t id) { return world.persons[id - 1].partnerSince; };
     sim::AdvanceTicks(1000);
-    sim::RunFrames(1);  // records 1..1024
-    EXPECT_EQ(p.partnerSince, 0u);
-    sim::RunFrames(1);  // 1025..2048
-    EXPECT_EQ(p.partnerSince, 0u);
+    sim::RunFrames(1);
+    EXPECT_EQ(since(2871), kNow + 1);
+    EXPECT_EQ(since(2934), kNow + 1);
+    EXPECT_EQ(since(2935), 0u);
+    sim::RunFrames(1);
+    EXPECT_EQ(since(2998), kNow + 1);
+    EXPECT_EQ(since(2999), 0u);
     worldDirty = 0;
-    sim::RunFrames(1);  // 2049..2501
-    EXPECT_EQ(p.partnerSince, kNow + 1);
+    sim::RunFrames(1);
+    EXPECT_EQ(since(3000), kNow + 1);
     EXPECT_NE(worldDirty, 0);
-    // The next pass starts a second after the last one began.
-    p.partnerSince = 0;
+    // A stranger who becomes a partner between passes is visited by the next.
+    world.persons[99].romanceLevel = 3;
+    NotePersonChanged(world, 100);
+    world.persons[2999].partnerSince = 0;
     sim::RunFrames(3);
-    EXPECT_EQ(p.partnerSince, 0u);
+    EXPECT_EQ(since(100), 0u);
+    EXPECT_EQ(since(3000), 0u);
     sim::AdvanceTicks(1000);
     sim::RunFrames(3);
-    EXPECT_EQ(p.partnerSince, kNow + 1);
+    EXPECT_EQ(since(100), kNow + 1);
+    EXPECT_EQ(since(3000), kNow + 1);
 }
 
 TEST_F(RomanceTest, SeparationClearsTheMarriageAndSoursHer) {

@@ -1,0 +1,37 @@
+// The few records that the World's recurring passes are about, kept as sets
+// of ids so that a pass visits them and not every record of a full World:
+// - contacts: persons in CJ's journal or with a routine of their own;
+// - romances: a partner (romance level 3) or anyone with a commitment block.
+// A set may hold an id whose record no longer fits (it is dropped when it is
+// next met); code that makes a record of the live World fit a set calls
+// NotePersonChanged. Records added at the end are looked at when the sets
+// are next refreshed, a World put in place of the live one is read afresh,
+// and a small World is read whole at every refresh.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world.h"
+
+enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1 };
+
+bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
+// The record `id` of `w` may fit a set now (only the live World's sets are
+// kept).
+void NotePersonChanged(const World& w, uint32_t id);
+// Brings the sets up to date with `w`; a pass calls it before it walks.
+void RefreshPersonSets(const World& w);
+// The first member of `set` whose id is `from` or above, 0 when none. For a
+// World other than the live one the records themselves are walked.
+uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
+// `visit`(record) for each member of `set` in id order, the sets refreshed
+// first.
+template <typename Visit>
+void ForEachPersonInSet(const World& w, PersonSetKind set, Visit visit) {
+    RefreshPersonSets(w);
+    for (uint32_t id = NextPersonInSet(w, set, 1); id != 0; id = NextPersonInSet(w, set, id + 1)) {
+        visit(w.persons[id - 1]);
+    }
+}
+// The next refresh reads the World afresh.
+void ResetPersonSets();
