@@ -1,6 +1,7 @@
 #include "phone/contact_tabs.h"
 
 #include <string>
+#include <vector>
 
 #include "phone/phone_display.h"
 #include "phone/phone_rows.h"
@@ -118,9 +119,11 @@ void AddNetworkTab(DrawList& list, const World& world, const PhoneState& state, 
     const uint32_t id = state.selectedId;
     uint32_t seen = 0;
     uint32_t drawn = 0;
-    for (const Connection& c : world.connections) {
+    static std::vector<uint32_t> indexes;
+    ConnectionIndicesOf(world, id, indexes);
+    for (uint32_t i : indexes) {
+        const Connection& c = world.connections[i];
         if (drawn == kNetworkRowsShown) break;
-        if (c.a != id && c.b != id) continue;
         if (seen++ < state.networkScroll) continue;
         const uint32_t otherId = c.a == id ? c.b : c.a;
         if (!IsValidPersonId(world, otherId) || !IsValidPersonId(world, c.a) || !IsValidPersonId(world, c.b)) continue;

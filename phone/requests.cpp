@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "phone/activities.h"
 #include "phone/messages.h"
@@ -193,8 +194,10 @@ void AskNewRequest(World& w, uint32_t now) {
 }
 
 uint32_t TalkPartnerOf(const World& w, uint32_t id) {
-    for (const Connection& c : w.connections) {
-        if (c.a != id && c.b != id) continue;
+    static std::vector<uint32_t> indexes;
+    ConnectionIndicesOf(w, id, indexes);
+    for (uint32_t i : indexes) {
+        const Connection& c = w.connections[i];
         uint32_t other = c.a == id ? c.b : c.a;
         if (other == 0 || c.kind == CONN_RIVAL || !IsValidPersonId(w, other)) continue;
         const PersonRecord& o = w.persons[other - 1];

@@ -1,8 +1,10 @@
 #include "street/community_life.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "phone/activities.h"
 #include "phone/ped_holds.h"
@@ -201,27 +203,44 @@ bool TryStartPairTalk(const host::HostPool& pool, host::HostAddress player, cons
     return true;
 }
 
-// One bit per identity whose ped stands in the street this scan, so the walk
-// over every connection skips the pairs that cannot meet without a lookup.
+// One bit per identity whose ped stands in the street this scan, so the
+// walk over their connections skips the pairs that cannot meet without a
+// lookup.
 std::array<uint64_t, kMaxPersons / 64 + 1> streetBits{};
 
-void MarkStreetIdentities(const host::HostPool& pool, host::HostAddress player) {
+// Marks the street's identities and lists them.
+const std::vector<uint32_t>& MarkStreetIdentities(const host::HostPool& pool, host::HostAddress player) {
+    static std::vector<uint32_t> ids;
+    ids.clear();
     streetBits.fill(0);
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref || !IsEligibleAmbientPed(ped, player)) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        if (id != 0 && id <= kMaxPersons) streetBits[id / 64] |= uint64_t{1} << (id % 64);
+        if (id == 0 || id > kMaxPersons) continue;
+        streetBits[id / 64] |= uint64_t{1} << (id % 64);
+        ids.push_back(id);
     }
+    return ids;
 }
 
 bool InStreet(uint32_t id) { return id <= kMaxPersons && (streetBits[id / 64] >> (id % 64) & 1u) != 0; }
 
 // Connected persons who meet pass on news; with the activity partner they talk.
 void MeetConnectedPersons(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
-    MarkStreetIdentities(pool, player);
-    for (const Connection& c : world.connections) {
+    // The connections of the persons in the street, in the order they were
+    // made.
+    static std::vector<uint32_t> indexes, ofOne;
+    indexes.clear();
+    for (uint32_t id : MarkStreetIdentities(pool, player)) {
+        ConnectionIndicesOf(world, id, ofOne);
+        indexes.insert(indexes.end(), ofOne.begin(), ofOne.end());
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (uint32_t i : indexes) {
+        const Connection& c = world.connections[i];
         if (!InStreet(c.a) || !InStreet(c.b)) continue;
         PedRef refA, refB;
         host::HostAddress pedA = LivePedOf(pool, player, c.a, refA);
@@ -247,8 +266,11 @@ void BringWalkRelative(host::HostAddress player, uint32_t now) {
     }
     communityTimers.walkEncounterTick = now + kWalkEncounterIntervalMs;
     const host::HostVec3 playerAt = GetEntityPosition(player);
-    for (const Connection& c : world.connections) {
-        if ((c.a != partner && c.b != partner) || !IsRelativeKind(c.kind)) continue;
+    static std::vector<uint32_t> indexes;
+    ConnectionIndicesOf(world, partner, indexes);
+    for (uint32_t i : indexes) {
+        const Connection& c = world.connections[i];
+        if (!IsRelativeKind(c.kind)) continue;
         const uint32_t other = c.a == partner ? c.b : c.a;
         const PersonRecord& person = world.persons[other - 1];
         const host::HostVec3 stored{person.position[0], person.position[1], person.position[2]};

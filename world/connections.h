@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/world.h"
 
@@ -28,6 +29,9 @@ bool AddConnection(World& world, uint32_t a, uint32_t b, uint32_t kind);
 // kind + 1 of the connection between x and y in either order, 0 when none.
 uint32_t FindConnection(const World& world, uint32_t x, uint32_t y);
 uint32_t CountConnections(const World& world, uint32_t identityId);
+// The indexes into `world.connections` of the connections naming the
+// identity, in the order they were made.
+void ConnectionIndicesOf(const World& world, uint32_t identityId, std::vector<uint32_t>& out);
 // The text key naming the connection's other end as the viewer sees it.
 std::string RelationKeyName(const Connection& connection, uint32_t viewer);
 // Family: sibling, mother, father, child or spouse (not friend or rival).

@@ -24,7 +24,12 @@ struct ReferenceIndex {
     std::vector<uint32_t> pointers;         // by id: record fields pointing at it
     std::vector<uint64_t> connected;        // by id: named by a connection
     std::vector<uint32_t> degree;           // by id: connections naming it
-    std::vector<uint64_t> listed;           // by id: named by a small list
+    // Each identity's connections as a chain through the connections, the
+    // newest first: by id the newest one's index + 1 (0 none), by connection
+    // the index + 1 of the one before it that names its `a` or its `b`.
+    std::vector<uint32_t> newestOf;
+    std::vector<std::array<uint32_t, 2>> before;
+    std::vector<uint64_t> listed;  // by id: named by a small list
     std::vector<uint32_t> noted;
     bool overflow = false;  // too many noted, or reset: count afresh
 };
@@ -68,6 +73,8 @@ void Clear(ReferenceIndex& x) {
         x.pointers.resize(kMaxPersons + 1);
         x.connected.resize(kMaxPersons / 64 + 1);
         x.degree.resize(kMaxPersons + 1);
+        x.newestOf.resize(kMaxPersons + 1);
+        x.before.resize(kMaxConnections);
         x.listed.resize(kMaxPersons / 64 + 1);
         x.noted.reserve(kMaxNoted);
         return;
@@ -76,21 +83,40 @@ void Clear(ReferenceIndex& x) {
     std::fill(x.pointers.begin(), x.pointers.end(), 0u);
     std::fill(x.connected.begin(), x.connected.end(), 0u);
     std::fill(x.degree.begin(), x.degree.end(), 0u);
+    std::fill(x.newestOf.begin(), x.newestOf.end(), 0u);
 }
 
 void CountNewConnections(ReferenceIndex& x, const World& w) {
-    for (size_t i = x.connectionsCounted; i < w.connections.size(); ++i) {
-        for (uint32_t id : {w.connections[i].a, w.connections[i].b}) {
+    const size_t count = std::min(w.connections.size(), kMaxConnections);
+    for (size_t i = x.connectionsCounted; i < count; ++i) {
+        const Connection& c = w.connections[i];
+        x.before[i] = {0, 0};
+        for (size_t end = 0; end < 2; ++end) {
+            const uint32_t id = end == 0 ? c.a : c.b;
             SetBit(x.connected, id);
-            if (Valid(id)) ++x.degree[id];
+            if (!Valid(id) || (end == 1 && c.b == c.a)) continue;
+            ++x.degree[id];
+            x.before[i][end] = x.newestOf[id];
+            x.newestOf[id] = static_cast<uint32_t>(i + 1);
         }
     }
-    x.connectionsCounted = w.connections.size();
+    x.connectionsCounted = count;
 }
 
 bool NeedsRecount(const ReferenceIndex& x, const World& w, size_t records) {
     return x.pointers.empty() || x.overflow || w.persons.data() != x.records || records < x.recordsCounted ||
            w.connections.size() < x.connectionsCounted;
+}
+
+// The live World's index brought up to date with its connections.
+ReferenceIndex& ConnectionsCounted(const World& w) {
+    ReferenceIndex& x = Index();
+    if (NeedsRecount(x, w, std::min(w.persons.size(), kMaxPersons))) {
+        RefreshReferenceIndex(w);
+    } else {
+        CountNewConnections(x, w);
+    }
+    return x;
 }
 
 void CountLists(ReferenceIndex& x, const World& w) {
@@ -163,11 +189,18 @@ void ResetReferenceIndex() {
 }
 
 uint32_t IndexedConnectionCount(const World& w, uint32_t id) {
-    ReferenceIndex& x = Index();
-    if (NeedsRecount(x, w, std::min(w.persons.size(), kMaxPersons))) {
-        RefreshReferenceIndex(w);
-    } else {
-        CountNewConnections(x, w);
-    }
+    const ReferenceIndex& x = ConnectionsCounted(w);
     return Valid(id) ? x.degree[id] : 0;
+}
+
+void IndexedConnectionsOf(const World& w, uint32_t id, std::vector<uint32_t>& out) {
+    out.clear();
+    if (!Valid(id)) return;
+    const ReferenceIndex& x = ConnectionsCounted(w);
+    for (uint32_t link = x.newestOf[id]; link != 0;) {
+        const uint32_t index = link - 1;
+        out.push_back(index);
+        link = x.before[index][w.connections[index].a == id ? 0 : 1];
+    }
+    std::reverse(out.begin(), out.end());
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "world/world.h"
 
@@ -27,5 +28,8 @@ bool IsIdentityReferenced(uint32_t id);
 // How many connections of `w` name `id`: `w` must be the process-wide
 // World (the one indexed), whose connections are only ever appended.
 uint32_t IndexedConnectionCount(const World& w, uint32_t id);
+// The indexes into `w.connections` of the connections naming `id`, oldest
+// first (`w` the live World, as above).
+void IndexedConnectionsOf(const World& w, uint32_t id, std::vector<uint32_t>& out);
 // Forgets everything counted: the next refresh counts the World afresh.
 void ResetReferenceIndex();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "phone/ped_holds.h"
 #include "runtime/ped_refs.h"
@@ -421,7 +422,8 @@ TEST_F(RegistryTest, AFullWorldGivesTheRecordOfAPedThatLeftToAPedThatWaited) {
 }  // namespace
 
 // The live World's connections are counted as they are appended: a person
-// at the cap of 8 gets no ninth, whichever way the eighth came; a World put
+// at the cap of 8 gets no ninth, whichever way the eighth came, and each
+// person's connections are found in the order they were made; a World put
 // in its place (a load) is counted afresh.
 TEST_F(RegistryTest, ConnectionCountsFollowTheLiveWorld) {
     for (int i = 0; i < 20; ++i) AddPersonRecord(world, 0);
@@ -431,8 +433,15 @@ TEST_F(RegistryTest, ConnectionCountsFollowTheLiveWorld) {
     EXPECT_EQ(CountConnections(world, 1), 8u);
     EXPECT_EQ(CountConnections(world, 9), 1u);
     EXPECT_FALSE(AddConnection(world, 1, 10, CONN_FRIEND));
-    EXPECT_TRUE(AddConnection(world, 9, 10, CONN_FRIEND));
+    EXPECT_TRUE(AddConnection(world, 9, 10, CONN_RIVAL));
     EXPECT_EQ(CountConnections(world, 10), 1u);
+    std::vector<uint32_t> indexes;
+    ConnectionIndicesOf(world, 9, indexes);
+    EXPECT_EQ(indexes, (std::vector<uint32_t>{7, 8}));  // 1-9 appended eighth, 9-10 ninth
+    ConnectionIndicesOf(world, 1, indexes);
+    EXPECT_EQ(indexes, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(FindConnection(world, 10, 9), CONN_RIVAL + 1);
+    EXPECT_EQ(FindConnection(world, 1, 10), 0u);
 
     World loaded = ConstructWorld();
     for (int i = 0; i < 20; ++i) AddPersonRecord(loaded, 0);
@@ -443,4 +452,13 @@ TEST_F(RegistryTest, ConnectionCountsFollowTheLiveWorld) {
     EXPECT_EQ(CountConnections(world, 9), 0u);
     EXPECT_TRUE(AddConnection(world, 1, 10, CONN_FRIEND));
     EXPECT_EQ(CountConnections(world, 1), 2u);
+    ConnectionIndicesOf(world, 1, indexes);
+    EXPECT_EQ(indexes, (std::vector<uint32_t>{0, 1}));
+    // Another World is walked.
+    World other = ConstructWorld();
+    for (int i = 0; i < 5; ++i) AddPersonRecord(other, 0);
+    other.connections = {{2, 3, CONN_FRIEND}, {1, 2, CONN_SIBLING}, {3, 4, CONN_FRIEND}};
+    ConnectionIndicesOf(other, 2, indexes);
+    EXPECT_EQ(indexes, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(FindConnection(other, 2, 1), CONN_SIBLING + 1);
 }
