@@ -83,10 +83,12 @@ void PushCapped(std::vector<std::string>& lines, const std::string& line, size_t
 void RemoveOldestPerson() {
     auto oldest = recentLines.persons.end();
     for (auto it = recentLines.persons.begin(); it != recentLines.persons.end(); ++it) {
-        if (oldest == recentLines.persons.end() ||
-            static_cast<int32_t>(it->second.lastTick - oldest->second.lastTick) < 0) {
-            oldest = it;
-        }
+        // Two lines of the same tick: the smaller identity goes, whatever
+        // order the map keeps.
+        const int32_t age = oldest == recentLines.persons.end()
+                                ? -1
+                                : static_cast<int32_t>(it->second.lastTick - oldest->second.lastTick);
+        if (age < 0 || (age == 0 && it->first < oldest->first)) oldest = it;
     }
     if (oldest != recentLines.persons.end()) recentLines.persons.erase(oldest);
 }

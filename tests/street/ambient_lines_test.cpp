@@ -89,6 +89,24 @@ TEST_F(AmbientLinesTest, NoLineTwiceInARowOnTheStreetNorByOnePerson) {
     EXPECT_EQ(recentLines.street, (std::vector<std::string>{"D", "E", "A"}));
 }
 
+// 512 persons remembered, all of whom last spoke in the same millisecond: a
+// newcomer takes the place of the smallest identity, so person 1 may speak
+// again at once (and, coming back, pushes out person 2) while person 3 is
+// still quiet.
+TEST_F(AmbientLinesTest, AFullListForgetsTheOldestSpeakerAndOfEqualOnesTheSmallest) {
+    for (uint32_t id = 512; id >= 1; --id) recentLines.persons[id] = PersonLines{{"X"}, 5000};
+    recentLines.persons[300].lastTick = 4000;  // spoke first
+    EXPECT_EQ(PickAmbientLine(600, {"A"}, 0, 6000), "A");
+    EXPECT_EQ(recentLines.persons.count(300), 0u);
+    EXPECT_EQ(recentLines.persons.size(), 512u);
+    EXPECT_EQ(PickAmbientLine(601, {"B"}, 0, 6000), "B");
+    EXPECT_EQ(recentLines.persons.count(1), 0u);
+    EXPECT_EQ(recentLines.persons.count(2), 1u);
+    EXPECT_EQ(PickAmbientLine(1, {"C"}, 0, 6000), "C");
+    EXPECT_EQ(recentLines.persons.count(2), 0u);
+    EXPECT_EQ(PickAmbientLine(3, {"D"}, 0, 6000), "");
+}
+
 // H = HashMix32(now / 1000 + identity), worked out for person 1:
 // at 2000500 H = 4259110084 (mod 3: 1, even, mod 10: 4, mod 16: 4, mod 4: 0);
 // at 2001500 H = 1245737643 (mod 3: 0, odd, mod 10: 3, H & 3: 3, H / 3 mod 3: 2);
