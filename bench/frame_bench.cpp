@@ -4,8 +4,9 @@
 // first one after a game load), one and five new peds, and a full World where
 // nothing can be recycled. A street of 135 peds (the player and 134 others;
 // the pool's other five slots take the arrivals) over Worlds of 0, 12000 and
-// 32768 persons with up to 65536 connections; every figure is per frame, in
-// microseconds (median, 99th percentile and the slowest). The game runs at
+// 32768 persons with up to 65536 connections; every figure is the plug-in's
+// part of a frame (the simulated game's own code left out), in microseconds
+// (median, 99th percentile and the slowest). The game runs at
 // 60 fps: a frame has 16.7 ms, and the plug-in's part of it must stay small.
 //
 // MemoryAtFullWorld reports the resident memory the plug-in's state adds to
@@ -99,10 +100,14 @@ void QuietNextFrame() {
     worldDirty = 0;
 }
 
+// The plug-in's part of one frame: the frame less the simulated game's own
+// code (its frame step, render and pad update).
 double TimedFrame() {
+    const double stockBefore = sim::GameState().stockMicros;
     auto start = Clock::now();
     sim::RunFrames(1);
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double frame = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    return frame - (sim::GameState().stockMicros - stockBefore);
 }
 
 void Report(benchmark::State& state, std::vector<double>& samples) {

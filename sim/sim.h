@@ -367,6 +367,9 @@ struct Game {
 
     // What the game's own routines did.
     uint32_t frameSteps = 0;
+    // Time spent in the simulated game's own frame, render and pad code (not
+    // the plug-in's), microseconds so far.
+    double stockMicros = 0;
     uint32_t renders = 0;
     uint32_t padUpdates = 0;
     uint32_t saves = 0;

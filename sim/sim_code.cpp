@@ -4,6 +4,7 @@
 // reaches the plug-in's entry and the entry really reaches the saved previous
 // target.
 #include <algorithm>
+#include <chrono>
 
 #include "plugin/hooks.h"
 #include "sim/sim.h"
@@ -75,9 +76,11 @@ void ResetGame() {
     player.health = 100.0f;
 }
 
-uint8_t CallAddress(uint32_t target, uint32_t argument) {
+namespace {
+
+// The simulated game's own frame step, render and pad update.
+uint8_t CallStock(uint32_t target) {
     Game& game = G();
-    using host::HookSlot;
     if (target == kStockFrameStep) {
         ++game.frameSteps;
         if (!game.paused && !game.menu) {
@@ -86,17 +89,33 @@ uint8_t CallAddress(uint32_t target, uint32_t argument) {
             MoveVehicles(16);
         }
         FollowPlayerWithCamera();
-        return 0;
-    }
-    if (target == kStockRender) {
+    } else if (target == kStockRender) {
         ++game.renders;
         NoteRenderedFrame();
-        return 0;
-    }
-    if (target == kStockPadUpdate) {
+    } else {
         ++game.padUpdates;
         game.padWords = game.padHeld;
-        return 0;
+    }
+    return 0;
+}
+
+// Adds the time of the simulated game's own code to `stockMicros`.
+struct StockTimer {
+    Game& game;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~StockTimer() {
+        game.stockMicros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+}  // namespace
+
+uint8_t CallAddress(uint32_t target, uint32_t argument) {
+    Game& game = G();
+    using host::HookSlot;
+    if (target == kStockFrameStep || target == kStockRender || target == kStockPadUpdate) {
+        StockTimer timer{game};
+        return CallStock(target);
     }
     if (target == kStockRestart) {
         ++game.restarts;
