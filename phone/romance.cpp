@@ -82,11 +82,6 @@ CeremonyScene ceremony;
 uint32_t nextStatesTick = 0;
 RecordSweep statesSweep;  // the once-a-second consistency pass
 
-bool HasCommitmentBlock(const PersonRecord& p) {
-    return p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 || p.lastRelationshipTalk != 0 ||
-           p.engagedAt != 0 || p.marriedAt != 0;
-}
-
 void ClearCommitment(PersonRecord& p) {
     p.commitment = COMMIT_NONE;
     p.ceremonyVenue = 0;
@@ -259,7 +254,7 @@ void FinishCeremony(bool interrupted) {
 
 // One record's step of the consistency pass; true when it changed.
 bool ConsistencyStep(World& w, PersonRecord& p) {
-    if (p.romanceLevel != ROMANCE_PARTNER && !HasCommitmentBlock(p)) return false;
+    if (!FitsPersonSet(p, PERSONS_ROMANCES)) return false;
     if (p.commitment == COMMIT_NONE && p.romanceLevel < ROMANCE_PARTNER && p.partnerSince != 0) {
         ClearCommitment(p);  // a former partner
     } else if (p.partnerSince == 0 && p.romanceLevel == ROMANCE_PARTNER && p.alive) {

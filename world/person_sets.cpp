@@ -45,7 +45,8 @@ void ReadFrom(PersonSets& s, const World& w, size_t first) {
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
-    return p.romanceLevel == 3 || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
+    constexpr uint32_t kPartnerLevel = 3;
+    return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
            p.lastRelationshipTalk != 0 || p.engagedAt != 0 || p.marriedAt != 0;
 }
 

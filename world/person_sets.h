@@ -15,6 +15,9 @@
 
 enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1 };
 
+// Whether the record belongs in the set: a contact is in the journal or has
+// a routine; a romance is a partner (romance level 3) or holds any field of
+// the commitment block.
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
 // The record `id` of `w` may fit a set now (only the live World's sets are
 // kept).

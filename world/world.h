@@ -67,7 +67,7 @@ struct PersonRecord {
     uint32_t pregnancy = 0;         // 0 none, 1 expecting, 2 child born
     uint32_t pregnancyMinutes = 0;  // 0..10080
     uint32_t feud = 0;
-    uint32_t romanceLevel = 0;
+    uint32_t romanceLevel = 0;  // 0..3, 3 being CJ's partner
     // Family origin
     uint32_t familyRoot = 0;
     uint32_t familyRole = 0;  // 1 mother, 2 father, 3 spouse, 4 sibling, 5 child of the root
