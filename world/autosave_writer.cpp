@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,8 @@
 #include "world/archive_files.h"
 
 namespace {
+
+constexpr uint64_t kNotLive = UINT64_MAX;
 
 // Shared between the game's thread and the writer. The snapshot and path
 // belong to the writer from the start of a write until it reports `finished`,
@@ -25,6 +28,10 @@ struct Writer {
     WidePath path;
     bool started = false;   // the thread runs
     bool inFlight = false;  // game thread only: a write was started and not collected
+    // The live World's generation when the snapshot's connections were copied
+    // from it; kNotLive when they came from another World.
+    uint64_t connectionsGeneration = kNotLive;
+    const Connection* connectionsData = nullptr;  // where the live World kept them then
 };
 
 // Never destroyed: the thread may still wait on it while the process ends,
@@ -35,13 +42,37 @@ Writer& State() {
     return *writer;
 }
 
+// Whether the snapshot's connections are the first ones of the live
+// World's: copied from the same World (none put in its place since, its
+// connections where they were), which only appends to them.
+bool ConnectionsContinue(const Writer& w, const World& source) {
+    const std::vector<Connection>& kept = w.snapshot.connections;
+    if (&source != &world || w.connectionsGeneration != worldGeneration ||
+        w.connectionsData != source.connections.data() || kept.size() > source.connections.size()) {
+        return false;
+    }
+    if (kept.empty()) return true;
+    const Connection& last = kept.back();
+    const Connection& same = source.connections[kept.size() - 1];
+    return last.a == same.a && last.b == same.b && last.kind == same.kind;
+}
+
 // No write runs, so the snapshot is the game thread's: a copy of plain
 // records into memory kept from the last write. Room for every record is
 // reserved once (pages the copy never touches cost nothing), so a World that
-// grew since the last write is not copied into fresh memory.
+// grew since the last write is not copied into fresh memory. Of the live
+// World's connections only those made since the last copy are copied.
 void CopyIntoSnapshot(Writer& w, const World& source) {
     if (w.snapshot.persons.capacity() < kMaxPersons) w.snapshot.persons.reserve(kMaxPersons);
-    w.snapshot = source;
+    static_cast<WorldRecords&>(w.snapshot) = source;
+    if (ConnectionsContinue(w, source)) {
+        const auto first = source.connections.begin() + static_cast<std::ptrdiff_t>(w.snapshot.connections.size());
+        w.snapshot.connections.insert(w.snapshot.connections.end(), first, source.connections.end());
+    } else {
+        w.snapshot.connections = source.connections;
+    }
+    w.connectionsGeneration = &source == &world ? worldGeneration : kNotLive;
+    w.connectionsData = source.connections.data();
 }
 
 void WriteSnapshot(Writer& w) {
@@ -114,6 +145,7 @@ void ReleaseAutosaveSnapshot() {
     Writer& w = State();
     if (w.inFlight) return;
     w.snapshot = World();
+    w.connectionsGeneration = kNotLive;
 }
 
 void PrimeAutosaveSnapshot(const World& source) {

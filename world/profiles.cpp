@@ -234,7 +234,8 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 }
 
 void ResetWorldForStartup() {
-    world = ConstructWorld();
+    World fresh = ConstructWorld();
+    MoveAssignWorld(world, fresh);
     ResetSpatialIndex();
     activeProfileKey.clear();
     livePath.clear();

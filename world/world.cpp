@@ -7,6 +7,7 @@
 #include "world/reference_index.h"
 
 World world;
+uint64_t worldGeneration = 0;
 
 namespace {
 constexpr uint32_t kHouseholdSalt = 811;
@@ -31,6 +32,7 @@ World ConstructWorld() {
 
 void MoveAssignWorld(World& target, World& source) {
     if (&target == &source) return;
+    ++worldGeneration;
     target = std::move(source);
     // A moved-from vector is left valid but unspecified; leave the source's
     // lists empty as callers expect.

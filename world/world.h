@@ -124,12 +124,12 @@ struct PersonRecord {
 static_assert(sizeof(PersonRecord) == 392, "the 32-bit build keeps the record at 392 bytes");
 #endif
 
-struct World {
+// Everything of a World but its connections.
+struct WorldRecords {
     // Storage for kMaxPersons records is reserved at construction, so a record
     // never moves while its World lives.
     std::vector<PersonRecord> persons;
     std::vector<Appointment> appointments;
-    std::vector<Connection> connections;
     std::vector<Message> mailbox;
     std::vector<Consequence> consequences;
     uint64_t clock = 0;  // game minutes since the world began
@@ -145,6 +145,16 @@ struct World {
     std::vector<Sighting> sightings;
     uint32_t recycleCursor = 0;
 };
+
+struct World : WorldRecords {
+    // Only ever appended to while a World lives (a copy of it can take the
+    // new ones only).
+    std::vector<Connection> connections;
+};
+
+// Counts the Worlds put in place of another with MoveAssignWorld: a World's
+// connections are a continuation of an earlier copy's only while it stays.
+extern uint64_t worldGeneration;
 
 // The one process-wide World.
 extern World world;

@@ -3,6 +3,7 @@
 // live file with the same steps, messages and crash safety as every archive
 // file; a save due while a write runs is merged into the next one, and the
 // game's save, load and restart wait for the write in flight.
+#include <array>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/autosave_writer.h"
+#include "world/connections.h"
 #include "world/profiles.h"
 #include "world_builders.h"
 
@@ -101,6 +103,44 @@ TEST_F(Autosave, WritesTheWorldAsItWasInItsFrameOffTheGameThread) {
     EXPECT_EQ(HonorIn(live_ + u".bak"), 20);
     EXPECT_FALSE(HostFileExists(live_ + u".tmp"));
     EXPECT_EQ(worldDirty, 1);
+}
+
+// The copy takes only the connections made since the last one; a World put
+// in place of the live one, by a load or otherwise, is copied whole.
+TEST_F(Autosave, NewConnectionsAndAWorldPutInPlaceReachTheFile) {
+    auto connectionsIn = [this]() {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (const Connection& c : ReadCheckpointFile(live_).connections) out.push_back({c.a, c.b, c.kind});
+        return out;
+    };
+    auto autosave = [] {
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        sim::RunFrames(1);
+        ASSERT_TRUE(FinishAutosave());
+    };
+    DueWorld(30);  // connections 1-2 6, 1-6 5, 2-3 0, 3-5 2
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    ASSERT_TRUE(AddConnection(world, 4, 6, CONN_RIVAL));
+    autosave();
+    using Row = std::array<uint32_t, 3>;
+    EXPECT_EQ(connectionsIn(), (std::vector<Row>{{1, 2, 6}, {1, 6, 5}, {2, 3, 0}, {3, 5, 2}, {4, 6, 2}}));
+    // Another World moved in: the same first connection, then others.
+    World other = world_builders::SampleWorld();
+    other.connections = {{1, 2, 6}, {2, 4, 0}, {3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {1, 3, 0}};
+    world = std::move(other);
+    autosave();
+    EXPECT_EQ(connectionsIn(), (std::vector<Row>{{1, 2, 6}, {2, 4, 0}, {3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {1, 3, 0}}));
+    // A World loaded in its place, whose sixth connection is the last one
+    // copied: its second one differs all the same.
+    World loaded = world_builders::SampleWorld();
+    loaded.connections = {{1, 2, 6}, {2, 4, 0}, {3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {1, 3, 0}, {2, 6, 0}};
+    loaded.connections[1] = Connection{2, 5, 0};
+    MoveAssignWorld(world, loaded);
+    autosave();
+    EXPECT_EQ(connectionsIn(),
+              (std::vector<Row>{{1, 2, 6}, {2, 5, 0}, {3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {1, 3, 0}, {2, 6, 0}}));
 }
 
 TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) {
