@@ -33,6 +33,8 @@
 #include "sim/sim_session.h"
 #include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
+#include "world/encounters.h"
+#include "world/households.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -47,15 +49,17 @@ using Clock = std::chrono::steady_clock;
 
 // The Worlds of the benchmark: `kEveryone` makes every person a contact
 // with a routine and an engagement (every field at its cap: the archive's
-// worst case, and the heaviest for every pass over the contacts); a played
-// World has this many contacts, and the rest of its persons are strangers
-// CJ has met (each remembers something of him, so none can be recycled).
+// worst case, and the heaviest for every pass over the contacts; the
+// families a load gives its named persons fill it to the cap, so the
+// street's peds find no record); a played World has this many contacts with
+// their families, and the rest of its persons are strangers CJ has met but
+// does not know by name (each remembers something of him, so none can be
+// recycled), with room left for the street.
 constexpr int64_t kEveryone = -1;
 constexpr int64_t kPlayedContacts = 1000;
 
-World BenchWorld(uint32_t persons, int64_t contacts) {
+World PlayedWorld(uint32_t persons, int64_t contacts) {
     World w = world_builders::FullWorld(persons);
-    if (contacts == kEveryone) return w;
     for (PersonRecord& p : w.persons) {
         if (p.id == 1) continue;  // CJ's wife
         p.commitment = 0;
@@ -65,9 +69,21 @@ World BenchWorld(uint32_t persons, int64_t contacts) {
         if (p.id <= contacts) continue;
         p.journal = 0;
         p.routineAssigned = 0;
+        p.knowledge &= ~kKnowsName;
         p.home = p.work = p.socialSpot = Vec3f{};
     }
+    RebuildHouseholds(w);  // the contacts' families, as a load adds them
     return w;
+}
+
+World BenchWorld(uint32_t persons, int64_t contacts) {
+    if (contacts == kEveryone) return world_builders::FullWorld(persons);
+    if (persons <= static_cast<uint32_t>(contacts)) return PlayedWorld(persons, persons);
+    // As many strangers fewer as the contacts' families add (counted in a
+    // World of the contacts alone, where they have room).
+    const uint32_t alone = static_cast<uint32_t>(contacts) + 1;
+    const size_t families = PlayedWorld(alone, contacts).persons.size() - alone;
+    return PlayedWorld(persons - static_cast<uint32_t>(std::min<size_t>(families, persons - alone)), contacts);
 }
 
 // A started plug-in over a World of `records` persons, the street's peds
