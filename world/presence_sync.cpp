@@ -43,6 +43,27 @@ bool IsPlayerOrPlayersVehicle(host::HostAddress entity) {
     host::HostAddress vehicle = host::HostGetPlayerVehicle();
     return vehicle != 0 && entity == vehicle;
 }
+
+// The damage a presence sync found: who did it, what the witnesses and the
+// honor code make of it.
+void AccountForDamage(PersonRecord& record, host::HostAddress ped, bool damaged, bool diedNow, float health) {
+    uint32_t now = host::OsTickCount();
+    bool activeOffender = IsActiveOffender(record.id, now);
+    host::HostAddress damager = host::HostPedLastDamager(ped);
+    if (damaged && !IsStoryActive() && damager != 0) {
+        if (IsLiveVehicle(damager)) record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
+        if (IsPlayerOrPlayersVehicle(damager)) {
+            if (!activeOffender) {
+                OnActivityWitness(record.id, diedNow ? kDeedKilled : kDeedHurt);
+            } else if (health <= kOffenderStoppedHealth && paidOffenders.insert(record.id).second) {
+                AdjustHonor(+1);
+                OnActivityWitness(record.id, kDeedHelp);
+                AppendLogLine("HONOR stopped active offender identity=" + std::to_string(record.id));
+            }
+        }
+    }
+    if (diedNow && IsPlayerOrPlayersVehicle(damager) && !activeOffender) AdjustHonor(-4);
+}
 }  // namespace
 
 void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
@@ -81,22 +102,8 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     record.heading = heading;
     record.health = health;
 
-    uint32_t now = host::OsTickCount();
-    bool activeOffender = IsActiveOffender(record.id, now);
-    host::HostAddress damager = host::HostPedLastDamager(ped);
-    if (damaged && !IsStoryActive() && damager != 0) {
-        if (IsLiveVehicle(damager)) record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
-        if (IsPlayerOrPlayersVehicle(damager)) {
-            if (!activeOffender) {
-                OnActivityWitness(record.id, diedNow ? kDeedKilled : kDeedHurt);
-            } else if (health <= kOffenderStoppedHealth && paidOffenders.insert(record.id).second) {
-                AdjustHonor(+1);
-                OnActivityWitness(record.id, kDeedHelp);
-                AppendLogLine("HONOR stopped active offender identity=" + std::to_string(record.id));
-            }
-        }
-    }
-    if (diedNow && IsPlayerOrPlayersVehicle(damager) && !activeOffender) AdjustHonor(-4);
+    // Who hurt the ped matters only when it was hurt.
+    if (damaged || diedNow) AccountForDamage(record, ped, damaged, diedNow, health);
 
     UpdatePersonCell(record);
     if (presence(record) != before) worldDirty = 1;
