@@ -45,14 +45,13 @@ struct RoutineWalker {
 std::unordered_map<uint32_t, RoutineWalker> routineWalkers;
 std::unordered_map<uint32_t, uint32_t> avoidCooldowns;
 
-// The routine pass visits every record once per 1500 ms. Its work is spread
-// over frames: a sweep starts at the pass tick and a cursor walks the records
-// in id order, a bounded number per frame, so no frame pays for the whole
-// World. A sweep longer than the cadence starts the next one at once.
+// The routine pass visits every contact once per 1500 ms. Its work is
+// spread over frames: a sweep starts at the pass tick and visits the
+// contacts in id order, a bounded number per frame, so no frame pays for all
+// of them. A sweep longer than the cadence starts the next one at once.
 struct RoutineSweep {
     uint32_t nextPassTick = 0;  // when the next sweep may start
-    uint8_t running = 0;
-    uint32_t cursor = 0;               // index of the next record to visit
+    RecordSweep contacts;
     std::vector<uint32_t> contactIds;  // journal persons the sweep met, in id order
     uint32_t nextPlanMailTick = 0;
     uint32_t planMailStart = 0;  // rotating start into the contacts
@@ -70,8 +69,6 @@ constexpr float kSidewalkRadius = 65.0f;
 constexpr float kMoveDistanceSq = 80.0f * 80.0f;
 constexpr float kArrivedSq = 4.0f * 4.0f;
 constexpr float kWalkHeight = 2.0f;
-// The sweep's share per frame: journal or routine persons handled.
-constexpr uint32_t kRoutineVisitsPerFrame = kSweepVisitsPerFrame;
 
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -194,17 +191,10 @@ bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_
     uint8_t hour = 0, minuteOfHour = 0;
     host::HostClockHourMinute(hour, minuteOfHour);
     const uint32_t minute = hour * 60u + minuteOfHour;
-    RefreshPersonSets(world);
-    for (uint32_t visited = 0; visited < kRoutineVisitsPerFrame; ++visited) {
-        const uint32_t id = NextPersonInSet(world, PERSONS_CONTACTS, static_cast<uint32_t>(sweep.cursor + 1));
-        if (id == 0) break;
-        sweep.cursor = id;
-        VisitRecord(pool, player, world.persons[id - 1], minute, now);
-    }
-    if (NextPersonInSet(world, PERSONS_CONTACTS, static_cast<uint32_t>(sweep.cursor + 1)) == 0) {
-        sweep.cursor = static_cast<uint32_t>(world.persons.size());
-    }
-    return sweep.cursor >= world.persons.size();
+    return ContinueRecordSweep(sweep.contacts, world, PERSONS_CONTACTS, [&](PersonRecord& p) {
+        VisitRecord(pool, player, p, minute, now);
+        return true;
+    });
 }
 
 // The plan mail of a finished sweep: the first contact, from the rotating
@@ -231,18 +221,16 @@ void SendPlanMail(uint32_t now) {
 
 void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (host::HostPedArea(player) != 0 || host::HostNativeConversationActive()) {
-        sweep.running = 0;
+        sweep.contacts.running = false;
         ReleaseRoutineWalkers();
         return;
     }
-    if (!sweep.running) {
-        sweep.running = 1;
-        sweep.cursor = 0;
+    if (!sweep.contacts.running) {
+        StartRecordSweep(sweep.contacts);
         sweep.contactIds.clear();
         sweep.nextPassTick = now + kPassIntervalMs;
     }
     if (!ContinueSweep(pool, player, now)) return;
-    sweep.running = 0;
     SendPlanMail(now);
 }
 }  // namespace
@@ -259,7 +247,7 @@ void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player) {
     UpdateActivity(pool, player);
     uint32_t now = host::OsTickCount();
     if (routeBlip.handle >= 0 && IsTickReached(now, routeBlip.removeTick)) RemoveRouteBlip();
-    if (!sweep.running && !IsTickReached(now, sweep.nextPassTick)) return;
+    if (!sweep.contacts.running && !IsTickReached(now, sweep.nextPassTick)) return;
     if (player == 0 || !IsHostPoolUsable(pool)) return;
     RoutinePass(pool, player, now);
 }
@@ -287,15 +275,14 @@ void ReleaseRoutineWalker(uint32_t identityId) {
     routineWalkers.erase(it);
 }
 
-bool RoutineSweepRunning() { return sweep.running != 0; }
+bool RoutineSweepRunning() { return sweep.contacts.running; }
 
 bool IsRoutineWalker(uint32_t identityId) { return routineWalkers.count(identityId) != 0; }
 
 void ResetRoutinesAfterLoad() {
     avoidCooldowns.clear();
     // A sweep half-way through the old World starts again on the new one.
-    sweep.running = 0;
-    sweep.cursor = 0;
+    sweep.contacts = RecordSweep{};
     sweep.contactIds.clear();
     sweep.nextPassTick = 0;
     sweep.nextPlanMailTick = 0;
