@@ -21,16 +21,10 @@ bool AddConnection(World& w, uint32_t a, uint32_t b, uint32_t kind) {
 
 uint32_t FindConnection(const World& w, uint32_t x, uint32_t y) {
     const uint32_t low = std::min(x, y), high = std::max(x, y);
-    if (&w == &world) {
-        static std::vector<uint32_t> indexes;
-        IndexedConnectionsOf(w, low, indexes);
-        for (uint32_t i : indexes) {
-            if (w.connections[i].a == low && w.connections[i].b == high) return w.connections[i].kind + 1;
-        }
-        return 0;
-    }
-    for (const Connection& c : w.connections) {
-        if (c.a == low && c.b == high) return c.kind + 1;
+    static std::vector<uint32_t> indexes;
+    ConnectionIndicesOf(w, low, indexes);
+    for (uint32_t i : indexes) {
+        if (w.connections[i].a == low && w.connections[i].b == high) return w.connections[i].kind + 1;
     }
     return 0;
 }

@@ -41,6 +41,15 @@ void ReadFrom(PersonSets& s, const World& w, size_t first) {
     s.recordsRead = count;
 }
 
+// The first record from `from` to `last` (ids) that fits the set, read
+// from the records themselves; 0 when none.
+uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t last) {
+    for (size_t id = from; id <= last; ++id) {
+        if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
@@ -81,13 +90,8 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     if (from == 0) from = 1;
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     PersonSets& s = Sets();
-    if (&w != &world || s.stale || w.persons.data() != s.records) {
-        for (size_t id = from; id <= count; ++id) {
-            if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
-        }
-        return 0;
-    }
-    const std::vector<uint64_t>& bits = s.bits[set];
+    if (&w != &world || s.stale || w.persons.data() != s.records) return FirstFitting(w, set, from, count);
+    std::vector<uint64_t>& bits = s.bits[set];
     const size_t last = std::min(count, s.recordsRead);
     size_t id = from;
     while (id <= last) {
@@ -99,14 +103,11 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
         id += static_cast<size_t>(__builtin_ctzll(word));
         if (id > last) break;
         if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
-        s.bits[set][id / 64] &= ~(uint64_t{1} << (id % 64));  // no longer fits
+        bits[id / 64] &= ~(uint64_t{1} << (id % 64));  // no longer fits
         ++id;
     }
     // Records added since the last refresh are not in the sets yet.
-    for (id = std::max<size_t>(from, last + 1); id <= count; ++id) {
-        if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
-    }
-    return 0;
+    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
 }
 
 void ResetPersonSets() { Sets().stale = true; }
