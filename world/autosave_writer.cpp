@@ -1,5 +1,7 @@
 #include "world/autosave_writer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +15,32 @@
 namespace {
 
 constexpr uint64_t kNotLive = UINT64_MAX;
+
+// Records copied in one run of a shared copy, and the fewest records worth
+// sharing (fewer are copied before the writer would be awake).
+constexpr size_t kCopyRun = 128;
+constexpr size_t kSharedCopyMinPersons = 4 * kCopyRun;
+
+// A copy of persons shared by the game's thread and the writer: each takes
+// the next run of records from the front until none is left, so the copy,
+// bound by memory bandwidth, runs on two cores while the writer helps, and
+// never waits for a writer that is slow to wake.
+struct SharedCopy {
+    const PersonRecord* from = nullptr;
+    PersonRecord* to = nullptr;
+    size_t count = 0;
+    size_t runs = 0;
+    std::atomic<size_t> next{0};
+};
+
+void CopyRuns(SharedCopy& c) {
+    for (size_t run = c.next.fetch_add(1, std::memory_order_relaxed); run < c.runs;
+         run = c.next.fetch_add(1, std::memory_order_relaxed)) {
+        const size_t first = run * kCopyRun;
+        const size_t last = std::min(first + kCopyRun, c.count);
+        std::copy(c.from + first, c.from + last, c.to + first);
+    }
+}
 
 // Shared between the game's thread and the writer. The snapshot and path
 // belong to the writer from the start of a write until it reports `finished`,
@@ -32,6 +60,11 @@ struct Writer {
     // from it; kNotLive when they came from another World.
     uint64_t connectionsGeneration = kNotLive;
     const Connection* connectionsData = nullptr;  // where the live World kept them then
+    // The persons' copy offered to the idle writer: `copyOffered` until it
+    // takes it, `copyHelping` while it copies runs of it.
+    SharedCopy copy;
+    bool copyOffered = false;
+    bool copyHelping = false;
 };
 
 // Never destroyed: the thread may still wait on it while the process ends,
@@ -57,14 +90,38 @@ bool ConnectionsContinue(const Writer& w, const World& source) {
     return last.a == same.a && last.b == same.b && last.kind == same.kind;
 }
 
-// No write runs, so the snapshot is the game thread's: a copy of plain
-// records into memory kept from the last write. Room for every record is
-// reserved once (pages the copy never touches cost nothing), so a World that
-// grew since the last write is not copied into fresh memory. Of the live
-// World's connections only those made since the last copy are copied.
-void CopyIntoSnapshot(Writer& w, const World& source) {
-    if (w.snapshot.persons.capacity() < kMaxPersons) w.snapshot.persons.reserve(kMaxPersons);
-    static_cast<WorldRecords&>(w.snapshot) = source;
+// Offers the copy of `count` persons to the writer.
+void OfferCopy(Writer& w, const PersonRecord* from, PersonRecord* to, size_t count) {
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.copy.from = from;
+    w.copy.to = to;
+    w.copy.count = count;
+    w.copy.runs = (count + kCopyRun - 1) / kCopyRun;
+    w.copy.next.store(0, std::memory_order_relaxed);
+    w.copyOffered = true;
+    w.wake.notify_one();
+}
+
+// The game's thread copies the runs left and waits for the one the writer
+// may be copying; an offer the writer has not taken yet is withdrawn.
+void FinishSharedCopy(Writer& w) {
+    CopyRuns(w.copy);
+    std::unique_lock<std::mutex> guard(w.lock);
+    w.copyOffered = false;
+    w.done.wait(guard, [&w] { return !w.copyHelping; });
+}
+
+// Everything but the persons [0, shared), which are copied in place by the
+// shared copy.
+void CopyRestIntoSnapshot(Writer& w, const World& source, size_t shared) {
+    std::vector<PersonRecord>& persons = w.snapshot.persons;
+    const size_t kept = persons.size();
+    std::copy(source.persons.begin() + static_cast<std::ptrdiff_t>(shared),
+              source.persons.begin() + static_cast<std::ptrdiff_t>(kept),
+              persons.begin() + static_cast<std::ptrdiff_t>(shared));
+    // Within the reserved storage: the shared part does not move.
+    persons.insert(persons.end(), source.persons.begin() + static_cast<std::ptrdiff_t>(kept), source.persons.end());
+    static_cast<WorldState&>(w.snapshot) = source;
     if (ConnectionsContinue(w, source)) {
         const auto first = source.connections.begin() + static_cast<std::ptrdiff_t>(w.snapshot.connections.size());
         w.snapshot.connections.insert(w.snapshot.connections.end(), first, source.connections.end());
@@ -73,6 +130,40 @@ void CopyIntoSnapshot(Writer& w, const World& source) {
     }
     w.connectionsGeneration = &source == &world ? worldGeneration : kNotLive;
     w.connectionsData = source.connections.data();
+}
+
+// No write runs, so the snapshot is the game thread's and the writer, when it
+// runs, is idle: a copy of plain records into memory kept from the last
+// write. Room for every record is reserved once (pages the copy never touches
+// cost nothing), so a World that grew since the last write is not copied into
+// fresh memory. The records the snapshot holds already are overwritten in
+// place, shared with the writer; those past its end are appended. Of the live
+// World's connections only those made since the last copy are copied. The
+// World does not change until the shared copy is done, so the snapshot is of
+// one moment.
+void CopyIntoSnapshot(Writer& w, const World& source) {
+    std::vector<PersonRecord>& persons = w.snapshot.persons;
+    const size_t count = source.persons.size();
+    const size_t room = std::max(kMaxPersons, count);
+    if (persons.capacity() < room) persons.reserve(room);
+    if (persons.size() > count) persons.resize(count);
+    const size_t shared = w.started && persons.size() >= kSharedCopyMinPersons ? persons.size() : 0;
+    if (shared == 0) {
+        CopyRestIntoSnapshot(w, source, 0);
+        return;
+    }
+    OfferCopy(w, source.persons.data(), persons.data(), shared);
+    // The rest first, while the writer wakes up.
+    try {
+        CopyRestIntoSnapshot(w, source, shared);
+    } catch (...) {
+        // No memory for a list: the writer's runs end before the error goes
+        // on, and the next copy takes the connections whole.
+        FinishSharedCopy(w);
+        w.connectionsGeneration = kNotLive;
+        throw;
+    }
+    FinishSharedCopy(w);
 }
 
 void WriteSnapshot(Writer& w) {
@@ -92,14 +183,31 @@ void WriteSnapshot(Writer& w) {
 }
 
 void RunWriter(Writer* w) {
+    std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(w->lock);
-            w->wake.wait(guard, [w] { return w->requested; });
-            w->requested = false;
+        w->wake.wait(guard, [w] { return w->requested || w->copyOffered; });
+        if (w->copyOffered) {
+            w->copyOffered = false;
+            w->copyHelping = true;
+            guard.unlock();
+            CopyRuns(w->copy);
+            guard.lock();
+            w->copyHelping = false;
+            w->done.notify_all();
+            continue;
         }
+        w->requested = false;
+        guard.unlock();
         WriteSnapshot(*w);
+        guard.lock();
     }
+}
+
+// Throws when the system gives no thread.
+void StartWriterThread(Writer& w) {
+    if (w.started) return;
+    std::thread(RunWriter, &w).detach();
+    w.started = true;
 }
 
 }  // namespace
@@ -107,13 +215,10 @@ void RunWriter(Writer* w) {
 bool StartAutosaveWrite(const World& source, const WidePath& path) {
     Writer& w = State();
     if (w.inFlight) return false;
+    // Without a thread nothing is copied and nothing is in flight.
+    StartWriterThread(w);
     CopyIntoSnapshot(w, source);
     w.path = path;
-    if (!w.started) {
-        // Throws when the system gives no thread; then nothing is in flight.
-        std::thread(RunWriter, &w).detach();
-        w.started = true;
-    }
     std::lock_guard<std::mutex> guard(w.lock);
     w.finished = false;
     w.requested = true;
@@ -150,5 +255,12 @@ void ReleaseAutosaveSnapshot() {
 
 void PrimeAutosaveSnapshot(const World& source) {
     Writer& w = State();
-    if (!w.inFlight) CopyIntoSnapshot(w, source);
+    if (w.inFlight) return;
+    try {
+        StartWriterThread(w);
+    } catch (const std::exception&) {
+        // No thread to help: the game's thread copies alone, and the first
+        // autosave asks for the thread again.
+    }
+    CopyIntoSnapshot(w, source);
 }

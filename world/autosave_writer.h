@@ -24,8 +24,9 @@ struct AutosaveOutcome {
 
 // Game thread. Copies `w` into the writer's snapshot and starts its write to
 // `path`; false (nothing copied) while a write is still in flight. Starts the
-// thread on first use. Throws when the copy or the thread cannot be had;
-// nothing is in flight then.
+// thread on first use, before the copy, of which the idle writer copies a
+// share while the game's thread waits. Throws when the copy or the thread
+// cannot be had; nothing is in flight then.
 bool StartAutosaveWrite(const World& w, const WidePath& path);
 // Game thread. True while a write is in flight (its outcome not collected).
 bool AutosaveWriteInFlight();
@@ -37,7 +38,8 @@ bool TakeAutosaveOutcome(AutosaveOutcome& outcome);
 void ReleaseAutosaveSnapshot();
 // Game thread. Copies `w` into the snapshot without writing it, so the memory
 // of the copy is taken now (after a load, whose frame is long anyway) and not
-// by the first autosave; nothing while a write is in flight.
+// by the first autosave; nothing while a write is in flight. Starts the
+// thread to share the copy; without one the game's thread copies alone.
 void PrimeAutosaveSnapshot(const World& w);
 // Game thread. Waits up to `timeoutMs` for the write in flight to finish;
 // false when it is still running.

@@ -124,11 +124,9 @@ struct PersonRecord {
 static_assert(sizeof(PersonRecord) == 392, "the 32-bit build keeps the record at 392 bytes");
 #endif
 
-// Everything of a World but its connections.
-struct WorldRecords {
-    // Storage for kMaxPersons records is reserved at construction, so a record
-    // never moves while its World lives.
-    std::vector<PersonRecord> persons;
+// Everything of a World but its persons and connections: the small lists and
+// values, copied whole by one assignment.
+struct WorldState {
     std::vector<Appointment> appointments;
     std::vector<Message> mailbox;
     std::vector<Consequence> consequences;
@@ -146,7 +144,10 @@ struct WorldRecords {
     uint32_t recycleCursor = 0;
 };
 
-struct World : WorldRecords {
+struct World : WorldState {
+    // Storage for kMaxPersons records is reserved at construction, so a record
+    // never moves while its World lives.
+    std::vector<PersonRecord> persons;
     // Only ever appended to while a World lives (a copy of it can take the
     // new ones only).
     std::vector<Connection> connections;

@@ -143,6 +143,58 @@ TEST_F(Autosave, NewConnectionsAndAWorldPutInPlaceReachTheFile) {
               (std::vector<Row>{{1, 2, 6}, {2, 5, 0}, {3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {1, 3, 0}, {2, 6, 0}}));
 }
 
+// The persons are copied in runs, some by the game's thread and some by the
+// writer: a World of many records reaches the file whole and exact, whether
+// its records overwrite the last copy's, add to them or are fewer.
+TEST_F(Autosave, AWorldOfManyRecordsReachesTheFileWholeAndExact) {
+    struct Marks {
+        uint32_t meetings;
+        float x;
+    };
+    struct Case {
+        const char* name;
+        uint32_t persons;
+        uint32_t encounters;        // of every record: none is the last copy's
+        Marks first, middle, last;  // records 1, persons / 2 + 1 and persons
+    };
+    const Case cases[] = {
+        {"into an empty copy", 3000, 1, {101, 1500.5f}, {202, -250.25f}, {303, 17.75f}},
+        {"over the last copy", 3000, 2, {404, -1024.5f}, {505, 2048.25f}, {606, -3.125f}},
+        {"one record more", 3001, 3, {707, 640.5f}, {808, -960.75f}, {909, 1.5f}},
+        {"fewer records", 2600, 4, {111, -77.25f}, {222, 333.5f}, {444, 2999.75f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w = ConstructWorld();
+        w.clock = 50000;
+        for (uint32_t i = 0; i < c.persons; ++i) {
+            AddPersonRecord(w, static_cast<uint8_t>(i & 1)).encounters = c.encounters;
+        }
+        const size_t marked[] = {0, c.persons / 2, c.persons - 1};
+        const Marks* marks[] = {&c.first, &c.middle, &c.last};
+        for (int i = 0; i < 3; ++i) {
+            w.persons[marked[i]].meetings = marks[i]->meetings;
+            w.persons[marked[i]].position = {marks[i]->x, -marks[i]->x, 12.5f};
+        }
+        world = std::move(w);
+        worldDirty = 1;
+        frameSchedule.nextWorldFlushTick = sim::OsState().tick;
+        sim::RunFrames(1);
+        ASSERT_TRUE(FinishAutosave());
+        const World written = ReadCheckpointFile(live_);
+        ASSERT_EQ(written.persons.size(), c.persons);
+        for (int i = 0; i < 3; ++i) {
+            const PersonRecord& p = written.persons[marked[i]];
+            EXPECT_EQ(p.id, marked[i] + 1);
+            EXPECT_EQ(p.meetings, marks[i]->meetings);
+            EXPECT_EQ(p.position, (Vec3f{marks[i]->x, -marks[i]->x, 12.5f}));
+        }
+        size_t stale = 0;
+        for (const PersonRecord& p : written.persons) stale += p.encounters != c.encounters;
+        EXPECT_EQ(stale, 0u);
+    }
+}
+
 TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) {
     for (const LiveFileFault& c : kLiveFileFaults) {
         SCOPED_TRACE(c.message);
