@@ -9,7 +9,7 @@ namespace {
 // A World up to this size is read whole at every refresh: as cheap as one
 // share of a pass, and exact whatever changed its records.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 2;
+constexpr size_t kSetCount = 3;
 
 struct PersonSets {
     const PersonRecord* records = nullptr;  // the live World's storage when last read
@@ -54,6 +54,7 @@ uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t las
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
+    if (set == PERSONS_FEUDS) return p.feud != 0;
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
            p.lastRelationshipTalk != 0 || p.engagedAt != 0 || p.marriedAt != 0;
@@ -108,6 +109,15 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     }
     // Records added since the last refresh are not in the sets yet.
     return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
+}
+
+bool IsPersonInSet(const World& w, PersonSetKind set, uint32_t id) {
+    if (id == 0 || id > w.persons.size()) return false;
+    const PersonSets& s = Sets();
+    const bool served = &w == &world && !s.stale && w.persons.data() == s.records &&
+                        w.persons.size() > kReadWholeUpTo && id <= s.recordsRead;
+    if (served && ((s.bits[set][id / 64] >> (id % 64)) & 1u) == 0) return false;
+    return FitsPersonSet(w.persons[id - 1], set);
 }
 
 void ResetPersonSets() { Sets().stale = true; }
