@@ -6,8 +6,8 @@
 
 namespace {
 
-// A World up to this size is read whole at every refresh: as cheap as one
-// share of a pass, and exact whatever changed its records.
+// A World up to this size is not kept in the sets: its queries read its
+// records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
 constexpr size_t kSetCount = 3;
 
@@ -77,7 +77,13 @@ void RefreshPersonSets(const World& w) {
         for (auto& set : s.bits) set.assign(kMaxPersons / 64 + 1, 0);
     }
     const size_t count = std::min(w.persons.size(), kMaxPersons);
-    if (s.stale || w.persons.data() != s.records || count < s.recordsRead || count <= kReadWholeUpTo) {
+    if (count <= kReadWholeUpTo) {
+        // A small World is read from its records by every query instead, so
+        // it is exact whatever changed it; it is read whole once it grows.
+        s.stale = true;
+        return;
+    }
+    if (s.stale || w.persons.data() != s.records || count < s.recordsRead) {
         for (auto& set : s.bits) std::fill(set.begin(), set.end(), 0);
         s.records = w.persons.data();
         s.stale = false;

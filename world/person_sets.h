@@ -7,7 +7,7 @@
 // next met); code that makes a record of the live World fit a set calls
 // NotePersonChanged. Records added at the end are looked at when the sets
 // are next refreshed, a World put in place of the live one is read afresh,
-// and a small World is read whole at every refresh.
+// and the queries of a small World read its records.
 #pragma once
 
 #include <cstdint>
