@@ -216,9 +216,9 @@ const std::vector<uint32_t>& MarkStreetIdentities(const host::HostPool& pool, ho
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
-        if (!ref || !IsEligibleAmbientPed(ped, player)) continue;
+        if (!ref) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        if (id == 0 || id > kMaxPersons) continue;
+        if (id == 0 || id > kMaxPersons || !IsEligibleAmbientPed(ped, player)) continue;
         streetBits[id / 64] |= uint64_t{1} << (id % 64);
         ids.push_back(id);
     }

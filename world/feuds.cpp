@@ -25,6 +25,7 @@
 #include "world/consequences.h"
 #include "world/districts.h"
 #include "world/life_periods.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -41,7 +42,7 @@ constexpr float kFeudReachSq = 50.0f * 50.0f;
 constexpr uint32_t kPassIntervalMs = 1000;
 constexpr uint32_t kStreetReactionIntervalMs = 90000;
 constexpr uint32_t kContactRefreshMs = 15000;
-constexpr uint32_t kContactRefreshSlice = 4096;  // records read per pass
+constexpr uint32_t kContactRefreshSlice = 256;  // contacts read per pass
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr uint32_t kStreetTalkHoldMs = 5000;
 constexpr uint32_t kStreetFleeMs = 7000;
@@ -68,9 +69,9 @@ struct SocialStreetLifeState {
     uint32_t lifePassStart = 0;
     uint32_t sightingPassStart = 0;
     std::vector<uint32_t> contactIds;  // journal persons at the last refresh
-    // The refresh reads the World a slice per pass, so that no pass pays for
-    // the whole of it: the records read so far and the journal persons among
-    // them. The finished list replaces contactIds.
+    // The refresh reads the World's contacts a slice per pass, so that no
+    // pass pays for all of them: the next identity to look from and the
+    // journal persons met so far. The finished list replaces contactIds.
     uint8_t refreshing = 0;
     uint32_t refreshCursor = 0;
     std::vector<uint32_t> nextContactIds;
@@ -115,16 +116,19 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
 }
 
 // The journal persons, in id order, as the contact list names them.
+// Journal persons are among the contacts set: only its members are read.
 void ContinueContactRefresh() {
-    const uint32_t end =
-        static_cast<uint32_t>(std::min<size_t>(world.persons.size(), streetLife.refreshCursor + kContactRefreshSlice));
-    for (uint32_t i = streetLife.refreshCursor; i < end; ++i) {
-        if (world.persons[i].journal) streetLife.nextContactIds.push_back(i + 1);
+    RefreshPersonSets(world);
+    for (uint32_t read = 0; read < kContactRefreshSlice; ++read) {
+        const uint32_t id = NextPersonInSet(world, PERSONS_CONTACTS, streetLife.refreshCursor);
+        if (id == 0) {
+            streetLife.contactIds.swap(streetLife.nextContactIds);
+            streetLife.refreshing = 0;
+            return;
+        }
+        if (world.persons[id - 1].journal) streetLife.nextContactIds.push_back(id);
+        streetLife.refreshCursor = id + 1;
     }
-    streetLife.refreshCursor = end;
-    if (end < world.persons.size()) return;
-    streetLife.contactIds.swap(streetLife.nextContactIds);
-    streetLife.refreshing = 0;
 }
 
 void AdvanceLifeStates() {
@@ -254,6 +258,8 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
     const host::HostVec3 cj = GetEntityPosition(player);
     const uint8_t area = host::HostPedArea(player);
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only the slots bound to a person at feud are read.
+        if (!IsPersonInSet(world, PERSONS_FEUDS, BoundIdentityAt(i))) continue;
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
         const uint32_t id = PersonIdForPed(RefAt(pool, i, ped));
@@ -276,7 +282,8 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
         return;
     }
     streetLife.nextPassTick = now + kPassIntervalMs;
-    if (IsTickReached(now, streetLife.nextContactRefreshTick)) {
+    // A refresh still reading (a World of very many contacts) finishes first.
+    if (!streetLife.refreshing && IsTickReached(now, streetLife.nextContactRefreshTick)) {
         streetLife.refreshing = 1;
         streetLife.refreshCursor = 0;
         streetLife.nextContactIds.clear();

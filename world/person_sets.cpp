@@ -6,10 +6,10 @@
 
 namespace {
 
-// A World up to this size is read whole at every refresh: as cheap as one
-// share of a pass, and exact whatever changed its records.
+// A World up to this size is not kept in the sets: its queries read its
+// records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 2;
+constexpr size_t kSetCount = 3;
 
 struct PersonSets {
     const PersonRecord* records = nullptr;  // the live World's storage when last read
@@ -54,6 +54,7 @@ uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t las
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
+    if (set == PERSONS_FEUDS) return p.feud != 0;
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
            p.lastRelationshipTalk != 0 || p.engagedAt != 0 || p.marriedAt != 0;
@@ -76,7 +77,13 @@ void RefreshPersonSets(const World& w) {
         for (auto& set : s.bits) set.assign(kMaxPersons / 64 + 1, 0);
     }
     const size_t count = std::min(w.persons.size(), kMaxPersons);
-    if (s.stale || w.persons.data() != s.records || count < s.recordsRead || count <= kReadWholeUpTo) {
+    if (count <= kReadWholeUpTo) {
+        // A small World is read from its records by every query instead, so
+        // it is exact whatever changed it; it is read whole once it grows.
+        s.stale = true;
+        return;
+    }
+    if (s.stale || w.persons.data() != s.records || count < s.recordsRead) {
         for (auto& set : s.bits) std::fill(set.begin(), set.end(), 0);
         s.records = w.persons.data();
         s.stale = false;
@@ -108,6 +115,15 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     }
     // Records added since the last refresh are not in the sets yet.
     return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
+}
+
+bool IsPersonInSet(const World& w, PersonSetKind set, uint32_t id) {
+    if (id == 0 || id > w.persons.size()) return false;
+    const PersonSets& s = Sets();
+    const bool served = &w == &world && !s.stale && w.persons.data() == s.records &&
+                        w.persons.size() > kReadWholeUpTo && id <= s.recordsRead;
+    if (served && ((s.bits[set][id / 64] >> (id % 64)) & 1u) == 0) return false;
+    return FitsPersonSet(w.persons[id - 1], set);
 }
 
 void ResetPersonSets() { Sets().stale = true; }

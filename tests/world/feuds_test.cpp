@@ -11,7 +11,10 @@
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
+#include "world/community_memory.h"
+#include "world/connections.h"
 #include "world/feuds.h"
+#include "world/person_sets.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -80,6 +83,51 @@ TEST_F(FeudsTest, AFeudingPersonAttacksWithinFiftyMetres) {
         sim::RemovePed(slots_[id]);
         subtitle = Subtitle{};
     }
+}
+
+// In a World too large to read every record each frame, a person set at
+// feud by the killing of a relative (the community's memory) attacks like
+// any other.
+TEST_F(FeudsTest, ARelativeOfAKilledPersonAttacksInALargeWorld) {
+    const uint32_t id = BoundPerson(0.0f, 20.0f);
+    world.persons[id - 1].journal = 0;  // a stranger to CJ until then
+    while (world.persons.size() < 2000) AddPersonRecord(world, 0);
+    RefreshPersonSets(world);  // as the World's recurring passes read it
+    sim::RunFrames(2);
+    EXPECT_FALSE(LogHas(AttackLine(id)));
+    const uint32_t sister = 1500;
+    ASSERT_TRUE(AddConnection(world, id, sister, CONN_SIBLING));
+    const uint32_t incident = world.nextIncidentId++;
+    ASSERT_TRUE(ApplyCommunityMemory(world, id, sister, INCIDENT_KILLED, incident, 0, 0));
+    ASSERT_EQ(world.persons[id - 1].feud, 1u);
+    sim::RunFrames(2);
+    EXPECT_TRUE(LogHas(AttackLine(id)));
+}
+
+// The street's list of contacts, read from a World too large to read whole
+// every second: journal persons anywhere in it are on it, a person with only
+// a routine is not.
+TEST_F(FeudsTest, LifeStatesReachJournalPersonsAcrossALargeWorld) {
+    while (world.persons.size() < 3000) AddPersonRecord(world, 0);
+    const auto sickSince = [](uint32_t id, bool journal) {
+        PersonRecord& p = world.persons[id - 1];
+        p.journal = journal ? 1 : 0;
+        p.routineAssigned = journal ? 0 : 1;
+        p.knowledge = 1;
+        p.affinity = 20;
+        p.lifeState = 1;  // sick until minute 100, long past
+        p.lifeUntil = 100;
+        p.nextLifeEvent = 50000;
+    };
+    for (uint32_t id : {5u, 1500u, 2999u}) sickSince(id, true);
+    sickSince(2000, false);
+    ResetSocialStreetLife();
+    sim::RunFrames(130);  // past the contact refresh and a pass
+    for (uint32_t id : {5u, 1500u, 2999u}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(world.persons[id - 1].lifeState, 0u);
+    }
+    EXPECT_EQ(world.persons[2000 - 1].lifeState, 1u);
 }
 
 TEST_F(FeudsTest, APersonIsTriedAgainOnlyAfterTwelveSeconds) {
