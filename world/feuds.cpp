@@ -241,6 +241,8 @@ bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped,
 void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (!StreetReactionAllowed(player, now)) return;
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only slots bound to persons with a grudge stance can react.
+        if (!IsPersonInSet(world, PERSONS_GRUDGES, BoundIdentityAt(i))) continue;
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
         const PedRef ref = RefAt(pool, i, ped);
