@@ -148,9 +148,10 @@ void AdvanceLifeStates() {
 
 // The live, outdoor, living ped of a named journal person; 0 none.
 host::HostAddress SightingPed(const host::HostPool& pool, uint32_t id) {
-    if (id == 0 || id > world.persons.size() || !IsNamedContact(world.persons[id - 1])) return 0;
+    // Most connected persons are not in the street: the binding first.
     PedRef ref;
-    if (!FindPedForIdentity(id, ref)) return 0;
+    if (id == 0 || id > world.persons.size() || !FindPedForIdentity(id, ref)) return 0;
+    if (!IsNamedContact(world.persons[id - 1])) return 0;
     const host::HostAddress ped = PedRefAddress(pool, ref);
     if (ped == 0 || host::HostPedArea(ped) != 0 || !(host::HostPedHealth(ped) > 0.0f)) return 0;
     return ped;
