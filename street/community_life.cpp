@@ -218,7 +218,10 @@ const std::vector<uint32_t>& MarkStreetIdentities(const host::HostPool& pool, ho
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        if (id == 0 || id > kMaxPersons || !IsEligibleAmbientPed(ped, player)) continue;
+        // A person without connections meets nobody.
+        if (id == 0 || id > kMaxPersons || CountConnections(world, id) == 0 || !IsEligibleAmbientPed(ped, player)) {
+            continue;
+        }
         streetBits[id / 64] |= uint64_t{1} << (id % 64);
         ids.push_back(id);
     }

@@ -148,9 +148,10 @@ void AdvanceLifeStates() {
 
 // The live, outdoor, living ped of a named journal person; 0 none.
 host::HostAddress SightingPed(const host::HostPool& pool, uint32_t id) {
-    if (id == 0 || id > world.persons.size() || !IsNamedContact(world.persons[id - 1])) return 0;
+    // Most connected persons are not in the street: the binding first.
     PedRef ref;
-    if (!FindPedForIdentity(id, ref)) return 0;
+    if (id == 0 || id > world.persons.size() || !FindPedForIdentity(id, ref)) return 0;
+    if (!IsNamedContact(world.persons[id - 1])) return 0;
     const host::HostAddress ped = PedRefAddress(pool, ref);
     if (ped == 0 || host::HostPedArea(ped) != 0 || !(host::HostPedHealth(ped) > 0.0f)) return 0;
     return ped;
@@ -241,6 +242,8 @@ bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped,
 void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (!StreetReactionAllowed(player, now)) return;
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only slots bound to persons with a grudge stance can react.
+        if (!IsPersonInSet(world, PERSONS_GRUDGES, BoundIdentityAt(i))) continue;
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
         const PedRef ref = RefAt(pool, i, ped);

@@ -9,7 +9,7 @@ namespace {
 // A World up to this size is not kept in the sets: its queries read its
 // records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 3;
+constexpr size_t kSetCount = 4;
 
 struct PersonSets {
     const PersonRecord* records = nullptr;  // the live World's storage when last read
@@ -55,6 +55,7 @@ uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t las
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
     if (set == PERSONS_FEUDS) return p.feud != 0;
+    if (set == PERSONS_GRUDGES) return p.stance != 0;
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
            p.lastRelationshipTalk != 0 || p.engagedAt != 0 || p.marriedAt != 0;

@@ -2,7 +2,8 @@
 // of ids so that a pass visits them and not every record of a full World:
 // - contacts: persons in CJ's journal or with a routine of their own;
 // - romances: a partner (romance level 3) or anyone with a commitment block;
-// - feuds: persons at feud with CJ.
+// - feuds: persons at feud with CJ;
+// - grudges: persons with a grudge stance towards CJ.
 // A set may hold an id whose record no longer fits (it is dropped when it is
 // next met); code that makes a record of the live World fit a set calls
 // NotePersonChanged. Records added at the end are looked at when the sets
@@ -14,11 +15,11 @@
 
 #include "world/world.h"
 
-enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1, PERSONS_FEUDS = 2 };
+enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1, PERSONS_FEUDS = 2, PERSONS_GRUDGES = 3 };
 
 // Whether the record belongs in the set: a contact is in the journal or has
 // a routine; a romance is a partner (romance level 3) or holds any field of
-// the commitment block; a feud has its feud flag.
+// the commitment block; a feud has its feud flag; a grudge has a stance.
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
 // Whether person `id` of `w` belongs in the set, its record read only when
 // the set holds it (or when the sets do not serve: another World, a small

@@ -12,6 +12,7 @@
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
 #include "world/community_memory.h"
+#include "world/consequences.h"
 #include "world/connections.h"
 #include "world/feuds.h"
 #include "world/person_sets.h"
@@ -195,6 +196,25 @@ protected:
         return id;
     }
 };
+
+// In a World too large to read every record each second, a person who came
+// to hold a grudge (robbed by CJ) still shows it in the street.
+TEST_F(StreetReactionTest, AGrudgeFromARobberyShowsInALargeWorld) {
+    const uint32_t id = BoundPerson(0.0f, 6.0f);
+    world.persons[id - 1].journal = 0;
+    while (world.persons.size() < 2000) AddPersonRecord(world, 0);
+    RefreshPersonSets(world);  // as the World's recurring passes read it
+    sim::RunFrames(70);
+    EXPECT_EQ(subtitle.text, "");
+    ASSERT_TRUE(ApplyPersonalStoryEvent(world, id, STORY_ROBBED, false));
+    const uint32_t stance = world.persons[id - 1].stance;
+    ASSERT_NE(stance, 0u);
+    world.persons[id - 1].nextReaction = 1;  // ripe now
+    sim::RunFrames(70);                      // one street-life pass or more
+    const char* expected[] = {"", "ST_STREET_AVOID", "ST_STREET_REMEMBER", "ST_STREET_DEMAND"};
+    EXPECT_EQ(subtitle.text, expected[stance]);
+    EXPECT_NE(MainTask(id), nullptr);
+}
 
 TEST_F(StreetReactionTest, ADemandingPersonStopsCJAndAnArmedCJIsAvoided) {
     const uint32_t id = GrudgeHolder(3);
