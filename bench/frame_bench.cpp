@@ -1,5 +1,6 @@
 // Whole frames of the plug-in through the game's frame hook on this machine,
-// by class: a plain frame, a registration pass with nothing new, the game
+// by class: a plain frame, a registration pass with nothing new, a share of
+// the presence sweep that follows a pass, the game
 // minute step, the world log line, the autosave's copy of the World (and the
 // first one after a game load), one and five new peds, and a full World where
 // nothing can be recycled. A street of 135 peds (the player and 134 others;
@@ -160,9 +161,30 @@ void Nothing() {}
 
 void PlainFrame(benchmark::State& state) { FrameClass(state, Nothing, Nothing); }
 
-void RegistrationFrame(benchmark::State& state) {
+// Frames without a timer (the presence sweep of the last pass ends in
+// them), then a registration pass due in the next frame: as play has it, 15
+// frames after the last one.
+void PassAfterQuietFrames() {
+    for (int i = 0; i < 14; ++i) {
+        QuietNextFrame();
+        sim::RunFrames(1);
+    }
+    QuietNextFrame();
+    tickState.nextRegistrationTick = sim::OsState().tick;
+}
+
+void RegistrationFrame(benchmark::State& state) { FrameClass(state, PassAfterQuietFrames, Nothing); }
+
+// The frame after a pass: the first share of its presence sweep.
+void PresenceSweepFrame(benchmark::State& state) {
     FrameClass(
-        state, [] { tickState.nextRegistrationTick = sim::OsState().tick; }, Nothing);
+        state,
+        [] {
+            PassAfterQuietFrames();
+            sim::RunFrames(1);
+            QuietNextFrame();
+        },
+        Nothing);
 }
 
 void MinuteStepFrame(benchmark::State& state) {
@@ -362,6 +384,7 @@ void OneRunOfPlay(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 
 
 BENCHMARK(PlainFrame)->Apply(EachWorld);
 BENCHMARK(RegistrationFrame)->Apply(EachWorld);
+BENCHMARK(PresenceSweepFrame)->Apply(EachWorld);
 BENCHMARK(MinuteStepFrame)->Apply(EachWorld);
 BENCHMARK(WorldLogFrame)->Apply(EachWorld);
 BENCHMARK(AutosaveFrame)->Apply(EachWorldFewFrames);

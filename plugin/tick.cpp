@@ -249,9 +249,11 @@ void UpdateFrame() {
     WatchDamageToPlayer(pool, player);
 
     if (IsTickReached(now, tickState.nextRegistrationTick)) {
-        RegisterAmbientPedestrians(pool, player);
+        RunRegistrationPass(pool, player);
         MarkStaleStreetContacts(pool, player);
         tickState.nextRegistrationTick = now + kRegistrationIntervalMs;
+    } else {
+        ContinuePresenceSweep(pool);
     }
 
     StopEatTasks(pool, false);

@@ -20,6 +20,7 @@
 #include "world/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
@@ -207,6 +208,7 @@ bool ApplyCommunityMemory(World& w, uint32_t p, uint32_t v, uint32_t k, uint32_t
         person.affinity = -100;
         person.anger = kMaxMood;
         person.grievance = kMaxMood;
+        NotePersonChanged(w, p);
     }
     return true;
 }

@@ -25,6 +25,7 @@
 #include "world/consequences.h"
 #include "world/districts.h"
 #include "world/life_periods.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -254,6 +255,8 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
     const host::HostVec3 cj = GetEntityPosition(player);
     const uint8_t area = host::HostPedArea(player);
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only the slots bound to a person at feud are read.
+        if (!IsPersonInSet(world, PERSONS_FEUDS, BoundIdentityAt(i))) continue;
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
         const uint32_t id = PersonIdForPed(RefAt(pool, i, ped));

@@ -9,11 +9,12 @@ namespace {
 // A World up to this size is read whole at every refresh: as cheap as one
 // share of a pass, and exact whatever changed its records.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 3;
+constexpr size_t kSetCount = 4;
 
-// Sets read together and what of the live World they have read: contacts
-// and romances, which the recurring passes refresh, and the blank set on its
-// own (only the recycling of records reads it, and only in a big World).
+// Sets read together and what of the live World they have read: contacts,
+// romances and feuds, which the recurring passes refresh, and the blank set
+// on its own (only the recycling of records reads it, and only in a big
+// World).
 struct SetGroup {
     PersonSetKind first;
     PersonSetKind last;
@@ -23,8 +24,7 @@ struct SetGroup {
 };
 
 struct PersonSets {
-    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_ROMANCES},
-                                   SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
+    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_FEUDS}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
     std::array<std::vector<uint64_t>, kSetCount> bits;  // by id
     std::array<uint64_t, kSetCount> joins{};            // clear bits set
     std::array<uint32_t, kSetCount> recheckNext{};      // the next id a re-check reads
@@ -99,6 +99,7 @@ bool HoldsNothingOfCj(const PersonRecord& r) {
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
+    if (set == PERSONS_FEUDS) return p.feud != 0;
     if (set == PERSONS_BLANK) return HoldsNothingOfCj(p);
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
@@ -170,6 +171,15 @@ void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records) {
         const uint32_t id = next++;
         if ((s.bits[set][id / 64] >> (id % 64) & 1u) == 0 && FitsPersonSet(w.persons[id - 1], set)) Join(s, set, id);
     }
+}
+
+bool IsPersonInSet(const World& w, PersonSetKind set, uint32_t id) {
+    if (id == 0 || id > w.persons.size()) return false;
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    const bool served = Kept(g, w) && w.persons.size() > kReadWholeUpTo && id <= g.recordsRead;
+    if (served && ((s.bits[set][id / 64] >> (id % 64)) & 1u) == 0) return false;
+    return FitsPersonSet(w.persons[id - 1], set);
 }
 
 uint64_t PersonSetJoins(PersonSetKind set) { return Sets().joins[set]; }

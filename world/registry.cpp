@@ -241,19 +241,32 @@ bool IsHeldPed(host::HostAddress ped) {
     return index >= 0 && HasValidHoldAt(index);
 }
 
+namespace {
+PedBinding* BindingAt(int32_t poolIndex) {
+    if (poolIndex < 0 || static_cast<size_t>(poolIndex) >= pedBindings.byPed.size()) return nullptr;
+    PedBinding& binding = pedBindings.byPed[static_cast<size_t>(poolIndex)];
+    return binding.identityId != 0 ? &binding : nullptr;
+}
+}  // namespace
+
+uint32_t BoundIdentityAt(int32_t poolIndex) {
+    const PedBinding* binding = BindingAt(poolIndex);
+    return binding != nullptr ? binding->identityId : 0;
+}
+
 uint32_t PersonIdForPed(const PedRef& ped) {
-    auto it = pedBindings.byPed.find(ped.poolIndex);
-    if (it == pedBindings.byPed.end()) return 0;
-    const PedRef& bound = it->second.ped;
-    return bound.generation == ped.generation && bound.modelId == ped.modelId ? it->second.identityId : 0;
+    const PedBinding* binding = BindingAt(ped.poolIndex);
+    if (binding == nullptr) return 0;
+    const PedRef& bound = binding->ped;
+    return bound.generation == ped.generation && bound.modelId == ped.modelId ? binding->identityId : 0;
 }
 
 bool FindPedForIdentity(uint32_t id, PedRef& out) {
     auto index = pedBindings.byIdentity.find(id);
     if (index == pedBindings.byIdentity.end()) return false;
-    auto binding = pedBindings.byPed.find(index->second);
-    if (binding == pedBindings.byPed.end()) return false;
-    out = binding->second.ped;
+    const PedBinding* binding = BindingAt(index->second);
+    if (binding == nullptr) return false;
+    out = binding->ped;
     return true;
 }
 
@@ -262,35 +275,42 @@ bool IsIdentityBound(uint32_t id) { return pedBindings.byIdentity.count(id) != 0
 bool BindPedToIdentity(const PedRef& ped, uint32_t id) {
     if (id == 0) return false;
     if (IsIdentityBound(id) && PersonIdForPed(ped) != id) return false;
+    if (ped.poolIndex < 0) return false;
     UnbindIdentityFromPed(ped.poolIndex);
-    pedBindings.byPed[ped.poolIndex] = PedBinding{ped, id};
+    const size_t slot = static_cast<size_t>(ped.poolIndex);
+    if (pedBindings.byPed.size() <= slot) pedBindings.byPed.resize(slot + 1);
+    pedBindings.byPed[slot] = PedBinding{ped, id};
     pedBindings.byIdentity[id] = ped.poolIndex;
     return true;
 }
 
 void UnbindIdentityFromPed(int32_t poolIndex) {
-    auto it = pedBindings.byPed.find(poolIndex);
-    if (it == pedBindings.byPed.end()) return;
-    auto identity = pedBindings.byIdentity.find(it->second.identityId);
+    PedBinding* binding = BindingAt(poolIndex);
+    if (binding == nullptr) return;
+    auto identity = pedBindings.byIdentity.find(binding->identityId);
     if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) {
         NoteUnbound(identity->first);
         pedBindings.byIdentity.erase(identity);
     }
-    pedBindings.byPed.erase(it);
+    *binding = PedBinding{};
 }
 
+namespace {
+void DropBindingAt(size_t slot) {
+    PedBinding& binding = pedBindings.byPed[slot];
+    auto identity = pedBindings.byIdentity.find(binding.identityId);
+    if (identity != pedBindings.byIdentity.end() && identity->second == static_cast<int32_t>(slot)) {
+        NoteUnbound(binding.identityId);
+        pedBindings.byIdentity.erase(identity);
+    }
+    binding = PedBinding{};
+}
+}  // namespace
+
 void PruneStaleBindings(const host::HostPool& pool) {
-    for (auto it = pedBindings.byPed.begin(); it != pedBindings.byPed.end();) {
-        if (IsPedRefValid(pool, it->second.ped)) {
-            ++it;
-            continue;
-        }
-        auto identity = pedBindings.byIdentity.find(it->second.identityId);
-        if (identity != pedBindings.byIdentity.end() && identity->second == it->first) {
-            NoteUnbound(it->second.identityId);
-            pedBindings.byIdentity.erase(identity);
-        }
-        it = pedBindings.byPed.erase(it);
+    for (size_t slot = 0; slot < pedBindings.byPed.size(); ++slot) {
+        const PedBinding& binding = pedBindings.byPed[slot];
+        if (binding.identityId != 0 && !IsPedRefValid(pool, binding.ped)) DropBindingAt(slot);
     }
 }
 
@@ -338,26 +358,91 @@ uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
     return SearchRecyclable(w, isBound, refreshed);
 }
 
-void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
-    if (!IsHostPoolUsable(pool)) return;
-    PruneStaleBindings(pool);
-    DropUnboundRestoredIdentities(&IsIdentityBound);
-    // Records that came to hold nothing by a path that told no one join the
-    // blank set here, a slice a pass.
-    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerPass);
+namespace {
 
+// The bound peds whose presence a pass of the tick left to the frames after
+// it: pool slots from `next` up to `end` (exclusive).
+struct PresenceSweep {
+    int32_t next = 0;
+    int32_t end = 0;
+};
+PresenceSweep presenceSweep;
+
+// The pool's slots read each frame: a sweep over the game's 140 slots ends
+// within 12 frames (0.2 s at 60 fps), before the next pass.
+constexpr int32_t kSweepSlotsPerFrame = 12;
+
+void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
+    for (int32_t i = first; i < end && i < pool.size; ++i) {
+        const PedBinding* binding = BindingAt(i);
+        if (binding == nullptr) continue;
+        const uint8_t flag = host::HostPoolFlag(pool, i);
+        if (flag & kPoolSlotFree) continue;
+        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        const uint32_t bound = PersonIdForPed(PedRef{i, flag, host::HostPedModel(ped)});
+        if (bound == 0 || bound > world.persons.size() || !IsAmbientOrHeld(ped)) continue;
+        SyncRecordFromPed(world.persons[bound - 1], ped);
+    }
+}
+
+void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound);
+
+}  // namespace
+
+void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
+    RegisterPass(pool, player, true);
+}
+
+void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
+    if (!IsHostPoolUsable(pool)) return;
+    // A sweep the frames could not finish (a slow frame rate) ends now.
+    SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
+    RegisterPass(pool, player, false);
+    presenceSweep = PresenceSweep{0, pool.size};
+}
+
+void ContinuePresenceSweep(const host::HostPool& pool) {
+    if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
+    const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
+    const int32_t first = presenceSweep.next;
+    presenceSweep.next = end;
+    SyncBoundSlots(pool, first, end);
+}
+
+namespace {
+
+void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound) {
+    if (!IsHostPoolUsable(pool)) return;
     candidates.clear();
     liveSlots.clear();
     if (candidates.capacity() < static_cast<size_t>(pool.size)) candidates.reserve(static_cast<size_t>(pool.size));
     if (liveSlots.capacity() < static_cast<size_t>(pool.size)) liveSlots.reserve(static_cast<size_t>(pool.size));
     for (int32_t i = 0; i < pool.size; ++i) {
-        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
-        if (!ref) continue;
-        const uint32_t bound = PersonIdForPed(*ref);
-        liveSlots.push_back(LiveSlot{ped, *ref, bound});
-        if (bound != 0 || !IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
-        candidates.push_back(CandidateOf(ped));
+        const uint8_t flag = host::HostPoolFlag(pool, i);
+        if (flag & kPoolSlotFree) continue;
+        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
+        const PedRef ref{i, flag, host::HostPedModel(ped)};
+        liveSlots.push_back(LiveSlot{ped, ref, PersonIdForPed(ref)});
+    }
+    // A binding stays while its slot holds the very ped it was made for
+    // (the same generation and model): the live slot then shows it bound.
+    size_t live = 0;
+    for (size_t slot = 0; slot < pedBindings.byPed.size(); ++slot) {
+        if (pedBindings.byPed[slot].identityId == 0) continue;
+        while (live < liveSlots.size() && static_cast<size_t>(liveSlots[live].ref.poolIndex) < slot) ++live;
+        const bool kept = live < liveSlots.size() && static_cast<size_t>(liveSlots[live].ref.poolIndex) == slot &&
+                          liveSlots[live].bound != 0;
+        if (!kept) DropBindingAt(slot);
+    }
+    DropUnboundRestoredIdentities(&IsIdentityBound);
+    // Records that came to hold nothing by a path that told no one join the
+    // blank set here, a slice a pass.
+    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerPass);
+    for (const LiveSlot& slot : liveSlots) {
+        if (slot.bound != 0 || !IsEligibleAmbientPed(slot.ped, player) || !(host::HostPedHealth(slot.ped) > 0.0f)) {
+            continue;
+        }
+        candidates.push_back(CandidateOf(slot.ped));
     }
 
     uint32_t added = 0;
@@ -366,7 +451,9 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
         const host::HostAddress ped = slot.ped;
         const PedRef* ref = &slot.ref;
         if (uint32_t bound = slot.bound; bound != 0) {
-            if (IsAmbientOrHeld(ped) && bound <= world.persons.size()) SyncRecordFromPed(world.persons[bound - 1], ped);
+            if (syncBound && IsAmbientOrHeld(ped) && bound <= world.persons.size()) {
+                SyncRecordFromPed(world.persons[bound - 1], ped);
+            }
             continue;
         }
         if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
@@ -403,8 +490,11 @@ void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress pl
     }
 }
 
+}  // namespace
+
 void ResetPedBindings() {
     pedBindings.byPed.clear();
+    presenceSweep = PresenceSweep{};
     pedBindings.byIdentity.clear();
     nothingRecyclable = false;
     ResetReferenceIndex();

@@ -19,7 +19,9 @@ struct PedBinding {
 // The runtime index of bindings, never saved. An identity is bound to at most
 // one ped and a pool slot to at most one identity.
 struct PedBindings {
-    std::unordered_map<int32_t, PedBinding> byPed;     // pool index -> binding
+    // By pool index (grown to the highest bound slot); identityId 0 is an
+    // unbound slot. The pool has a few hundred slots at most.
+    std::vector<PedBinding> byPed;
     std::unordered_map<uint32_t, int32_t> byIdentity;  // identity -> pool index
 };
 extern PedBindings pedBindings;
@@ -50,6 +52,9 @@ uint64_t SpatialCellKeyOf(int32_t cellX, int32_t cellY);
 bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player);
 bool IsHeldPed(host::HostAddress ped);
 uint32_t PersonIdForPed(const PedRef& ped);
+// The identity bound to pool slot `poolIndex`, 0 when none; the slot's ped
+// is not checked (PersonIdForPed does that).
+uint32_t BoundIdentityAt(int32_t poolIndex);
 // A live ped of the pool bound to a person of the World.
 struct BoundPed {
     host::HostAddress ped = 0;
@@ -68,7 +73,14 @@ void UpdatePersonCell(const PersonRecord& person);
 // Takes a person out of the index (a recycled record that is not present).
 void UnfilePerson(uint32_t id);
 uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
+// A whole pass: stale bindings dropped, new peds given their identity, the
+// presence of every bound ped read into its record.
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
+// The tick's pass: the same, but the presence of the peds bound before it is
+// read by ContinuePresenceSweep over the frames after it (a share each
+// frame), so that no frame reads them all.
+void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player);
+void ContinuePresenceSweep(const host::HostPool& pool);
 // Appends the identities filed in the cell to `out`.
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out);
 

@@ -11,7 +11,10 @@
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
+#include "world/community_memory.h"
+#include "world/connections.h"
 #include "world/feuds.h"
+#include "world/person_sets.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -80,6 +83,25 @@ TEST_F(FeudsTest, AFeudingPersonAttacksWithinFiftyMetres) {
         sim::RemovePed(slots_[id]);
         subtitle = Subtitle{};
     }
+}
+
+// In a World too large to read every record each frame, a person set at
+// feud by the killing of a relative (the community's memory) attacks like
+// any other.
+TEST_F(FeudsTest, ARelativeOfAKilledPersonAttacksInALargeWorld) {
+    const uint32_t id = BoundPerson(0.0f, 20.0f);
+    world.persons[id - 1].journal = 0;  // a stranger to CJ until then
+    while (world.persons.size() < 2000) AddPersonRecord(world, 0);
+    RefreshPersonSets(world);  // as the World's recurring passes read it
+    sim::RunFrames(2);
+    EXPECT_FALSE(LogHas(AttackLine(id)));
+    const uint32_t sister = 1500;
+    ASSERT_TRUE(AddConnection(world, id, sister, CONN_SIBLING));
+    const uint32_t incident = world.nextIncidentId++;
+    ASSERT_TRUE(ApplyCommunityMemory(world, id, sister, INCIDENT_KILLED, incident, 0, 0));
+    ASSERT_EQ(world.persons[id - 1].feud, 1u);
+    sim::RunFrames(2);
+    EXPECT_TRUE(LogHas(AttackLine(id)));
 }
 
 TEST_F(FeudsTest, APersonIsTriedAgainOnlyAfterTwelveSeconds) {

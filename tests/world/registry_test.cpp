@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "phone/ped_holds.h"
+#include "plugin/tick.h"
 #include "runtime/ped_refs.h"
 #include "sim_fixture.h"
 #include "world/community_memory.h"
@@ -78,6 +79,51 @@ TEST_F(RegistryTest, TheTickRegistersEvery250Ms) {
     EXPECT_EQ(IdOf(b), 0u);  // the next pass is not due yet
     sim::RunFrames(16);
     EXPECT_NE(IdOf(b), 0u);
+}
+
+// The tick's pass binds at once but reads the peds bound before it over the
+// next frames, 12 pool slots a frame: a whole pool of 140 slots within 12
+// frames. A pass that comes before a sweep ended (a slow frame rate) first
+// reads what the sweep had left.
+TEST_F(RegistryTest, TheTickReadsEveryBoundPedWithinTwelveFramesOfItsPass) {
+    struct Case {
+        const char* name;
+        int framesBeforeNextPass;  // 0: no second pass
+        int framesAfter;
+    };
+    const Case cases[] = {{"sweep over the frames", 0, 12}, {"next pass after three frames", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < 139; ++i) {
+            const int32_t slot = sim::SpawnAmbientPed(7, 4, static_cast<float>(i) * 3.0f, 10.0f, 0.0f);
+            if (slot >= 0) slots.push_back(slot);
+        }
+        ASSERT_EQ(slots.size(), 139u);  // every slot but the player's
+        tickState.nextRegistrationTick = sim::OsState().tick;
+        sim::RunFrames(1);  // binds them all
+        for (int32_t slot : slots) ASSERT_NE(IdOf(slot), 0u);
+        for (int32_t slot : slots) sim::GameState().peds[static_cast<size_t>(slot)].position.y = 50.0f;
+        sim::GameState().peds[static_cast<size_t>(slots.back())].health = 0.0f;
+        tickState.nextRegistrationTick = sim::OsState().tick;
+        sim::RunFrames(1);  // the pass
+        if (c.framesBeforeNextPass > 0) {
+            tickState.nextRegistrationTick = sim::OsState().tick + 100000;
+            sim::RunFrames(c.framesBeforeNextPass);
+            tickState.nextRegistrationTick = sim::OsState().tick;
+            sim::RunFrames(1);
+        }
+        tickState.nextRegistrationTick = sim::OsState().tick + 100000;
+        sim::RunFrames(c.framesAfter);
+        int32_t unread = 0;
+        for (int32_t slot : slots) {
+            if (world.persons[IdOf(slot) - 1].position[1] != 50.0f) ++unread;
+        }
+        EXPECT_EQ(unread, 0);
+        EXPECT_EQ(world.persons[IdOf(slots.back()) - 1].alive, 0);
+        for (int32_t slot : slots) sim::RemovePed(slot);
+        sim::RunFrames(1);
+    }
 }
 
 TEST_F(RegistryTest, ReusedSlotLosesItsBinding) {
