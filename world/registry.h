@@ -38,8 +38,10 @@ extern SpatialIndex spatialIndex;
 // Records start to be reused from this many on.
 constexpr size_t kRecycleThreshold = 12000;
 // Records a registration pass re-reads for the blank set (a pass every
-// 250 ms: a full World of 32768 in 128 passes, 32 s).
-constexpr uint32_t kBlankRecheckPerPass = 256;
+// 250 ms: a full World of 32768 in 256 passes, 64 s; 12000 in 24 s). Each
+// is a read from memory (about 30 ns at a full World), so the slice stays
+// small.
+constexpr uint32_t kBlankRecheckPerPass = 128;
 // Reattachment: the ped within this plane distance (squared) and height of the
 // record's last position.
 constexpr float kReattachPlaneDistanceSq = 900.0f;

@@ -86,7 +86,7 @@ TEST_F(RecyclingTest, ARecordWipedWhileItsPedWasThereIsRecycledWhenThePedLeaves)
 
 // In a full World a newcomer waits for a record. One that comes to hold
 // nothing by a path that tells nobody is found by the passes' re-reading of
-// the records (a slice a pass, the whole World within 32 s), and the
+// the records (a slice a pass, the whole World within 64 s), and the
 // newcomer gets it although nothing else changed since the last search.
 TEST_F(RecyclingTest, AFullWorldFindsARecordThatCameToHoldNothingUntold) {
     RememberingWorld(32767);
@@ -98,7 +98,7 @@ TEST_F(RecyclingTest, AFullWorldFindsARecordThatCameToHoldNothingUntold) {
     world.persons[19999].encounters = 0;  // written here: no index is told
     sim::RunFrames(17);
     EXPECT_EQ(IdOf(waiting), 0u);  // the passes have not re-read it yet
-    sim::RunFrames(33 * 1000 / 16);
+    sim::RunFrames(65 * 1000 / 16);
     EXPECT_EQ(IdOf(waiting), 20000u);
     EXPECT_EQ(world.persons[19999].model, 8);
     EXPECT_EQ(world.persons.size(), 32768u);
