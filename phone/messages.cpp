@@ -20,6 +20,7 @@
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 
@@ -187,6 +188,7 @@ void RecordInsult(World& world, PersonRecord& p) {
     p.lastStoryEvent = world.clock + 1;
     p.lastStoryKind = kInsultStoryKind;
     p.stance = GrudgeStance(p);
+    NotePersonChanged(world, p.id);
     uint32_t variant = PersonVariant4(p);
     p.nextReaction = AddMinutesClamped(world.clock, variant == 2 ? 180 : variant == 3 ? 1440 : 480);
     p.demands = 0;

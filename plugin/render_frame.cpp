@@ -118,12 +118,32 @@ void DrawPhone(uint32_t now, const OverlayLayout& layout) {
     }
 }
 
+// The banner's text as wrapped lines, kept while the same banner shows in
+// the same language: a banner stays for seconds, drawn every frame.
+struct BannerLines {
+    std::string message;
+    int language = -1;
+    uint32_t start = 0;
+    std::vector<std::string> lines;
+};
+BannerLines bannerLines;
+
+const std::vector<std::string>& CurrentBannerLines() {
+    BannerLines& kept = bannerLines;
+    if (kept.start != statusStart || kept.language != languageIndex || kept.message != statusMessage) {
+        kept.lines = WrapTextLines(TextForKeyInLanguage(statusMessage, languageIndex, 0), kBannerColumns);
+        kept.message = statusMessage;
+        kept.language = languageIndex;
+        kept.start = statusStart;
+    }
+    return kept.lines;
+}
+
 void DrawBanner(uint32_t now, int32_t screenWidth, float b) {
     float margin = kBannerMargin * b;
     float top = kBannerTop * b;
     float width = std::min(static_cast<float>(screenWidth) - 2.0f * kBannerMargin * b, kBannerMaxWidth * b);
-    std::vector<std::string> lines =
-        WrapTextLines(TextForKeyInLanguage(statusMessage, languageIndex, 0), kBannerColumns);
+    const std::vector<std::string>& lines = CurrentBannerLines();
     size_t shown = std::min(lines.size(), kBannerMaxLines);
     float height = (kBannerLineHeight * static_cast<float>(shown) + kBannerPadding) * b;
 
@@ -204,6 +224,7 @@ void RenderFrame() {
 
 void ResetRenderFrameForNewProcess() {
     vitalsAllowed = 0;
+    bannerLines = BannerLines{};
     phoneDisplayList = DrawList{};
     nextPhoneRebuildTick = 0;
 }

@@ -216,9 +216,12 @@ const std::vector<uint32_t>& MarkStreetIdentities(const host::HostPool& pool, ho
     for (int32_t i = 0; i < pool.size; ++i) {
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
-        if (!ref || !IsEligibleAmbientPed(ped, player)) continue;
+        if (!ref) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        if (id == 0 || id > kMaxPersons) continue;
+        // A person without connections meets nobody.
+        if (id == 0 || id > kMaxPersons || CountConnections(world, id) == 0 || !IsEligibleAmbientPed(ped, player)) {
+            continue;
+        }
         streetBits[id / 64] |= uint64_t{1} << (id % 64);
         ids.push_back(id);
     }

@@ -114,7 +114,7 @@ void ScanForStandoff(const host::HostPool& pool, host::HostAddress player, uint3
         if (host::HostPoolFlag(pool, i) & kPoolSlotFree) continue;
         const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         const int32_t type = host::HostPedType(ped);
-        if (!IsEligibleAmbientPed(ped, player) || !IsRivalGangPedType(type) || GangEntryActive(type) ||
+        if (!IsRivalGangPedType(type) || !IsEligibleAmbientPed(ped, player) || GangEntryActive(type) ||
             IsHostReservedPed(ped) || !OnFootOutdoors(ped) || host::HostPedHealth(ped) <= 0.0f ||
             !IsPedTypeHostileToPlayer(type)) {
             continue;

@@ -179,13 +179,14 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref || ped == player) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        if (id == 0 || id > world.persons.size() || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 ||
-            HasActiveAppointment(world, id) || IsInSceneEvent(id)) {
+        // Only persons once hit by a vehicle are looked at further: most never were.
+        if (id == 0 || id > world.persons.size() || world.persons[id - 1].lastVehicleHit == 0) continue;
+        if (!IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 || HasActiveAppointment(world, id) ||
+            IsInSceneEvent(id)) {
             continue;
         }
-        // Only persons once hit by a vehicle are looked up in the cooldowns.
-        if (world.persons[id - 1].lastVehicleHit == 0 || TickCooldownAhead(rescuePromptCooldowns, id, now) ||
-            !IsRescueAllowedToday(world, id) || !WorthRescue(host::HostPedHealth(ped))) {
+        if (TickCooldownAhead(rescuePromptCooldowns, id, now) || !IsRescueAllowedToday(world, id) ||
+            !WorthRescue(host::HostPedHealth(ped))) {
             continue;
         }
         const host::HostVec3 at = GetEntityPosition(ped);

@@ -270,6 +270,7 @@ bool ApplyPersonalStoryEvent(World& w, uint32_t id, uint32_t kind, bool armed) {
     p.lastStoryEvent = w.clock + 1;
     p.lastStoryKind = kind;
     p.stance = GrudgeStance(p);
+    NotePersonChanged(w, id);
     uint32_t variant = PersonVariant4(p);
     p.nextReaction = AddMinutesClamped(w.clock, variant == 2 ? 180 : variant == 3 ? 1440 : 480);
     p.demands = 0;
@@ -293,6 +294,7 @@ std::string OfferPeace(World& w, uint32_t id, int32_t& money, bool pay, bool con
     uint32_t relief = pay ? 25 : 12;
     p.grudge = p.grudge < relief ? 0 : p.grudge - relief;
     p.stance = GrudgeStance(p);
+    NotePersonChanged(w, id);
     p.nextReaction = AddMinutesClamped(w.clock, 1440);
     p.anger = p.anger < 13 ? 0 : p.anger - 12;
     p.grievance = p.grievance < 6 ? 0 : p.grievance - 5;

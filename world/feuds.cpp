@@ -42,7 +42,7 @@ constexpr float kFeudReachSq = 50.0f * 50.0f;
 constexpr uint32_t kPassIntervalMs = 1000;
 constexpr uint32_t kStreetReactionIntervalMs = 90000;
 constexpr uint32_t kContactRefreshMs = 15000;
-constexpr uint32_t kContactRefreshSlice = 4096;  // records read per pass
+constexpr uint32_t kContactRefreshSlice = 256;  // contacts read per pass
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr uint32_t kStreetTalkHoldMs = 5000;
 constexpr uint32_t kStreetFleeMs = 7000;
@@ -69,9 +69,9 @@ struct SocialStreetLifeState {
     uint32_t lifePassStart = 0;
     uint32_t sightingPassStart = 0;
     std::vector<uint32_t> contactIds;  // journal persons at the last refresh
-    // The refresh reads the World a slice per pass, so that no pass pays for
-    // the whole of it: the records read so far and the journal persons among
-    // them. The finished list replaces contactIds.
+    // The refresh reads the World's contacts a slice per pass, so that no
+    // pass pays for all of them: the next identity to look from and the
+    // journal persons met so far. The finished list replaces contactIds.
     uint8_t refreshing = 0;
     uint32_t refreshCursor = 0;
     std::vector<uint32_t> nextContactIds;
@@ -116,16 +116,19 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
 }
 
 // The journal persons, in id order, as the contact list names them.
+// Journal persons are among the contacts set: only its members are read.
 void ContinueContactRefresh() {
-    const uint32_t end =
-        static_cast<uint32_t>(std::min<size_t>(world.persons.size(), streetLife.refreshCursor + kContactRefreshSlice));
-    for (uint32_t i = streetLife.refreshCursor; i < end; ++i) {
-        if (world.persons[i].journal) streetLife.nextContactIds.push_back(i + 1);
+    RefreshPersonSets(world);
+    for (uint32_t read = 0; read < kContactRefreshSlice; ++read) {
+        const uint32_t id = NextPersonInSet(world, PERSONS_CONTACTS, streetLife.refreshCursor);
+        if (id == 0) {
+            streetLife.contactIds.swap(streetLife.nextContactIds);
+            streetLife.refreshing = 0;
+            return;
+        }
+        if (world.persons[id - 1].journal) streetLife.nextContactIds.push_back(id);
+        streetLife.refreshCursor = id + 1;
     }
-    streetLife.refreshCursor = end;
-    if (end < world.persons.size()) return;
-    streetLife.contactIds.swap(streetLife.nextContactIds);
-    streetLife.refreshing = 0;
 }
 
 void AdvanceLifeStates() {
@@ -145,9 +148,10 @@ void AdvanceLifeStates() {
 
 // The live, outdoor, living ped of a named journal person; 0 none.
 host::HostAddress SightingPed(const host::HostPool& pool, uint32_t id) {
-    if (id == 0 || id > world.persons.size() || !IsNamedContact(world.persons[id - 1])) return 0;
+    // Most connected persons are not in the street: the binding first.
     PedRef ref;
-    if (!FindPedForIdentity(id, ref)) return 0;
+    if (id == 0 || id > world.persons.size() || !FindPedForIdentity(id, ref)) return 0;
+    if (!IsNamedContact(world.persons[id - 1])) return 0;
     const host::HostAddress ped = PedRefAddress(pool, ref);
     if (ped == 0 || host::HostPedArea(ped) != 0 || !(host::HostPedHealth(ped) > 0.0f)) return 0;
     return ped;
@@ -238,6 +242,8 @@ bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped,
 void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (!StreetReactionAllowed(player, now)) return;
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only slots bound to persons with a grudge stance can react.
+        if (!IsPersonInSet(world, PERSONS_GRUDGES, BoundIdentityAt(i))) continue;
         if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
         const host::HostAddress ped = PedAt(pool, i);
         const PedRef ref = RefAt(pool, i, ped);
@@ -279,7 +285,8 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
         return;
     }
     streetLife.nextPassTick = now + kPassIntervalMs;
-    if (IsTickReached(now, streetLife.nextContactRefreshTick)) {
+    // A refresh still reading (a World of very many contacts) finishes first.
+    if (!streetLife.refreshing && IsTickReached(now, streetLife.nextContactRefreshTick)) {
         streetLife.refreshing = 1;
         streetLife.refreshCursor = 0;
         streetLife.nextContactIds.clear();

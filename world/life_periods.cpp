@@ -6,6 +6,7 @@
 #include "runtime/hash.h"
 #include "world/consequences.h"
 #include "world/districts.h"
+#include "world/person_sets.h"
 #include "world/social_predicates.h"
 
 namespace {
@@ -79,6 +80,7 @@ bool UpdatePersonLifeState(World& w, uint32_t id, bool busy) {
         p.lastStoryEvent = w.clock + 1;
         p.nextReaction = AddMinutesClamped(w.clock, 1440 + HashMix32(id) % 1440);
         p.stance = GrudgeStance(p);
+        NotePersonChanged(w, id);
         AddStoryNews(w, id, kStoryMemory, 0);
         return true;
     }

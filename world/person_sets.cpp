@@ -6,13 +6,13 @@
 
 namespace {
 
-// A World up to this size is read whole at every refresh: as cheap as one
-// share of a pass, and exact whatever changed its records.
+// A World up to this size is not kept in the sets: its queries read its
+// records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 4;
+constexpr size_t kSetCount = 5;
 
 // Sets read together and what of the live World they have read: contacts,
-// romances and feuds, which the recurring passes refresh, and the blank set
+// romances, feuds and grudges, which the recurring passes refresh, and the blank set
 // on its own (only the recycling of records reads it, and only in a big
 // World).
 struct SetGroup {
@@ -24,7 +24,7 @@ struct SetGroup {
 };
 
 struct PersonSets {
-    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_FEUDS}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
+    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_GRUDGES}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
     std::array<std::vector<uint64_t>, kSetCount> bits;  // by id
     std::array<uint64_t, kSetCount> joins{};            // clear bits set
     std::array<uint32_t, kSetCount> recheckNext{};      // the next id a re-check reads
@@ -100,6 +100,7 @@ bool HoldsNothingOfCj(const PersonRecord& r) {
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
     if (set == PERSONS_FEUDS) return p.feud != 0;
+    if (set == PERSONS_GRUDGES) return p.stance != 0;
     if (set == PERSONS_BLANK) return HoldsNothingOfCj(p);
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
@@ -125,7 +126,13 @@ void RefreshPersonSets(const World& w, PersonSetKind set) {
     }
     SetGroup& g = GroupOf(s, set);
     const size_t count = std::min(w.persons.size(), kMaxPersons);
-    if (!Kept(g, w) || count < g.recordsRead || count <= kReadWholeUpTo) {
+    if (count <= kReadWholeUpTo) {
+        // A small World is read from its records by every query instead, so
+        // it is exact whatever changed it; it is read whole once it grows.
+        g.stale = true;
+        return;
+    }
+    if (!Kept(g, w) || count < g.recordsRead) {
         for (uint32_t k = g.first; k <= g.last; ++k) std::fill(s.bits[k].begin(), s.bits[k].end(), 0);
         g.records = w.persons.data();
         g.stale = false;

@@ -3,29 +3,36 @@
 // - contacts: persons in CJ's journal or with a routine of their own;
 // - romances: a partner (romance level 3) or anyone with a commitment block;
 // - feuds: persons at feud with CJ;
+// - grudges: persons with a grudge stance towards CJ;
 // - blank: records that hold nothing of CJ, the ones recycling may reuse.
 // A set may hold an id whose record no longer fits (it is dropped when it is
 // next met); code that makes a record of the live World fit a set calls
 // NotePersonChanged. Records added at the end are looked at when the sets
 // are next refreshed, a World put in place of the live one is read afresh,
-// and a small World is read whole at every refresh. Contacts, romances and
-// feuds are refreshed together; the blank set on its own, so that the recurring
-// passes never read what only recycling needs.
+// and the queries of a small World read its records. Contacts, romances,
+// feuds and grudges are refreshed together; the blank set on its own, so
+// that the recurring passes never read what only recycling needs.
 #pragma once
 
 #include <cstdint>
 
 #include "world/world.h"
 
-enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1, PERSONS_FEUDS = 2, PERSONS_BLANK = 3 };
+enum PersonSetKind : uint32_t {
+    PERSONS_CONTACTS = 0,
+    PERSONS_ROMANCES = 1,
+    PERSONS_FEUDS = 2,
+    PERSONS_GRUDGES = 3,
+    PERSONS_BLANK = 4
+};
 
 // Whether the record remembers nothing of CJ: no field of its relation to
 // him, its family origin, community memory, commitment or personal story.
 bool HoldsNothingOfCj(const PersonRecord& r);
 // Whether the record belongs in the set: a contact is in the journal or has
 // a routine; a romance is a partner (romance level 3) or holds any field of
-// the commitment block; a feud has its feud flag; a blank record holds
-// nothing of CJ.
+// the commitment block; a feud has its feud flag; a grudge has a stance; a
+// blank record holds nothing of CJ.
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
 // Whether person `id` of `w` belongs in the set, its record read only when
 // the set holds it (or when the sets do not serve: another World, a small

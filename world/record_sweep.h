@@ -10,7 +10,7 @@
 #include "world/world.h"
 
 // Members a pass visits in one frame.
-constexpr uint32_t kSweepVisitsPerFrame = 64;
+constexpr uint32_t kSweepVisitsPerFrame = 16;
 
 struct RecordSweep {
     uint32_t nextId = 1;  // the first id the pass has not looked at

@@ -55,6 +55,10 @@ struct RoutineSweep {
     std::vector<uint32_t> contactIds;  // journal persons the sweep met, in id order
     uint32_t nextPlanMailTick = 0;
     uint32_t planMailStart = 0;  // rotating start into the contacts
+    // After a sweep the contacts are asked for a plan a share per frame:
+    // the next one to ask (counted from planMailStart), while asking.
+    bool planMailAsking = false;
+    size_t planMailNext = 0;
 };
 RoutineSweep sweep;
 
@@ -197,32 +201,55 @@ bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_
     });
 }
 
+// Contacts asked for a plan in one frame.
+constexpr size_t kPlanAsksPerFrame = 32;
+
 // The plan mail of a finished sweep: the first contact, from the rotating
-// start, who has a plan for CJ sends it.
-void SendPlanMail(uint32_t now) {
+// start, who has a plan for CJ sends it. The contacts are asked a share per
+// frame; the next sweep waits until all were asked or one sent.
+void StartPlanMail(uint32_t now) {
     if (!IsTickReached(now, sweep.nextPlanMailTick) || sweep.contactIds.empty()) return;
+    sweep.planMailAsking = true;
+    sweep.planMailNext = 0;
+}
+
+void ContinuePlanMail(uint32_t now) {
+    if (!sweep.planMailAsking) return;
     uint8_t hour = 0, minuteOfHour = 0;
     host::HostClockHourMinute(hour, minuteOfHour);
     const uint32_t minute = hour * 60u + minuteOfHour;
     const size_t n = sweep.contactIds.size();
+    if (n == 0) {
+        sweep.planMailAsking = false;
+        return;
+    }
     const uint32_t partner = ActivityPartnerIdentity();
-    for (size_t k = 0; k < n; ++k) {
+    const size_t end = std::min(n, sweep.planMailNext + kPlanAsksPerFrame);
+    for (size_t k = sweep.planMailNext; k < end; ++k) {
         const uint32_t id = sweep.contactIds[(sweep.planMailStart + k) % n];
         if (id == 0 || id > world.persons.size() || id == partner || HasActiveAppointment(world, id)) continue;
         if (!MaybeSendPlanMail(world, world.persons[id - 1], minute)) continue;
         sweep.nextPlanMailTick = now + kPlanMailIntervalMs;
         sweep.planMailStart += static_cast<uint32_t>(k + 1);
+        sweep.planMailAsking = false;
         ShowStatusMessage("MAIL_NEW_MESSAGE");
         worldDirty = 1;
         phoneRedraw = 1;
         return;
     }
+    sweep.planMailNext = end;
+    if (end >= n) sweep.planMailAsking = false;
 }
 
 void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (host::HostPedArea(player) != 0 || host::HostNativeConversationActive()) {
         sweep.contacts.running = false;
+        sweep.planMailAsking = false;
         ReleaseRoutineWalkers();
+        return;
+    }
+    if (sweep.planMailAsking) {
+        ContinuePlanMail(now);
         return;
     }
     if (!sweep.contacts.running) {
@@ -231,7 +258,8 @@ void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t 
         sweep.nextPassTick = now + kPassIntervalMs;
     }
     if (!ContinueSweep(pool, player, now)) return;
-    SendPlanMail(now);
+    StartPlanMail(now);
+    ContinuePlanMail(now);
 }
 }  // namespace
 
@@ -247,7 +275,7 @@ void UpdateKnownPersons(const host::HostPool& pool, host::HostAddress player) {
     UpdateActivity(pool, player);
     uint32_t now = host::OsTickCount();
     if (routeBlip.handle >= 0 && IsTickReached(now, routeBlip.removeTick)) RemoveRouteBlip();
-    if (!sweep.contacts.running && !IsTickReached(now, sweep.nextPassTick)) return;
+    if (!sweep.contacts.running && !sweep.planMailAsking && !IsTickReached(now, sweep.nextPassTick)) return;
     if (player == 0 || !IsHostPoolUsable(pool)) return;
     RoutinePass(pool, player, now);
 }
@@ -284,9 +312,11 @@ void ResetRoutinesAfterLoad() {
     // A sweep half-way through the old World starts again on the new one.
     sweep.contacts = RecordSweep{};
     sweep.contactIds.clear();
+    sweep.planMailAsking = false;
     sweep.nextPassTick = 0;
     sweep.nextPlanMailTick = 0;
     sweep.planMailStart = 0;
+    sweep.planMailAsking = false;
 }
 
 void ResetRoutinesForNewProcess() {

@@ -390,28 +390,36 @@ TEST_F(RomanceTest, TheSecondlyPassVisitsTheRomancesOverFrames) {
     for (int i = 0; i < 2870; ++i) AddPersonRecord(world, 0);
     for (int i = 0; i < 130; ++i) Partner(AddPersonRecord(world, 1)).partnerSince = 0;
     auto since = [](uint32_t id) { return world.persons[id - 1].partnerSince; };
+    // 16 partners a frame: 2871..2886, then 2887..2902, ... 2999..3000 in
+    // the ninth frame.
     sim::AdvanceTicks(1000);
     sim::RunFrames(1);
     EXPECT_EQ(since(2871), kNow + 1);
-    EXPECT_EQ(since(2934), kNow + 1);
-    EXPECT_EQ(since(2935), 0u);
+    EXPECT_EQ(since(2886), kNow + 1);
+    EXPECT_EQ(since(2887), 0u);
     sim::RunFrames(1);
+    EXPECT_EQ(since(2902), kNow + 1);
+    EXPECT_EQ(since(2903), 0u);
+    sim::RunFrames(6);
     EXPECT_EQ(since(2998), kNow + 1);
     EXPECT_EQ(since(2999), 0u);
     worldDirty = 0;
     sim::RunFrames(1);
     EXPECT_EQ(since(3000), kNow + 1);
     EXPECT_NE(worldDirty, 0);
-    // A stranger who becomes a partner between passes is visited by the next.
+    // A stranger who becomes a partner between passes is visited by the next
+    // (first: 100, then 2871..2885, ... 3000 in the ninth frame).
     world.persons[99].romanceLevel = 3;
     NotePersonChanged(world, 100);
     world.persons[2999].partnerSince = 0;
-    sim::RunFrames(3);
+    sim::RunFrames(9);
     EXPECT_EQ(since(100), 0u);
     EXPECT_EQ(since(3000), 0u);
     sim::AdvanceTicks(1000);
-    sim::RunFrames(3);
+    sim::RunFrames(1);
     EXPECT_EQ(since(100), kNow + 1);
+    EXPECT_EQ(since(3000), 0u);
+    sim::RunFrames(8);
     EXPECT_EQ(since(3000), kNow + 1);
 }
 

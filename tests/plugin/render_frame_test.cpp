@@ -122,6 +122,26 @@ TEST_F(RenderFrameTest, PhoneListIsRebuiltEvery250MsOrWhenAsked) {
     EXPECT_EQ(phoneRedraw, 0);
 }
 
+// The banner's lines are drawn from the banner showing now: another text
+// shown in the same millisecond, or another language, is drawn as itself.
+TEST_F(RenderFrameTest, ABannerReplacedOrRetranslatedDrawsItsOwnText) {
+    const auto lineDrawn = [] {
+        Render();
+        std::vector<sim::DrawCommand> quads = Quads();
+        return quads.size() == 2 ? quads[1].text : std::string("(none)");
+    };
+    sim::StartStockPlugin();  // the shipped language catalog
+    languageIndex = 3;
+    sim::AdvanceTicks(200);
+    ShowStatusMessage("MAIL_NEW_MESSAGE");
+    EXPECT_EQ(lineDrawn(), "You have a new message.");
+    ShowStatusMessage("PHONE_UNAVAILABLE");
+    EXPECT_EQ(lineDrawn(), "This person can't be reached right now.");
+    sim::AdvanceTicks(200);
+    languageIndex = 2;
+    EXPECT_EQ(lineDrawn(), "Esta persona no est\xC3\xA1 disponible ahora.");
+}
+
 TEST_F(RenderFrameTest, BannerBoxRulesAccentAndTextAt1920x1080) {
     ShowStatusMessage("Gunluk ve dunya kaydedildi.");
     sim::AdvanceTicks(1000);

@@ -12,6 +12,7 @@
 #include "runtime/voice_clips.h"
 #include "street/focus.h"
 #include "world/community_memory.h"
+#include "world/consequences.h"
 #include "world/connections.h"
 #include "world/feuds.h"
 #include "world/person_sets.h"
@@ -104,6 +105,32 @@ TEST_F(FeudsTest, ARelativeOfAKilledPersonAttacksInALargeWorld) {
     EXPECT_TRUE(LogHas(AttackLine(id)));
 }
 
+// The street's list of contacts, read from a World too large to read whole
+// every second: journal persons anywhere in it are on it, a person with only
+// a routine is not.
+TEST_F(FeudsTest, LifeStatesReachJournalPersonsAcrossALargeWorld) {
+    while (world.persons.size() < 3000) AddPersonRecord(world, 0);
+    const auto sickSince = [](uint32_t id, bool journal) {
+        PersonRecord& p = world.persons[id - 1];
+        p.journal = journal ? 1 : 0;
+        p.routineAssigned = journal ? 0 : 1;
+        p.knowledge = 1;
+        p.affinity = 20;
+        p.lifeState = 1;  // sick until minute 100, long past
+        p.lifeUntil = 100;
+        p.nextLifeEvent = 50000;
+    };
+    for (uint32_t id : {5u, 1500u, 2999u}) sickSince(id, true);
+    sickSince(2000, false);
+    ResetSocialStreetLife();
+    sim::RunFrames(130);  // past the contact refresh and a pass
+    for (uint32_t id : {5u, 1500u, 2999u}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(world.persons[id - 1].lifeState, 0u);
+    }
+    EXPECT_EQ(world.persons[2000 - 1].lifeState, 1u);
+}
+
 TEST_F(FeudsTest, APersonIsTriedAgainOnlyAfterTwelveSeconds) {
     const uint32_t id = BoundPerson(0.0f, 20.0f);
     world.persons[id - 1].feud = 1;
@@ -169,6 +196,25 @@ protected:
         return id;
     }
 };
+
+// In a World too large to read every record each second, a person who came
+// to hold a grudge (robbed by CJ) still shows it in the street.
+TEST_F(StreetReactionTest, AGrudgeFromARobberyShowsInALargeWorld) {
+    const uint32_t id = BoundPerson(0.0f, 6.0f);
+    world.persons[id - 1].journal = 0;
+    while (world.persons.size() < 2000) AddPersonRecord(world, 0);
+    RefreshPersonSets(world);  // as the World's recurring passes read it
+    sim::RunFrames(70);
+    EXPECT_EQ(subtitle.text, "");
+    ASSERT_TRUE(ApplyPersonalStoryEvent(world, id, STORY_ROBBED, false));
+    const uint32_t stance = world.persons[id - 1].stance;
+    ASSERT_NE(stance, 0u);
+    world.persons[id - 1].nextReaction = 1;  // ripe now
+    sim::RunFrames(70);                      // one street-life pass or more
+    const char* expected[] = {"", "ST_STREET_AVOID", "ST_STREET_REMEMBER", "ST_STREET_DEMAND"};
+    EXPECT_EQ(subtitle.text, expected[stance]);
+    EXPECT_NE(MainTask(id), nullptr);
+}
 
 TEST_F(StreetReactionTest, ADemandingPersonStopsCJAndAnArmedCJIsAvoided) {
     const uint32_t id = GrudgeHolder(3);

@@ -173,6 +173,22 @@ TEST_F(PlanMailTest, OnePlanMailAtATimeAndTheNextAfterNinetySeconds) {
     EXPECT_EQ(MailsFrom(first), 1u);  // one plan a day each
 }
 
+// The contacts are asked for a plan a share per frame after a sweep; with
+// thousands of them the asking outlasts the sweep's cadence, and the next
+// sweep waits for it, so the last one asked still sends its plan.
+TEST_F(PlanMailTest, ThePlanOfTheLastOfThousandsOfContactsArrives) {
+    SetClock(10, 0);
+    for (int i = 0; i < 3000; ++i) {
+        PersonRecord& cold = AddPersonRecord(world, 0);
+        cold.journal = 1;
+        cold.knowledge = 1;
+    }
+    const uint32_t fond = FondContact();
+    sim::RunFrames(400);  // a sweep of 188 frames, then 94 frames of asking
+    EXPECT_EQ(MailsFrom(fond), 1u);
+    EXPECT_EQ(statusMessage, "MAIL_NEW_MESSAGE");
+}
+
 TEST_F(PlanMailTest, NoPlanBeforeNineAndTheNextPassTriesAgain) {
     SetClock(8, 59);
     const uint32_t early = FondContact();
