@@ -1,10 +1,9 @@
 // Whole frames of the plug-in through the game's frame hook on this machine,
 // by class: a plain frame, a frame with a person's line and a banner shown, a
-// registration pass with nothing new, a share of
-// the presence sweep that follows a pass, the game
-// minute step, the world log line, the autosave's copy of the World (and the
-// first one after a game load), one and five new peds, and a full World where
-// nothing can be recycled. A street of 135 peds (the player and 134 others;
+// registration pass with nothing new, a share of the presence sweep that
+// follows a pass, the game minute step, the world log line, the autosave's
+// copy of the World (and the first one after a game load), one and five new
+// peds, and a full World where nothing can be recycled. A street of 135 peds (the player and 134 others;
 // the pool's other five slots take the arrivals) over Worlds of 0, 12000 and
 // 32768 persons with up to 65536 connections; every figure is the plug-in's
 // part of a frame (the simulated game's own code left out), in microseconds
