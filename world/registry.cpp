@@ -401,7 +401,10 @@ void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
     presenceSweep = PresenceSweep{0, pool.size};
 }
 
-void ContinuePresenceSweep(const host::HostPool& pool) {
+void ContinueRegistrationPass(const host::HostPool& pool) {
+    // Records that came to hold nothing by a path that told no one join the
+    // blank set here, a slice a frame.
+    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
     if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
     const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
     const int32_t first = presenceSweep.next;
@@ -435,9 +438,6 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
         if (!kept) DropBindingAt(slot);
     }
     DropUnboundRestoredIdentities(&IsIdentityBound);
-    // Records that came to hold nothing by a path that told no one join the
-    // blank set here, a slice a pass.
-    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerPass);
     for (const LiveSlot& slot : liveSlots) {
         if (slot.bound != 0 || !IsEligibleAmbientPed(slot.ped, player) || !(host::HostPedHealth(slot.ped) > 0.0f)) {
             continue;

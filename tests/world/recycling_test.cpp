@@ -86,7 +86,7 @@ TEST_F(RecyclingTest, ARecordWipedWhileItsPedWasThereIsRecycledWhenThePedLeaves)
 
 // In a full World a newcomer waits for a record. One that comes to hold
 // nothing by a path that tells nobody is found by the passes' re-reading of
-// the records (a slice a pass, the whole World within 64 s), and the
+// the records (a slice a frame, the whole World within about a minute), and the
 // newcomer gets it although nothing else changed since the last search.
 TEST_F(RecyclingTest, AFullWorldFindsARecordThatCameToHoldNothingUntold) {
     RememberingWorld(32767);
