@@ -1,9 +1,9 @@
 // Whole frames of the plug-in through the game's frame hook on this machine,
-// by class: a plain frame, a registration pass with nothing new, a share of
-// the presence sweep that follows a pass, the game
-// minute step, the world log line, the autosave's copy of the World (and the
-// first one after a game load), one and five new peds, and a full World where
-// nothing can be recycled. A street of 135 peds (the player and 134 others;
+// by class: a plain frame, a frame with a person's line and a banner shown, a
+// registration pass with nothing new, a share of the presence sweep that
+// follows a pass, the game minute step, the world log line, the autosave's
+// copy of the World (and the first one after a game load), one and five new
+// peds, and a full World where nothing can be recycled. A street of 135 peds (the player and 134 others;
 // the pool's other five slots take the arrivals) over Worlds of 0, 12000 and
 // 32768 persons with up to 65536 connections; every figure is the plug-in's
 // part of a frame (the simulated game's own code left out), in microseconds
@@ -28,6 +28,8 @@
 #include "plugin/frame_schedule.h"
 #include "plugin/runtime_reset.h"
 #include "plugin/tick.h"
+#include "runtime/status_banner.h"
+#include "runtime/voice_clips.h"
 #include "sim/sim.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
@@ -160,6 +162,20 @@ void FrameClass(benchmark::State& state, Before before, After after) {
 void Nothing() {}
 
 void PlainFrame(benchmark::State& state) { FrameClass(state, Nothing, Nothing); }
+
+// A frame while a person's line shows as a subtitle and a banner shows: the
+// overlay is drawn.
+void TalkingFrame(benchmark::State& state) {
+    FrameClass(
+        state,
+        [] {
+            subtitle.speaker = "Marcus";
+            subtitle.text = "ST_STREET_REMEMBER";
+            subtitle.endTick = sim::OsState().tick + 5000;
+            if (statusEnd < sim::OsState().tick + 100) ShowStatusMessage("MAIL_NEW_MESSAGE");
+        },
+        Nothing);
+}
 
 // Frames without a timer (the presence sweep of the last pass ends in
 // them), then a registration pass due in the next frame: as play has it, 15
@@ -383,6 +399,7 @@ void LoadsOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {12000,
 void OneRunOfPlay(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1); }
 
 BENCHMARK(PlainFrame)->Apply(EachWorld);
+BENCHMARK(TalkingFrame)->Apply(EachWorld);
 BENCHMARK(RegistrationFrame)->Apply(EachWorld);
 BENCHMARK(PresenceSweepFrame)->Apply(EachWorld);
 BENCHMARK(MinuteStepFrame)->Apply(EachWorld);

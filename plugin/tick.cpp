@@ -253,7 +253,7 @@ void UpdateFrame() {
         MarkStaleStreetContacts(pool, player);
         tickState.nextRegistrationTick = now + kRegistrationIntervalMs;
     } else {
-        ContinuePresenceSweep(pool);
+        ContinueRegistrationPass(pool);
     }
 
     StopEatTasks(pool, false);

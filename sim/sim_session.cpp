@@ -1,5 +1,6 @@
 #include "sim/sim_session.h"
 
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -132,7 +133,11 @@ void EndProcess() {
 }
 
 void StartProcess(const std::filesystem::path& root) {
-    // The autosave writer of the last run finishes before its files go.
+    // The autosave writer of the last run finishes before its files go, and
+    // the writer of the last run of the program before the program's own
+    // objects go at its exit.
+    static const bool waitsAtExit = std::atexit([] { WaitForAutosaveWrite(kAutosaveWaitMs); }) == 0;
+    (void)waitsAtExit;
     EndProcess();
     ResetOs(root);
     ResetGame();

@@ -9,13 +9,25 @@ namespace {
 // A World up to this size is not kept in the sets: its queries read its
 // records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 4;
+constexpr size_t kSetCount = 5;
 
-struct PersonSets {
+// Sets read together and what of the live World they have read: contacts,
+// romances, feuds and grudges, which the recurring passes refresh, and the blank set
+// on its own (only the recycling of records reads it, and only in a big
+// World).
+struct SetGroup {
+    PersonSetKind first;
+    PersonSetKind last;
     const PersonRecord* records = nullptr;  // the live World's storage when last read
     size_t recordsRead = 0;                 // records 1..n have been looked at
     bool stale = true;
+};
+
+struct PersonSets {
+    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_GRUDGES}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
     std::array<std::vector<uint64_t>, kSetCount> bits;  // by id
+    std::array<uint64_t, kSetCount> joins{};            // clear bits set
+    std::array<uint32_t, kSetCount> recheckNext{};      // the next id a re-check reads
 };
 
 PersonSets& Sets() {
@@ -23,22 +35,30 @@ PersonSets& Sets() {
     return sets;
 }
 
-void Place(PersonSets& s, const PersonRecord& p, uint32_t id) {
-    for (size_t k = 0; k < kSetCount; ++k) {
-        uint64_t& word = s.bits[k][id / 64];
-        const uint64_t bit = uint64_t{1} << (id % 64);
-        if (FitsPersonSet(p, static_cast<PersonSetKind>(k))) {
-            word |= bit;
+SetGroup& GroupOf(PersonSets& s, PersonSetKind set) { return s.groups[set == PERSONS_BLANK ? 1 : 0]; }
+
+void Join(PersonSets& s, PersonSetKind set, uint32_t id) {
+    uint64_t& word = s.bits[set][id / 64];
+    const uint64_t bit = uint64_t{1} << (id % 64);
+    if ((word & bit) == 0) ++s.joins[set];
+    word |= bit;
+}
+
+void Place(PersonSets& s, const SetGroup& g, const PersonRecord& p, uint32_t id) {
+    for (uint32_t k = g.first; k <= g.last; ++k) {
+        const auto set = static_cast<PersonSetKind>(k);
+        if (FitsPersonSet(p, set)) {
+            Join(s, set, id);
         } else {
-            word &= ~bit;
+            s.bits[k][id / 64] &= ~(uint64_t{1} << (id % 64));
         }
     }
 }
 
-void ReadFrom(PersonSets& s, const World& w, size_t first) {
+void ReadFrom(PersonSets& s, SetGroup& g, const World& w, size_t first) {
     const size_t count = std::min(w.persons.size(), kMaxPersons);
-    for (size_t i = first; i < count; ++i) Place(s, w.persons[i], static_cast<uint32_t>(i + 1));
-    s.recordsRead = count;
+    for (size_t i = first; i < count; ++i) Place(s, g, w.persons[i], static_cast<uint32_t>(i + 1));
+    g.recordsRead = count;
 }
 
 // The first record from `from` to `last` (ids) that fits the set, read
@@ -50,12 +70,38 @@ uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t las
     return 0;
 }
 
+// Whether the group's bits are those of the live World `w`.
+bool Kept(const SetGroup& g, const World& w) { return &w == &world && !g.stale && w.persons.data() == g.records; }
+
 }  // namespace
+
+bool HoldsNothingOfCj(const PersonRecord& r) {
+    // The fields at the record's start first: most records that hold
+    // something show it there, so a search reads one cache line of them.
+    if (r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks || r.lastReaction || r.familiarity ||
+        r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed || r.helpBits || r.grievance ||
+        r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates || r.nightsTogether || r.pregnancy ||
+        r.feud || r.romanceLevel || r.familyRoot || r.familyRole) {
+        return false;
+    }
+    // Community memory, commitment and personal story blocks.
+    if (r.communityOpinion || r.space || r.recentContacts || r.lastContact || r.lastFavourDay || r.lastRescueDay ||
+        r.incidentId || r.incidentVictim || r.incidentSource || r.incidentKind || r.incidentScope || r.incidentMinute ||
+        r.lastTold || r.driveWarnings || r.lastVehicleHit) {
+        return false;
+    }
+    if (r.commitment || r.ceremonyVenue || r.partnerSince || r.lastRelationshipTalk || r.engagedAt || r.marriedAt) {
+        return false;
+    }
+    return !(r.grudge || r.severity || r.stance || r.demands || r.lifeState || r.lastStoryKind || r.lastStoryEvent ||
+             r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
+}
 
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
     if (set == PERSONS_FEUDS) return p.feud != 0;
     if (set == PERSONS_GRUDGES) return p.stance != 0;
+    if (set == PERSONS_BLANK) return HoldsNothingOfCj(p);
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||
            p.lastRelationshipTalk != 0 || p.engagedAt != 0 || p.marriedAt != 0;
@@ -63,44 +109,47 @@ bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
 
 void NotePersonChanged(const World& w, uint32_t id) {
     PersonSets& s = Sets();
-    if (&w != &world || s.stale || w.persons.data() != s.records || id == 0 || id > s.recordsRead ||
-        id > w.persons.size()) {
-        return;  // read whole at the next refresh
+    if (id == 0 || id > w.persons.size()) return;
+    for (SetGroup& g : s.groups) {
+        // A record not read yet is read at the group's next refresh, a World
+        // not kept whole.
+        if (Kept(g, w) && id <= g.recordsRead) Place(s, g, w.persons[id - 1], id);
     }
-    Place(s, w.persons[id - 1], id);
 }
 
-void RefreshPersonSets(const World& w) {
+void RefreshPersonSets(const World& w, PersonSetKind set) {
     if (&w != &world) return;
     PersonSets& s = Sets();
     if (s.bits[0].empty()) {
         // Room for every identity once: no allocation while the game runs.
-        for (auto& set : s.bits) set.assign(kMaxPersons / 64 + 1, 0);
+        for (auto& bits : s.bits) bits.assign(kMaxPersons / 64 + 1, 0);
     }
+    SetGroup& g = GroupOf(s, set);
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     if (count <= kReadWholeUpTo) {
         // A small World is read from its records by every query instead, so
         // it is exact whatever changed it; it is read whole once it grows.
-        s.stale = true;
+        g.stale = true;
         return;
     }
-    if (s.stale || w.persons.data() != s.records || count < s.recordsRead) {
-        for (auto& set : s.bits) std::fill(set.begin(), set.end(), 0);
-        s.records = w.persons.data();
-        s.stale = false;
-        ReadFrom(s, w, 0);
+    if (!Kept(g, w) || count < g.recordsRead) {
+        for (uint32_t k = g.first; k <= g.last; ++k) std::fill(s.bits[k].begin(), s.bits[k].end(), 0);
+        g.records = w.persons.data();
+        g.stale = false;
+        ReadFrom(s, g, w, 0);
         return;
     }
-    ReadFrom(s, w, s.recordsRead);
+    ReadFrom(s, g, w, g.recordsRead);
 }
 
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     if (from == 0) from = 1;
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     PersonSets& s = Sets();
-    if (&w != &world || s.stale || w.persons.data() != s.records) return FirstFitting(w, set, from, count);
+    const SetGroup& g = GroupOf(s, set);
+    if (!Kept(g, w)) return FirstFitting(w, set, from, count);
     std::vector<uint64_t>& bits = s.bits[set];
-    const size_t last = std::min(count, s.recordsRead);
+    const size_t last = std::min(count, g.recordsRead);
     size_t id = from;
     while (id <= last) {
         uint64_t word = bits[id / 64] >> (id % 64);
@@ -118,13 +167,30 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
 }
 
+void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records) {
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    const size_t last = std::min(w.persons.size(), g.recordsRead);
+    if (!Kept(g, w) || last == 0) return;  // read whole at its next refresh
+    uint32_t& next = s.recheckNext[set];
+    for (uint32_t n = 0; n < records && n < last; ++n) {
+        if (next == 0 || next > last) next = 1;
+        const uint32_t id = next++;
+        if ((s.bits[set][id / 64] >> (id % 64) & 1u) == 0 && FitsPersonSet(w.persons[id - 1], set)) Join(s, set, id);
+    }
+}
+
 bool IsPersonInSet(const World& w, PersonSetKind set, uint32_t id) {
     if (id == 0 || id > w.persons.size()) return false;
-    const PersonSets& s = Sets();
-    const bool served = &w == &world && !s.stale && w.persons.data() == s.records &&
-                        w.persons.size() > kReadWholeUpTo && id <= s.recordsRead;
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    const bool served = Kept(g, w) && w.persons.size() > kReadWholeUpTo && id <= g.recordsRead;
     if (served && ((s.bits[set][id / 64] >> (id % 64)) & 1u) == 0) return false;
     return FitsPersonSet(w.persons[id - 1], set);
 }
 
-void ResetPersonSets() { Sets().stale = true; }
+uint64_t PersonSetJoins(PersonSetKind set) { return Sets().joins[set]; }
+
+void ResetPersonSets() {
+    for (SetGroup& g : Sets().groups) g.stale = true;
+}

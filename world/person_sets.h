@@ -3,23 +3,36 @@
 // - contacts: persons in CJ's journal or with a routine of their own;
 // - romances: a partner (romance level 3) or anyone with a commitment block;
 // - feuds: persons at feud with CJ;
-// - grudges: persons with a grudge stance towards CJ.
+// - grudges: persons with a grudge stance towards CJ;
+// - blank: records that hold nothing of CJ, the ones recycling may reuse.
 // A set may hold an id whose record no longer fits (it is dropped when it is
 // next met); code that makes a record of the live World fit a set calls
 // NotePersonChanged. Records added at the end are looked at when the sets
 // are next refreshed, a World put in place of the live one is read afresh,
-// and the queries of a small World read its records.
+// and the queries of a small World read its records. Contacts, romances,
+// feuds and grudges are refreshed together; the blank set on its own, so
+// that the recurring passes never read what only recycling needs.
 #pragma once
 
 #include <cstdint>
 
 #include "world/world.h"
 
-enum PersonSetKind : uint32_t { PERSONS_CONTACTS = 0, PERSONS_ROMANCES = 1, PERSONS_FEUDS = 2, PERSONS_GRUDGES = 3 };
+enum PersonSetKind : uint32_t {
+    PERSONS_CONTACTS = 0,
+    PERSONS_ROMANCES = 1,
+    PERSONS_FEUDS = 2,
+    PERSONS_GRUDGES = 3,
+    PERSONS_BLANK = 4
+};
 
+// Whether the record remembers nothing of CJ: no field of its relation to
+// him, its family origin, community memory, commitment or personal story.
+bool HoldsNothingOfCj(const PersonRecord& r);
 // Whether the record belongs in the set: a contact is in the journal or has
 // a routine; a romance is a partner (romance level 3) or holds any field of
-// the commitment block; a feud has its feud flag; a grudge has a stance.
+// the commitment block; a feud has its feud flag; a grudge has a stance; a
+// blank record holds nothing of CJ.
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
 // Whether person `id` of `w` belongs in the set, its record read only when
 // the set holds it (or when the sets do not serve: another World, a small
@@ -29,8 +42,9 @@ bool IsPersonInSet(const World& w, PersonSetKind set, uint32_t id);
 // The record `id` of `w` may fit a set now (only the live World's sets are
 // kept).
 void NotePersonChanged(const World& w, uint32_t id);
-// Brings the sets up to date with `w`; a pass calls it before it walks.
-void RefreshPersonSets(const World& w);
+// Brings `set` (and the sets refreshed with it) up to date with `w`; a pass
+// calls it before it walks.
+void RefreshPersonSets(const World& w, PersonSetKind set = PERSONS_CONTACTS);
 // The first member of `set` whose id is `from` or above, 0 when none. For a
 // World other than the live one the records themselves are walked.
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
@@ -38,10 +52,17 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
 // first.
 template <typename Visit>
 void ForEachPersonInSet(const World& w, PersonSetKind set, Visit visit) {
-    RefreshPersonSets(w);
+    RefreshPersonSets(w, set);
     for (uint32_t id = NextPersonInSet(w, set, 1); id != 0; id = NextPersonInSet(w, set, id + 1)) {
         visit(w.persons[id - 1]);
     }
 }
+// A safety net for changes no code noted: the next `records` records of the
+// live World (from where the last re-check stopped, wrapping) that fit `set`
+// join it. Only records the set has read are looked at.
+void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records);
+// How many records have joined `set` so far: while it stays, no record has
+// come to fit the set (as far as the set knows).
+uint64_t PersonSetJoins(PersonSetKind set);
 // The next refresh reads the World afresh.
 void ResetPersonSets();

@@ -29,7 +29,7 @@ template <typename Visit>
 bool ContinueRecordSweep(RecordSweep& sweep, World& w, PersonSetKind set, Visit visit,
                          uint32_t perFrame = kSweepVisitsPerFrame) {
     if (!sweep.running) return true;
-    RefreshPersonSets(w);
+    RefreshPersonSets(w, set);
     for (uint32_t visited = 0; visited < perFrame; ++visited) {
         const uint32_t id = NextPersonInSet(w, set, sweep.nextId);
         if (id == 0) break;

@@ -120,39 +120,20 @@ bool IsAmbientOrHeld(host::HostAddress ped) {
     return host::HostPedCreator(ped) == host::kPedCreatorAmbient || IsHeldPed(ped);
 }
 
-bool HoldsNothingOfCj(const PersonRecord& r) {
-    // The fields at the record's start first: most records that hold
-    // something show it there, so a search reads one cache line of them.
-    if (r.meetings || r.knowledge || r.affinity || r.anger || r.streetTalks || r.lastReaction || r.familiarity ||
-        r.encounters || r.helped || r.lastInteraction || r.journal || r.robbed || r.helpBits || r.grievance ||
-        r.newsSource || r.newsKind || r.provocations || r.blocked || r.dates || r.nightsTogether || r.pregnancy ||
-        r.feud || r.romanceLevel || r.familyRoot || r.familyRole) {
-        return false;
-    }
-    // Community memory, commitment and personal story blocks.
-    if (r.communityOpinion || r.space || r.recentContacts || r.lastContact || r.lastFavourDay || r.lastRescueDay ||
-        r.incidentId || r.incidentVictim || r.incidentSource || r.incidentKind || r.incidentScope || r.incidentMinute ||
-        r.lastTold || r.driveWarnings || r.lastVehicleHit) {
-        return false;
-    }
-    if (r.commitment || r.ceremonyVenue || r.partnerSince || r.lastRelationshipTalk || r.engagedAt || r.marriedAt) {
-        return false;
-    }
-    return !(r.grudge || r.severity || r.stance || r.demands || r.lifeState || r.lastStoryKind || r.lastStoryEvent ||
-             r.nextReaction || r.lastPeace || r.nextLifeEvent || r.lifeUntil || r.lastAsk);
-}
-
 // What a search for a recyclable record found nothing in: while none of it
 // changes, no record can have become recyclable by it, and the search is not
-// repeated. A binding that goes, a World that is replaced (the registry's
-// indexes are reset then) or a list that changes starts the search again.
+// repeated. A binding that goes, a record that joins the blank set, a World
+// that is replaced (the registry's indexes are reset then) or a list that
+// changes starts the search again.
 struct RecyclingShape {
     uint64_t unbinds = 0;
+    uint64_t blankJoins = 0;
     size_t lists[6] = {};
     uint32_t counters[3] = {};
     ActiveRequest request;
     bool operator==(const RecyclingShape& other) const {
-        return unbinds == other.unbinds && std::equal(std::begin(lists), std::end(lists), std::begin(other.lists)) &&
+        return unbinds == other.unbinds && blankJoins == other.blankJoins &&
+               std::equal(std::begin(lists), std::end(lists), std::begin(other.lists)) &&
                std::equal(std::begin(counters), std::end(counters), std::begin(other.counters)) &&
                request.state == other.request.state && request.requester == other.request.requester &&
                request.partner == other.request.partner;
@@ -162,9 +143,16 @@ struct RecyclingShape {
 uint64_t unbindCount = 0;  // bindings removed so far of records that hold nothing
 
 // Only a record that holds nothing of CJ can be recycled once its ped is
-// gone: the unbinding of any other leaves a search's result as it was.
+// gone: the unbinding of any other leaves a search's result as it was. A
+// record that came to hold nothing while its ped was bound (nothing told the
+// blank set) is told here.
 void NoteUnbound(uint32_t id) {
-    if (id == 0 || id > world.persons.size() || HoldsNothingOfCj(world.persons[id - 1])) ++unbindCount;
+    if (id == 0 || id > world.persons.size()) {
+        ++unbindCount;
+    } else if (HoldsNothingOfCj(world.persons[id - 1])) {
+        ++unbindCount;
+        NotePersonChanged(world, id);
+    }
 }
 bool nothingRecyclable = false;
 RecyclingShape exhaustedShape;
@@ -172,6 +160,7 @@ RecyclingShape exhaustedShape;
 RecyclingShape ShapeOf(const World& w) {
     RecyclingShape shape;
     shape.unbinds = unbindCount;
+    shape.blankJoins = PersonSetJoins(PERSONS_BLANK);
     const size_t lists[6] = {w.appointments.size(), w.connections.size(), w.mailbox.size(),
                              w.consequences.size(), w.storyNews.size(),   w.sightings.size()};
     std::copy(std::begin(lists), std::end(lists), std::begin(shape.lists));
@@ -183,23 +172,31 @@ RecyclingShape ShapeOf(const World& w) {
 }
 
 // The first recyclable record from the cursor on, wrapping; 0 when none.
-// The index of references is brought up to date (once: `refreshed`) only
-// when a record that holds nothing and is unbound turns up.
+// Only the blank set is visited (for the live World: records that do not
+// hold nothing are dropped from it as they are met; any other World is
+// walked). The index of references is brought up to date (once:
+// `refreshed`) only when a record that holds nothing and is unbound turns up.
 uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) {
-    const size_t count = w.persons.size();
+    const size_t count = std::min(w.persons.size(), kMaxPersons);
     if (count == 0) return 0;
-    size_t start = w.recycleCursor % count;
-    for (size_t step = 0; step < count; ++step) {
-        size_t index = (start + step) % count;
-        const PersonRecord& record = w.persons[index];
-        if (!HoldsNothingOfCj(record) || isBound(record.id)) continue;
-        if (!refreshed) {
-            RefreshReferenceIndex(w);
-            refreshed = true;
+    RefreshPersonSets(w, PERSONS_BLANK);
+    const auto start = static_cast<uint32_t>(w.recycleCursor % count + 1);
+    // From the cursor's record to the last, then from the first to the one
+    // before the cursor's.
+    const uint32_t laps[2][2] = {{start, static_cast<uint32_t>(count)}, {1, start - 1}};
+    for (const auto& [from, last] : laps) {
+        for (uint32_t id = from <= last ? NextPersonInSet(w, PERSONS_BLANK, from) : 0; id != 0 && id <= last;
+             id = NextPersonInSet(w, PERSONS_BLANK, id + 1)) {
+            const PersonRecord& record = w.persons[id - 1];
+            if (isBound(record.id)) continue;
+            if (!refreshed) {
+                RefreshReferenceIndex(w);
+                refreshed = true;
+            }
+            if (IsIdentityReferenced(record.id)) continue;
+            w.recycleCursor = id;
+            return record.id;
         }
-        if (IsIdentityReferenced(record.id)) continue;
-        w.recycleCursor = static_cast<uint32_t>(index + 1);
-        return record.id;
     }
     return 0;
 }
@@ -404,7 +401,10 @@ void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
     presenceSweep = PresenceSweep{0, pool.size};
 }
 
-void ContinuePresenceSweep(const host::HostPool& pool) {
+void ContinueRegistrationPass(const host::HostPool& pool) {
+    // Records that came to hold nothing by a path that told no one join the
+    // blank set here, a slice a frame.
+    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
     if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
     const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
     const int32_t first = presenceSweep.next;

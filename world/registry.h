@@ -37,6 +37,11 @@ extern SpatialIndex spatialIndex;
 
 // Records start to be reused from this many on.
 constexpr size_t kRecycleThreshold = 12000;
+// Records each frame between registration passes re-reads for the blank set
+// (14 frames of a pass's 15 at 60 fps: a full World of 32768 in about 56 s,
+// 12000 in 21 s). Each is a read from memory (about 30 ns at a full World),
+// so no frame pays much for it.
+constexpr uint32_t kBlankRecheckPerFrame = 10;
 // Reattachment: the ped within this plane distance (squared) and height of the
 // record's last position.
 constexpr float kReattachPlaneDistanceSq = 900.0f;
@@ -74,10 +79,12 @@ uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
 // presence of every bound ped read into its record.
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
 // The tick's pass: the same, but the presence of the peds bound before it is
-// read by ContinuePresenceSweep over the frames after it (a share each
+// read by ContinueRegistrationPass over the frames after it (a share each
 // frame), so that no frame reads them all.
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player);
-void ContinuePresenceSweep(const host::HostPool& pool);
+// A frame's share of the pass: the presence of a few bound peds, and (in a
+// World where records are recycled) a few records re-read for the blank set.
+void ContinueRegistrationPass(const host::HostPool& pool);
 // Appends the identities filed in the cell to `out`.
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out);
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/hash.h"
+#include "world/person_sets.h"
 #include "world/reference_index.h"
 
 World world;
@@ -56,6 +57,7 @@ PersonRecord& AddPersonRecord(World& w, uint8_t female) {
 void ResetPersonRecord(World& w, uint32_t id, uint8_t female) {
     w.persons[id - 1] = FreshRecord(id, female);
     NoteRecordReferences(id);
+    NotePersonChanged(w, id);
 }
 
 uint64_t AddMinutesClamped(uint64_t time, uint32_t minutes) {
