@@ -53,32 +53,45 @@ bool CanReattach(const PersonRecord& record) {
 
 // Reattachment's own filing of the persons of the spatial index, by cell and
 // model: a ped is compared only with the records of its model around it.
-// Collisions of the combined key only add records that do not match.
+// Collisions of the combined key only add records that do not match. Each
+// key holds the first person filed under it and the persons are chained by
+// identity, so a key costs one small entry however many persons it holds.
 struct MatchFiling {
     uint64_t cell = 0;
     int32_t model = 0;
     bool filed = false;
 };
-std::vector<MatchFiling> matchFilings;  // by identity
-std::unordered_map<uint64_t, std::vector<uint32_t>> byCellAndModel;
+std::vector<MatchFiling> matchFilings;               // by identity
+std::unordered_map<uint64_t, uint32_t> filingHeads;  // key -> first identity, 0 none
+std::vector<uint32_t> filingNext, filingPrev;        // by identity, 0 none
 
 uint64_t CellAndModelKey(uint64_t cell, int32_t model) { return cell * 1024 + (static_cast<uint32_t>(model) & 1023u); }
 
 void UnfileForMatching(MatchFiling& filing, uint32_t id) {
     if (!filing.filed) return;
-    // Emptied lists stay: a ped walking between cells allocates nothing.
-    std::vector<uint32_t>& ids = byCellAndModel[CellAndModelKey(filing.cell, filing.model)];
-    auto at = std::find(ids.begin(), ids.end(), id);
-    if (at != ids.end()) {
-        *at = ids.back();
-        ids.pop_back();
+    const uint32_t prev = filingPrev[id];
+    const uint32_t next = filingNext[id];
+    if (next != 0) filingPrev[next] = prev;
+    if (prev != 0) {
+        filingNext[prev] = next;
+    } else {
+        // An emptied key stays: a ped walking between cells allocates nothing.
+        filingHeads[CellAndModelKey(filing.cell, filing.model)] = next;
     }
+    filingNext[id] = filingPrev[id] = 0;
     filing = MatchFiling{};
 }
 
 void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
     UnfileForMatching(filing, id);
-    byCellAndModel[CellAndModelKey(cell, model)].push_back(id);
+    if (filingNext.empty()) {
+        filingNext.assign(kMaxPersons + 1, 0);
+        filingPrev.assign(kMaxPersons + 1, 0);
+    }
+    uint32_t& head = filingHeads[CellAndModelKey(cell, model)];
+    filingNext[id] = head;
+    if (head != 0) filingPrev[head] = id;
+    head = id;
     filing = MatchFiling{cell, model, true};
 }
 
@@ -93,10 +106,10 @@ uint32_t FindReattachment(const Candidate& ped) {
     uint32_t match = 0;
     for (int32_t cy = cellOf(ped.position.y - kReach); cy <= cellOf(ped.position.y + kReach); ++cy) {
         for (int32_t cx = cellOf(ped.position.x - kReach); cx <= cellOf(ped.position.x + kReach); ++cx) {
-            auto filed = byCellAndModel.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
-            if (filed == byCellAndModel.end()) continue;
-            for (uint32_t id : filed->second) {
-                if (id == 0 || id > world.persons.size()) continue;
+            auto filed = filingHeads.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
+            if (filed == filingHeads.end()) continue;
+            for (uint32_t id = filed->second; id != 0; id = filingNext[id]) {
+                if (id > world.persons.size()) continue;
                 const PersonRecord& record = world.persons[id - 1];
                 if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
                 if (match != 0 && match != id) return 0;
@@ -504,7 +517,9 @@ void ResetPedBindings() {
 void ResetSpatialIndex() {
     spatialIndex.cells.clear();
     spatialIndex.byIdentity.clear();
-    byCellAndModel.clear();
+    filingHeads.clear();
+    std::fill(filingNext.begin(), filingNext.end(), 0);
+    std::fill(filingPrev.begin(), filingPrev.end(), 0);
     std::fill(matchFilings.begin(), matchFilings.end(), MatchFiling{});
     nothingRecyclable = false;
     ResetReferenceIndex();
