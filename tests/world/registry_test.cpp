@@ -151,6 +151,25 @@ TEST_F(RegistryTest, KnownPersonComingBackIsReattached) {
     EXPECT_EQ(world.persons.size(), 1u);
 }
 
+// Persons of one model in one cell: one of them walks to another cell, and
+// each of the three is still found where it was last seen.
+TEST_F(RegistryTest, PersonsOfOneModelAndCellAreFoundAfterOneOfThemMoved) {
+    const uint32_t a = KnownPersonAt(7, 4, 10, 10, 0);
+    const uint32_t b = KnownPersonAt(7, 4, 40, 10, 0);
+    const uint32_t c = KnownPersonAt(7, 4, 70, 10, 0);
+    PersonRecord& moved = world.persons[b - 1];
+    moved.position = {300.0f, 300.0f, 0.0f};
+    UpdatePersonCell(moved);
+    const int32_t nearA = sim::SpawnAmbientPed(7, 4, 12, 10, 0);
+    const int32_t nearC = sim::SpawnAmbientPed(7, 4, 72, 10, 0);
+    const int32_t nearB = sim::SpawnAmbientPed(7, 4, 302, 300, 0);
+    Register();
+    EXPECT_EQ(IdOf(nearA), a);
+    EXPECT_EQ(IdOf(nearC), c);
+    EXPECT_EQ(IdOf(nearB), b);
+    EXPECT_EQ(world.persons.size(), 3u);
+}
+
 TEST_F(RegistryTest, AKnownPersonIsFoundWhereItsPedLastWalked) {
     uint32_t known = KnownPersonAt(7, 4, 100, 100, 10);
     int32_t first = sim::SpawnAmbientPed(7, 4, 101, 100, 10);
