@@ -248,8 +248,9 @@ void FirstAutosaveAfterLoad(benchmark::State& state) {
 }
 
 // `count` new peds arrive at once: a World of N - 1 persons (the street
-// included) gets them in one registration pass. They leave again (untimed),
-// so from the second round their stranger records are what recycling finds.
+// included) gets them in one registration pass, 15 frames after the last
+// one. They leave again (untimed), so from the second round their stranger
+// records are what recycling finds.
 void NewPedsFrame(benchmark::State& state, int count) {
     std::vector<int32_t> arrivals;
     FrameClass(
@@ -257,7 +258,7 @@ void NewPedsFrame(benchmark::State& state, int count) {
         [&] {
             for (int i = 0; i < count; ++i) arrivals.push_back(sim::SpawnAmbientPed(9, 5, 40.0f + i, 60.0f, 10.0f));
             if (arrivals.back() < 0) state.SkipWithError("no free pool slot for an arrival");
-            tickState.nextRegistrationTick = sim::OsState().tick;
+            PassAfterQuietFrames();
         },
         [&] {
             for (int32_t ped : arrivals) sim::RemovePed(ped);
@@ -271,18 +272,16 @@ void OneNewPed(benchmark::State& state) { NewPedsFrame(state, 1); }
 void FiveNewPeds(benchmark::State& state) { NewPedsFrame(state, kArrivals); }
 
 // A full World (32768 persons) where every record holds something or is
-// bound: five newcomers wait for an identity pass after pass. The first pass
-// searches; the figures are of the passes after it.
+// bound: five newcomers wait for an identity pass after pass (15 frames
+// apart). The first pass searches; the figures are of the passes after it.
 void FullWorldNothingRecyclable(benchmark::State& state) {
     PrepareStreet(32768, state.range(0));
     for (int i = 0; i < kArrivals; ++i) sim::SpawnAmbientPed(9, 5, 40.0f + i, 60.0f, 10.0f);
-    QuietNextFrame();
-    tickState.nextRegistrationTick = sim::OsState().tick;
+    PassAfterQuietFrames();
     const double first = TimedFrame();
     std::vector<double> samples;
     for (auto _ : state) {
-        QuietNextFrame();
-        tickState.nextRegistrationTick = sim::OsState().tick;
+        PassAfterQuietFrames();
         double us = TimedFrame();
         state.SetIterationTime(us / 1e6);
         samples.push_back(us);

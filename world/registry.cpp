@@ -22,6 +22,14 @@ SpatialIndex spatialIndex;
 
 namespace {
 
+// floor(v / 128) as an integer, without the library call (every presence
+// sync files its person by cell).
+int32_t CellOf(float v) {
+    const float q = v / kSpatialCellSize;
+    const int32_t truncated = static_cast<int32_t>(q);
+    return q < static_cast<float>(truncated) ? truncated - 1 : truncated;
+}
+
 // A live, unbound, eligible ped of this pass, as reattachment compares it.
 struct Candidate {
     int32_t model = 0;
@@ -102,10 +110,9 @@ void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t mo
 // ped's model: those records are searched instead of every record.
 uint32_t FindReattachment(const Candidate& ped) {
     constexpr float kReach = 31.0f;
-    const auto cellOf = [](float v) { return static_cast<int32_t>(std::floor(v / kSpatialCellSize)); };
     uint32_t match = 0;
-    for (int32_t cy = cellOf(ped.position.y - kReach); cy <= cellOf(ped.position.y + kReach); ++cy) {
-        for (int32_t cx = cellOf(ped.position.x - kReach); cx <= cellOf(ped.position.x + kReach); ++cx) {
+    for (int32_t cy = CellOf(ped.position.y - kReach); cy <= CellOf(ped.position.y + kReach); ++cy) {
+        for (int32_t cx = CellOf(ped.position.x - kReach); cx <= CellOf(ped.position.x + kReach); ++cx) {
             auto filed = filingHeads.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
             if (filed == filingHeads.end()) continue;
             for (uint32_t id = filed->second; id != 0; id = filingNext[id]) {
@@ -226,10 +233,7 @@ uint64_t SpatialCellKeyOf(int32_t cellX, int32_t cellY) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cellY)) << 32) | static_cast<uint32_t>(cellX);
 }
 
-uint64_t SpatialCellKey(float x, float y) {
-    return SpatialCellKeyOf(static_cast<int32_t>(std::floor(x / kSpatialCellSize)),
-                            static_cast<int32_t>(std::floor(y / kSpatialCellSize)));
-}
+uint64_t SpatialCellKey(float x, float y) { return SpatialCellKeyOf(CellOf(x), CellOf(y)); }
 
 bool IsEligibleAmbientPed(host::HostAddress ped, host::HostAddress player) {
     if (ped == 0 || ped == player) return false;
