@@ -25,6 +25,7 @@
 #include "street/street_actions.h"
 #include "world/community_memory.h"
 #include "world/encounters.h"
+#include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
@@ -175,11 +176,12 @@ void ShiftRescueTimers(uint32_t pausedMs) {
 bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     const host::HostVec3 playerAt = GetEntityPosition(player);
     for (int32_t i = 0; i < pool.size; ++i) {
+        // Only persons once hit by a vehicle are looked at: most never were.
+        if (!IsPersonInSet(world, PERSONS_HIT, BoundIdentityAt(i))) continue;
         host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref || ped == player) continue;
         const uint32_t id = PersonIdForPed(*ref);
-        // Only persons once hit by a vehicle are looked at further: most never were.
         if (id == 0 || id > world.persons.size() || world.persons[id - 1].lastVehicleHit == 0) continue;
         if (!IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 || HasActiveAppointment(world, id) ||
             IsInSceneEvent(id)) {

@@ -9,11 +9,11 @@ namespace {
 // A World up to this size is not kept in the sets: its queries read its
 // records, as cheap as one share of a pass, and exact whatever changed them.
 constexpr size_t kReadWholeUpTo = 1024;
-constexpr size_t kSetCount = 5;
+constexpr size_t kSetCount = 6;
 
 // Sets read together and what of the live World they have read: contacts,
-// romances, feuds and grudges, which the recurring passes refresh, and the blank set
-// on its own (only the recycling of records reads it, and only in a big
+// romances, feuds, grudges and hit persons, which the recurring passes
+// refresh, and the blank set on its own (only the recycling of records reads it, and only in a big
 // World).
 struct SetGroup {
     PersonSetKind first;
@@ -24,7 +24,7 @@ struct SetGroup {
 };
 
 struct PersonSets {
-    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_GRUDGES}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
+    std::array<SetGroup, 2> groups{SetGroup{PERSONS_CONTACTS, PERSONS_HIT}, SetGroup{PERSONS_BLANK, PERSONS_BLANK}};
     std::array<std::vector<uint64_t>, kSetCount> bits;  // by id
     std::array<uint64_t, kSetCount> joins{};            // clear bits set
     std::array<uint32_t, kSetCount> recheckNext{};      // the next id a re-check reads
@@ -101,6 +101,7 @@ bool FitsPersonSet(const PersonRecord& p, PersonSetKind set) {
     if (set == PERSONS_CONTACTS) return p.journal != 0 || p.routineAssigned != 0;
     if (set == PERSONS_FEUDS) return p.feud != 0;
     if (set == PERSONS_GRUDGES) return p.stance != 0;
+    if (set == PERSONS_HIT) return p.lastVehicleHit != 0;
     if (set == PERSONS_BLANK) return HoldsNothingOfCj(p);
     constexpr uint32_t kPartnerLevel = 3;
     return p.romanceLevel == kPartnerLevel || p.commitment != 0 || p.ceremonyVenue != 0 || p.partnerSince != 0 ||

@@ -4,13 +4,14 @@
 // - romances: a partner (romance level 3) or anyone with a commitment block;
 // - feuds: persons at feud with CJ;
 // - grudges: persons with a grudge stance towards CJ;
+// - hit: persons a vehicle hit (and no rescue healed since);
 // - blank: records that hold nothing of CJ, the ones recycling may reuse.
 // A set may hold an id whose record no longer fits (it is dropped when it is
 // next met); code that makes a record of the live World fit a set calls
 // NotePersonChanged. Records added at the end are looked at when the sets
 // are next refreshed, a World put in place of the live one is read afresh,
 // and the queries of a small World read its records. Contacts, romances,
-// feuds and grudges are refreshed together; the blank set on its own, so
+// feuds, grudges and hit persons are refreshed together; the blank set on its own, so
 // that the recurring passes never read what only recycling needs.
 #pragma once
 
@@ -23,7 +24,8 @@ enum PersonSetKind : uint32_t {
     PERSONS_ROMANCES = 1,
     PERSONS_FEUDS = 2,
     PERSONS_GRUDGES = 3,
-    PERSONS_BLANK = 4
+    PERSONS_HIT = 4,
+    PERSONS_BLANK = 5
 };
 
 // Whether the record remembers nothing of CJ: no field of its relation to
@@ -32,7 +34,8 @@ bool HoldsNothingOfCj(const PersonRecord& r);
 // Whether the record belongs in the set: a contact is in the journal or has
 // a routine; a romance is a partner (romance level 3) or holds any field of
 // the commitment block; a feud has its feud flag; a grudge has a stance; a
-// blank record holds nothing of CJ.
+// hit person has the minute of a vehicle's hit; a blank record holds nothing
+// of CJ.
 bool FitsPersonSet(const PersonRecord& p, PersonSetKind set);
 // Whether person `id` of `w` belongs in the set, its record read only when
 // the set holds it (or when the sets do not serve: another World, a small

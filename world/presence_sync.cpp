@@ -17,6 +17,7 @@
 #include "street/street_actions.h"
 #include "world/archive.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 
@@ -51,7 +52,10 @@ void AccountForDamage(PersonRecord& record, host::HostAddress ped, bool damaged,
     bool activeOffender = IsActiveOffender(record.id, now);
     host::HostAddress damager = host::HostPedLastDamager(ped);
     if (damaged && !IsStoryActive() && damager != 0) {
-        if (IsLiveVehicle(damager)) record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
+        if (IsLiveVehicle(damager)) {
+            record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
+            NotePersonChanged(world, record.id);
+        }
         if (IsPlayerOrPlayersVehicle(damager)) {
             if (!activeOffender) {
                 OnActivityWitness(record.id, diedNow ? kDeedKilled : kDeedHurt);

@@ -11,6 +11,7 @@
 #include "street/rescue.h"
 #include "street_scene.h"
 #include "world/community_memory.h"
+#include "world/person_sets.h"
 
 namespace {
 
@@ -86,6 +87,20 @@ TEST_F(RescueTest, AKnockedDownPersonInSightIsFoundOnceInTenMinutes) {
     sim::AdvanceTicks(600000);
     Pass(2100);
     EXPECT_EQ(rescueState.victim, id);
+}
+
+// In a World too large to read every record each scan, a person hit since
+// the last reading of the World is found as well.
+TEST_F(RescueTest, AKnockedDownPersonIsFoundInALargeWorld) {
+    while (world.persons.size() < 2000) AddPersonRecord(world, 0);
+    const int32_t slot = PlaceRegistered(0.0f, 10.0f);
+    RefreshPersonSets(world);  // as the World's recurring passes read it
+    sim::HitPedWithVehicle(slot, car_, 30.0f);
+    Pass(300);
+    ASSERT_NE(Person(slot).lastVehicleHit, 0u);
+    Pass(2100);  // the next community scan
+    EXPECT_EQ(rescueState.victim, IdOf(slot));
+    EXPECT_EQ(statusMessage, "RESCUE_NEARBY");
 }
 
 TEST_F(RescueTest, AGreetStartsARescueOnlyForAHitWithinThreeGameHours) {
