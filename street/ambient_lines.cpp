@@ -185,6 +185,9 @@ AmbientCandidate NearestAmbientCandidate(const host::HostPool& pool, host::HostA
         const host::HostAddress ped = bound.ped;
         const PedRef ref = bound.ref;
         const uint32_t identity = bound.identity;
+        // Only a ped nearer than the best so far can be chosen: the distance first.
+        const float d = EntityDistanceSq(ped, player);
+        if (d >= bestSq) continue;
         if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != area ||
             IsPedUnavailable(ped) || InHostConversation(ped) || !(host::HostPedHealth(ped) > 0.0f) ||
             HasActiveAppointment(world, identity)) {
@@ -192,8 +195,7 @@ AmbientCandidate NearestAmbientCandidate(const host::HostPool& pool, host::HostA
         }
         auto cooldown = ambientState.cooldowns.find(identity);
         if (cooldown != ambientState.cooldowns.end() && !IsTickReached(now, cooldown->second)) continue;
-        const float d = EntityDistanceSq(ped, player);
-        if (d >= bestSq || !IsPedVisibleOnScreen(ped)) continue;
+        if (!IsPedVisibleOnScreen(ped)) continue;
         bestSq = d;
         best = AmbientCandidate{identity, ref, ped, d};
     }
