@@ -177,12 +177,10 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
     const host::HostVec3 playerAt = GetEntityPosition(player);
     for (int32_t i = 0; i < pool.size; ++i) {
         // Only persons once hit by a vehicle are looked at: most never were.
-        if (!IsPersonInSet(world, PERSONS_HIT, BoundIdentityAt(i))) continue;
-        host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        std::optional<PedRef> ref = RefOfLivePed(pool, ped);
-        if (!ref || ped == player) continue;
-        const uint32_t id = PersonIdForPed(*ref);
-        if (id == 0 || id > world.persons.size() || world.persons[id - 1].lastVehicleHit == 0) continue;
+        BoundPed bound;
+        if (!BoundPedInSetAt(pool, i, PERSONS_HIT, bound) || bound.ped == player) continue;
+        const host::HostAddress ped = bound.ped;
+        const uint32_t id = bound.identity;
         if (!IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0 || HasActiveAppointment(world, id) ||
             IsInSceneEvent(id)) {
             continue;
@@ -193,7 +191,7 @@ bool PromptNearbyRescue(const host::HostPool& pool, host::HostAddress player, ui
         }
         const host::HostVec3 at = GetEntityPosition(ped);
         if (SquaredDistance(at, playerAt) > kPromptRangeSq || !IsPedVisibleOnScreen(ped)) continue;
-        StartRescue(id, *ref, at, now);
+        StartRescue(id, bound.ref, at, now);
         SetTickCooldown(rescuePromptCooldowns, id, now + kRescuePromptCooldownMs, kMaxRescuePromptCooldowns);
         rescueState.marker =
             host::HostAddPedBlip(kPedBlipType, PedHandleOf(pool, ped), kRescueBlipColour, kHelpBlipDisplay);

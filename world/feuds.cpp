@@ -28,6 +28,7 @@
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
+#include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/routines.h"
 #include "world/social_predicates.h"
@@ -70,10 +71,9 @@ struct SocialStreetLifeState {
     uint32_t sightingPassStart = 0;
     std::vector<uint32_t> contactIds;  // journal persons at the last refresh
     // The refresh reads the World's contacts a slice per pass, so that no
-    // pass pays for all of them: the next identity to look from and the
-    // journal persons met so far. The finished list replaces contactIds.
-    uint8_t refreshing = 0;
-    uint32_t refreshCursor = 0;
+    // pass pays for all of them, and keeps the journal persons it met. The
+    // finished list replaces contactIds.
+    RecordSweep refresh;
     std::vector<uint32_t> nextContactIds;
 };
 SocialStreetLifeState streetLife;
@@ -81,14 +81,6 @@ SocialStreetLifeState streetLife;
 float DistanceSq(const host::HostVec3& a, const host::HostVec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-host::HostAddress PedAt(const host::HostPool& pool, int32_t index) {
-    return PoolObjectAddress(pool, index, host::kPedObjectSize);
-}
-
-PedRef RefAt(const host::HostPool& pool, int32_t index, host::HostAddress ped) {
-    return PedRef{index, host::HostPoolFlag(pool, index), host::HostPedModel(ped)};
 }
 
 // Available, a task manager with an empty slot 3, and a street type: a ped
@@ -115,20 +107,15 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
            w.clock < p.busyUntil || (w.activeRequest.state == REQUEST_ACCEPTED && w.activeRequest.requester == p.id);
 }
 
-// The journal persons, in id order, as the contact list names them.
-// Journal persons are among the contacts set: only its members are read.
+// The journal persons, in id order, as the contact list names them: they
+// are among the contacts set, whose members alone are read.
 void ContinueContactRefresh() {
-    RefreshPersonSets(world);
-    for (uint32_t read = 0; read < kContactRefreshSlice; ++read) {
-        const uint32_t id = NextPersonInSet(world, PERSONS_CONTACTS, streetLife.refreshCursor);
-        if (id == 0) {
-            streetLife.contactIds.swap(streetLife.nextContactIds);
-            streetLife.refreshing = 0;
-            return;
-        }
-        if (world.persons[id - 1].journal) streetLife.nextContactIds.push_back(id);
-        streetLife.refreshCursor = id + 1;
-    }
+    const auto keepJournal = [](PersonRecord& p) {
+        if (p.journal) streetLife.nextContactIds.push_back(p.id);
+        return true;
+    };
+    if (!ContinueRecordSweep(streetLife.refresh, world, PERSONS_CONTACTS, keepJournal, kContactRefreshSlice)) return;
+    streetLife.contactIds.swap(streetLife.nextContactIds);
 }
 
 void AdvanceLifeStates() {
@@ -243,13 +230,11 @@ void ReactInStreet(const host::HostPool& pool, host::HostAddress player, uint32_
     if (!StreetReactionAllowed(player, now)) return;
     for (int32_t i = 0; i < pool.size; ++i) {
         // Only slots bound to persons with a grudge stance can react.
-        if (!IsPersonInSet(world, PERSONS_GRUDGES, BoundIdentityAt(i))) continue;
-        if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
-        const host::HostAddress ped = PedAt(pool, i);
-        const PedRef ref = RefAt(pool, i, ped);
-        const uint32_t id = PersonIdForPed(ref);
-        if (id == 0 || id > world.persons.size() || !ReactsInStreet(ped, player, id)) continue;
-        if (React(pool, ref, ped, player, id, now)) return;
+        BoundPed bound;
+        if (!BoundPedInSetAt(pool, i, PERSONS_GRUDGES, bound) || !ReactsInStreet(bound.ped, player, bound.identity)) {
+            continue;
+        }
+        if (React(pool, bound.ref, bound.ped, player, bound.identity, now)) return;
     }
 }
 
@@ -262,11 +247,10 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
     const uint8_t area = host::HostPedArea(player);
     for (int32_t i = 0; i < pool.size; ++i) {
         // Only the slots bound to a person at feud are read.
-        if (!IsPersonInSet(world, PERSONS_FEUDS, BoundIdentityAt(i))) continue;
-        if ((host::HostPoolFlag(pool, i) & kPoolSlotFree) != 0) continue;
-        const host::HostAddress ped = PedAt(pool, i);
-        const uint32_t id = PersonIdForPed(RefAt(pool, i, ped));
-        if (id == 0 || id > world.persons.size() || !world.persons[id - 1].feud) continue;
+        BoundPed bound;
+        if (!BoundPedInSetAt(pool, i, PERSONS_FEUDS, bound)) continue;
+        const host::HostAddress ped = bound.ped;
+        const uint32_t id = bound.identity;
         if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != area ||
             !(host::HostPedHealth(ped) > 0.0f) || DistanceSq(GetEntityPosition(ped), cj) > kFeudReachSq) {
             continue;
@@ -286,13 +270,12 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
     }
     streetLife.nextPassTick = now + kPassIntervalMs;
     // A refresh still reading (a World of very many contacts) finishes first.
-    if (!streetLife.refreshing && IsTickReached(now, streetLife.nextContactRefreshTick)) {
-        streetLife.refreshing = 1;
-        streetLife.refreshCursor = 0;
+    if (!streetLife.refresh.running && IsTickReached(now, streetLife.nextContactRefreshTick)) {
+        StartRecordSweep(streetLife.refresh);
         streetLife.nextContactIds.clear();
         streetLife.nextContactRefreshTick = now + kContactRefreshMs;
     }
-    if (streetLife.refreshing) ContinueContactRefresh();
+    if (streetLife.refresh.running) ContinueContactRefresh();
     AdvanceLifeStates();
     RecordSightings(pool);
     ReactInStreet(pool, player, now);
@@ -305,8 +288,7 @@ void ResetSocialStreetLife() {
     streetLife.lifePassStart = 0;
     streetLife.sightingPassStart = 0;
     streetLife.contactIds.clear();
-    streetLife.refreshing = 0;
-    streetLife.refreshCursor = 0;
+    streetLife.refresh = RecordSweep{};
     streetLife.nextContactIds.clear();
 }
 

@@ -253,6 +253,11 @@ bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out) {
     return out.identity != 0 && out.identity <= world.persons.size();
 }
 
+bool BoundPedInSetAt(const host::HostPool& pool, int32_t index, PersonSetKind set, BoundPed& out) {
+    // The slot's binding decides before the pool is read.
+    return IsPersonInSet(world, set, BoundIdentityAt(index)) && BoundPedAt(pool, index, out);
+}
+
 bool IsHeldPed(host::HostAddress ped) {
     int32_t index = PedPoolIndexOf(host::HostPedPool(), ped);
     return index >= 0 && HasValidHoldAt(index);
@@ -263,6 +268,18 @@ PedBinding* BindingAt(int32_t poolIndex) {
     if (poolIndex < 0 || static_cast<size_t>(poolIndex) >= pedBindings.byPed.size()) return nullptr;
     PedBinding& binding = pedBindings.byPed[static_cast<size_t>(poolIndex)];
     return binding.identityId != 0 ? &binding : nullptr;
+}
+
+// Ends the binding of a slot and its identity's entry (when it names this
+// slot).
+void DropBindingAt(size_t slot) {
+    PedBinding& binding = pedBindings.byPed[slot];
+    auto identity = pedBindings.byIdentity.find(binding.identityId);
+    if (identity != pedBindings.byIdentity.end() && identity->second == static_cast<int32_t>(slot)) {
+        NoteUnbound(binding.identityId);
+        pedBindings.byIdentity.erase(identity);
+    }
+    binding = PedBinding{};
 }
 }  // namespace
 
@@ -302,33 +319,7 @@ bool BindPedToIdentity(const PedRef& ped, uint32_t id) {
 }
 
 void UnbindIdentityFromPed(int32_t poolIndex) {
-    PedBinding* binding = BindingAt(poolIndex);
-    if (binding == nullptr) return;
-    auto identity = pedBindings.byIdentity.find(binding->identityId);
-    if (identity != pedBindings.byIdentity.end() && identity->second == poolIndex) {
-        NoteUnbound(identity->first);
-        pedBindings.byIdentity.erase(identity);
-    }
-    *binding = PedBinding{};
-}
-
-namespace {
-void DropBindingAt(size_t slot) {
-    PedBinding& binding = pedBindings.byPed[slot];
-    auto identity = pedBindings.byIdentity.find(binding.identityId);
-    if (identity != pedBindings.byIdentity.end() && identity->second == static_cast<int32_t>(slot)) {
-        NoteUnbound(binding.identityId);
-        pedBindings.byIdentity.erase(identity);
-    }
-    binding = PedBinding{};
-}
-}  // namespace
-
-void PruneStaleBindings(const host::HostPool& pool) {
-    for (size_t slot = 0; slot < pedBindings.byPed.size(); ++slot) {
-        const PedBinding& binding = pedBindings.byPed[slot];
-        if (binding.identityId != 0 && !IsPedRefValid(pool, binding.ped)) DropBindingAt(slot);
-    }
+    if (BindingAt(poolIndex) != nullptr) DropBindingAt(static_cast<size_t>(poolIndex));
 }
 
 void UpdatePersonCell(const PersonRecord& person) {
@@ -391,45 +382,11 @@ constexpr int32_t kSweepSlotsPerFrame = 12;
 
 void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
     for (int32_t i = first; i < end && i < pool.size; ++i) {
-        const PedBinding* binding = BindingAt(i);
-        if (binding == nullptr) continue;
-        const uint8_t flag = host::HostPoolFlag(pool, i);
-        if (flag & kPoolSlotFree) continue;
-        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        const uint32_t bound = PersonIdForPed(PedRef{i, flag, host::HostPedModel(ped)});
-        if (bound == 0 || bound > world.persons.size() || !IsAmbientOrHeld(ped)) continue;
-        SyncRecordFromPed(world.persons[bound - 1], ped);
+        BoundPed bound;
+        if (BindingAt(i) == nullptr || !BoundPedAt(pool, i, bound) || !IsAmbientOrHeld(bound.ped)) continue;
+        SyncRecordFromPed(world.persons[bound.identity - 1], bound.ped);
     }
 }
-
-void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound);
-
-}  // namespace
-
-void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
-    RegisterPass(pool, player, true);
-}
-
-void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
-    if (!IsHostPoolUsable(pool)) return;
-    // A sweep the frames could not finish (a slow frame rate) ends now.
-    SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
-    RegisterPass(pool, player, false);
-    presenceSweep = PresenceSweep{0, pool.size};
-}
-
-void ContinueRegistrationPass(const host::HostPool& pool) {
-    // Records that came to hold nothing by a path that told no one join the
-    // blank set here, a slice a frame.
-    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
-    if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
-    const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
-    const int32_t first = presenceSweep.next;
-    presenceSweep.next = end;
-    SyncBoundSlots(pool, first, end);
-}
-
-namespace {
 
 void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound) {
     if (!IsHostPoolUsable(pool)) return;
@@ -508,6 +465,29 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
 }
 
 }  // namespace
+
+void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
+    RegisterPass(pool, player, true);
+}
+
+void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
+    if (!IsHostPoolUsable(pool)) return;
+    // A sweep the frames could not finish (a slow frame rate) ends now.
+    SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
+    RegisterPass(pool, player, false);
+    presenceSweep = PresenceSweep{0, pool.size};
+}
+
+void ContinueRegistrationPass(const host::HostPool& pool) {
+    // Records that came to hold nothing by a path that told no one join the
+    // blank set here, a slice a frame.
+    if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
+    if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
+    const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
+    const int32_t first = presenceSweep.next;
+    presenceSweep.next = end;
+    SyncBoundSlots(pool, first, end);
+}
 
 void ResetPedBindings() {
     pedBindings.byPed.clear();

@@ -9,6 +9,7 @@
 
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
+#include "world/person_sets.h"
 #include "world/world.h"
 
 struct PedBinding {
@@ -66,11 +67,13 @@ struct BoundPed {
 // Slot `index` of the pool as a bound ped; false for a free slot or a ped
 // whose person is not (or no longer) in the World.
 bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out);
+// The same for a slot bound to a member of `set` (world/person_sets.h); a
+// slot bound to no member is not read from the pool.
+bool BoundPedInSetAt(const host::HostPool& pool, int32_t index, PersonSetKind set, BoundPed& out);
 bool FindPedForIdentity(uint32_t id, PedRef& out);
 bool IsIdentityBound(uint32_t id);
 bool BindPedToIdentity(const PedRef& ped, uint32_t id);
 void UnbindIdentityFromPed(int32_t poolIndex);
-void PruneStaleBindings(const host::HostPool& pool);
 void UpdatePersonCell(const PersonRecord& person);
 // Takes a person out of the index (a recycled record that is not present).
 void UnfilePerson(uint32_t id);
