@@ -227,12 +227,10 @@ bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const P
 }  // namespace
 
 bool HasOtherRomance(const World& w, uint32_t id) {
-    bool found = false;
-    ForEachPersonInSet(w, PERSONS_ROMANCES, [&](const PersonRecord& other) {
-        found = found || (other.id != id && other.alive &&
-                          (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE));
-    });
-    return found;
+    return FirstPersonInSet(w, PERSONS_ROMANCES, [id](const PersonRecord& other) {
+               return other.id != id && other.alive &&
+                      (other.romanceLevel == ROMANCE_PARTNER || other.commitment != COMMIT_NONE);
+           }) != 0;
 }
 
 bool IsCloseBondOf(const PersonRecord& p) {
@@ -281,13 +279,9 @@ bool IsRomanceCandidate(const World& w, const PersonRecord& person) {
 bool IsCloseBond(const World& w, const PersonRecord& p) { return IsCloseBondOf(p) && IsRomanceCandidate(w, p); }
 
 uint32_t FindPartnerId(const World& w) {
-    RefreshPersonSets(w);
-    for (uint32_t id = NextPersonInSet(w, PERSONS_ROMANCES, 1); id != 0;
-         id = NextPersonInSet(w, PERSONS_ROMANCES, id + 1)) {
-        const PersonRecord& p = w.persons[id - 1];
-        if (p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED)) return id;
-    }
-    return 0;
+    return FirstPersonInSet(w, PERSONS_ROMANCES, [](const PersonRecord& p) {
+        return p.alive && (p.romanceLevel == ROMANCE_PARTNER || p.commitment == COMMIT_MARRIED);
+    });
 }
 
 std::string ProposalBlockReason(const World& w, const PersonRecord& p) {

@@ -13,8 +13,8 @@ constexpr size_t kSetCount = 6;
 
 // Sets read together and what of the live World they have read: contacts,
 // romances, feuds, grudges and hit persons, which the recurring passes
-// refresh, and the blank set on its own (only the recycling of records reads it, and only in a big
-// World).
+// refresh, and the blank set on its own (only the recycling of records reads
+// it, and only in a big World).
 struct SetGroup {
     PersonSetKind first;
     PersonSetKind last;

@@ -51,14 +51,24 @@ void RefreshPersonSets(const World& w, PersonSetKind set = PERSONS_CONTACTS);
 // The first member of `set` whose id is `from` or above, 0 when none. For a
 // World other than the live one the records themselves are walked.
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
+// The first member of `set`, in id order, for which `pred`(record) holds;
+// 0 when none. The sets are refreshed first.
+template <typename Pred>
+uint32_t FirstPersonInSet(const World& w, PersonSetKind set, Pred pred) {
+    RefreshPersonSets(w, set);
+    for (uint32_t id = NextPersonInSet(w, set, 1); id != 0; id = NextPersonInSet(w, set, id + 1)) {
+        if (pred(w.persons[id - 1])) return id;
+    }
+    return 0;
+}
 // `visit`(record) for each member of `set` in id order, the sets refreshed
 // first.
 template <typename Visit>
 void ForEachPersonInSet(const World& w, PersonSetKind set, Visit visit) {
-    RefreshPersonSets(w, set);
-    for (uint32_t id = NextPersonInSet(w, set, 1); id != 0; id = NextPersonInSet(w, set, id + 1)) {
-        visit(w.persons[id - 1]);
-    }
+    FirstPersonInSet(w, set, [&visit](const PersonRecord& p) {
+        visit(p);
+        return false;
+    });
 }
 // A safety net for changes no code noted: the next `records` records of the
 // live World (from where the last re-check stopped, wrapping) that fit `set`
