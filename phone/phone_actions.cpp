@@ -69,13 +69,6 @@ void GoTo(uint32_t page) {
     phoneState.cursor = 0;
 }
 
-uint32_t MinuteOfDay() {
-    uint8_t hour = 0;
-    uint8_t minute = 0;
-    host::HostClockHourMinute(hour, minute);
-    return hour * 60u + minute;
-}
-
 PersonRecord* SelectedPerson() {
     uint32_t id = phoneState.selectedId;
     return IsValidPersonId(world, id) ? &world.persons[id - 1] : nullptr;
@@ -177,7 +170,7 @@ void HandleCompose(const PhoneEdges& edges) {
     PhoneTextResult result = SendPhoneText(world, id, choice);
     phoneState.notice = result.status;
     if (result.status.empty() && !result.reply.empty()) {
-        uint32_t delay = kReplyBaseDelayMs + HashMix32(MinuteOfDay() + id) % kReplyDelaySpreadMs;
+        uint32_t delay = kReplyBaseDelayMs + HashMix32(ClockMinuteOfDay() + id) % kReplyDelaySpreadMs;
         pendingTexts.push_back(PendingText{id, result.reply, host::OsTickCount() + delay, choice});
     }
     OpenMessageThread(id);  // the thread is shown and read again after the text
@@ -351,7 +344,7 @@ void PlaceRoutineRoute(const PersonRecord& person) {
         phoneState.notice = "ROUTINE_NOT_READY";
         return;
     }
-    std::array<float, 3> at = PersonRoutinePosition(person, MinuteOfDay(), world.clock);
+    std::array<float, 3> at = PersonRoutinePosition(person, ClockMinuteOfDay(), world.clock);
     PlaceRouteBlip(host::HostVec3{at[0], at[1], at[2]});
     phoneState.notice = "ROUTINE_ROUTE_READY";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/host/game_draw.h"
 #include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 
@@ -89,6 +90,13 @@ host::HostAddress EntranceRefAddress(const EntranceRef& ref) {
     const host::HostPool pool = host::HostEntryExitPool();
     if (!IsPoolSlotLive(pool, ref.poolIndex, ref.generation)) return 0;
     return PoolObjectAddress(pool, ref.poolIndex, host::kEntranceObjectSize);
+}
+
+uint32_t ClockMinuteOfDay() {
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    host::HostClockHourMinute(hour, minute);
+    return hour * 60u + minute;
 }
 
 host::HostVec3 GetEntityPosition(host::HostAddress entity) {

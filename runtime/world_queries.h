@@ -39,6 +39,8 @@ host::HostAddress EntranceRefAddress(const EntranceRef& ref);
 // address (0 included).
 std::optional<EntranceRef> RefOfLiveEntrance(host::HostAddress entrance);
 
+// The game clock's minute of the day, 0..1439.
+uint32_t ClockMinuteOfDay();
 // Squared 3-D distance between two points (m²).
 float SquaredDistance(const host::HostVec3& a, const host::HostVec3& b);
 // The ped is the game's acting player (0xB7CD98), whose money the plug-in may

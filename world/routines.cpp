@@ -192,9 +192,7 @@ void VisitRecord(const host::HostPool& pool, host::HostAddress player, PersonRec
 // One frame's share of the sweep over the contacts; true when the sweep
 // passed the last one.
 bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
-    uint8_t hour = 0, minuteOfHour = 0;
-    host::HostClockHourMinute(hour, minuteOfHour);
-    const uint32_t minute = hour * 60u + minuteOfHour;
+    const uint32_t minute = ClockMinuteOfDay();
     return ContinueRecordSweep(sweep.contacts, world, PERSONS_CONTACTS, [&](PersonRecord& p) {
         VisitRecord(pool, player, p, minute, now);
         return true;
@@ -215,9 +213,7 @@ void StartPlanMail(uint32_t now) {
 
 void ContinuePlanMail(uint32_t now) {
     if (!sweep.planMailAsking) return;
-    uint8_t hour = 0, minuteOfHour = 0;
-    host::HostClockHourMinute(hour, minuteOfHour);
-    const uint32_t minute = hour * 60u + minuteOfHour;
+    const uint32_t minute = ClockMinuteOfDay();
     const size_t n = sweep.contactIds.size();
     if (n == 0) {
         sweep.planMailAsking = false;
