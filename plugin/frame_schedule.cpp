@@ -275,6 +275,7 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
     if (IsTickReached(now, frameSchedule.nextWorldLogTick)) {
         frameSchedule.nextWorldLogTick = now + kWorldLogIntervalMs;
         AppendLogLine("WORLD records=" + std::to_string(world.persons.size()));
+        LogMissingVoiceFileCount();
     }
 
     ControlEdges edges = ReadControlEdges();

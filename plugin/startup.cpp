@@ -8,10 +8,12 @@
 
 #include "plugin/configuration.h"
 #include "plugin/hooks.h"
+#include "runtime/language_catalog.h"
 #include "runtime/host/game.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
+#include "runtime/text_encoding.h"
 
 host::ModuleHandle pluginModule = nullptr;
 void* runtimeMutexHandle = nullptr;
@@ -108,6 +110,13 @@ static void RunStartup(bool (*installHooks)(), const char16_t* startLine, const 
         pluginDisabled = 1;
         // Before the state folder is known there is nowhere to write.
         if (!stateDirectory.empty()) AppendLogLine(error.what());
+        // A bad row of the language file: the next line says where it is, in
+        // both logs, so a translator finds it whichever log they open.
+        if (const auto* row = dynamic_cast<const LanguageRowError*>(&error)) {
+            std::string place = LanguageRowPlace(*row);
+            if (!stateDirectory.empty()) AppendLogLine(place);
+            AppendStartupLog(Utf8ToWide(std::string(row->what()) + "\r\n" + place + "\r\n"));
+        }
     }
 }
 

@@ -31,19 +31,48 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     }
 }
 
-void AddRow(LanguageCatalog& catalog, std::string_view line) {
+constexpr const char* kColumnNames[kLanguageColumns] = {"tr", "ru", "es", "en", "zh", "ja"};
+constexpr size_t kMinimumFields = 5;  // key, tr, ru, es, en
+constexpr size_t kMaximumFields = 7;  // then zh and ja
+
+// The key a translator would look for in a row whose tabs are missing: the
+// text before the first blank, since a key holds none.
+std::string VisibleKey(std::string_view field) {
+    size_t end = field.find_first_of(" \t");
+    return std::string(field.substr(0, end));
+}
+
+void AddRow(LanguageCatalog& catalog, std::string_view line, size_t lineNumber,
+            std::map<std::string, size_t, std::less<>>& keyLines) {
     std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.size() < 5 || fields.size() > 7) throw std::runtime_error("Invalid language row");
-    if (fields[0].empty()) throw std::runtime_error("Empty language key");
+    if (fields.size() < kMinimumFields || fields.size() > kMaximumFields) {
+        std::string detail = std::to_string(fields.size()) + (fields.size() == 1 ? " cell" : " cells") +
+                             " where 5 to 7 are needed (key, tr, ru, es, en, then zh and ja), separated by TAB";
+        if (fields.size() < kMinimumFields && line.find(' ') != std::string_view::npos) {
+            detail += "; are some tabs spaces?";
+        }
+        throw LanguageRowError("Invalid language row", lineNumber, VisibleKey(fields[0]), detail);
+    }
+    if (fields[0].empty()) {
+        throw LanguageRowError("Empty language key", lineNumber, "", "the first cell, the key, is empty");
+    }
     LanguageRow row;
     row.key.assign(fields[0]);
     for (int i = 0; i < 4; ++i) row.texts[i].assign(fields[1 + i]);
     row.texts[4].assign(fields.size() >= 6 ? fields[5] : fields[4]);
     row.texts[5].assign(fields.size() >= 7 ? fields[6] : fields[4]);
-    for (const std::string& text : row.texts) {
-        if (text.empty()) throw std::runtime_error("Empty translation");
+    for (int i = 0; i < kLanguageColumns; ++i) {
+        if (row.texts[i].empty()) {
+            throw LanguageRowError("Empty translation", lineNumber, row.key,
+                                   std::string("the ") + kColumnNames[i] + " cell is empty");
+        }
     }
-    if (catalog.texts.count(row.key) != 0) throw std::runtime_error("Duplicate language key");
+    auto earlier = keyLines.find(row.key);
+    if (earlier != keyLines.end()) {
+        throw LanguageRowError("Duplicate language key", lineNumber, row.key,
+                               "the same key is on line " + std::to_string(earlier->second));
+    }
+    keyLines.emplace(row.key, lineNumber);
     catalog.texts.emplace(row.key, row.texts);
     if (row.key.size() >= 3 && row.key.find(kFirstPlaceholder) != std::string::npos) {
         catalog.patterns.push_back(std::move(row));
@@ -51,20 +80,33 @@ void AddRow(LanguageCatalog& catalog, std::string_view line) {
 }
 }  // namespace
 
+LanguageRowError::LanguageRowError(const char* fault, size_t line, std::string key, std::string detail)
+    : std::runtime_error(fault), line(line), key(std::move(key)), detail(std::move(detail)) {}
+
+std::string LanguageRowPlace(const LanguageRowError& error) {
+    std::string text = "LANGUAGES " + (error.file.empty() ? std::string("languages.tsv") : error.file) + " line " +
+                       std::to_string(error.line);
+    text += error.key.empty() ? std::string(" (no key)") : " key=" + error.key;
+    return text + ": " + error.detail;
+}
+
 void LoadLanguageCatalog(std::string_view bytes) {
     LanguageCatalog& catalog = languageCatalog;
     catalog.texts.clear();
     catalog.patterns.clear();
     overlongKeys.clear();
+    std::map<std::string, size_t, std::less<>> keyLines;  // the line each key came from
+    size_t lineNumber = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
+        ++lineNumber;
         size_t lf = bytes.find('\n', pos);
         std::string_view line = bytes.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.substr(0, kUtf8Bom.size()) == kUtf8Bom) line.remove_prefix(kUtf8Bom.size());
         if (line.empty() || line.front() == '#') continue;
-        AddRow(catalog, line);
+        AddRow(catalog, line, lineNumber, keyLines);
     }
     if (catalog.texts.size() < kMinimumCatalogKeys) throw std::runtime_error("Language catalog incomplete");
 }

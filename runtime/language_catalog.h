@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,24 @@ struct LanguageCatalog {
 };
 extern LanguageCatalog languageCatalog;
 
-// Loads the file's bytes; throws a runtime error with the row's fault on the
-// first bad row and "Language catalog incomplete" below 30 keys.
+// A bad row of languages.tsv. what() is the row's fault alone, as the log has
+// always named it; `line` (counted from 1, comments and blank lines included),
+// `key` and `detail` tell a translator which row and what is wrong with it.
+// `file` is empty until the caller that read the file names it.
+struct LanguageRowError : std::runtime_error {
+    LanguageRowError(const char* fault, size_t line, std::string key, std::string detail);
+    size_t line;
+    std::string key;
+    std::string detail;
+    std::string file;
+};
+// The log line after the fault's: file, line, key and what is wrong, e.g.
+// "LANGUAGES languages.tsv line 12 key=CTRL_FOCUS: the ru cell is empty".
+std::string LanguageRowPlace(const LanguageRowError& error);
+
+// Loads the file's bytes; throws a LanguageRowError with the row's fault on
+// the first bad row and a runtime error "Language catalog incomplete" below
+// 30 keys.
 void LoadLanguageCatalog(std::string_view bytes);
 // The text of a key in a language (index taken modulo 6): an exact row, else
 // the first pattern row that matches, its captures translated in turn (at

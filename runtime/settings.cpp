@@ -165,8 +165,14 @@ void LoadActiveSettings(const PluginPaths& paths) {
     ReadStartupSettings();
 
     std::string catalog;
-    host::OsReadWholeFile(PathJoin(resourcesDirectory, u"languages.tsv"), catalog);
-    LoadLanguageCatalog(catalog);  // a missing file reads as empty: "Language catalog incomplete"
+    WidePath catalogPath = PathJoin(resourcesDirectory, u"languages.tsv");
+    host::OsReadWholeFile(catalogPath, catalog);
+    try {
+        LoadLanguageCatalog(catalog);  // a missing file reads as empty: "Language catalog incomplete"
+    } catch (LanguageRowError& error) {
+        error.file = WideToUtf8(catalogPath);  // so the log names the file the translator edits
+        throw;
+    }
 
     languageIndex = LanguageIndexForCode(
         host::OsProfileGetString(u"Interface", u"Language", u"tr", kLanguageValueUnits, activeSettingsPath));

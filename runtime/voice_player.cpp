@@ -115,7 +115,15 @@ bool PlayVoiceFile(uint32_t channel, const WidePath& file, uint32_t percent) {
     }
     WidePath path = ResolveVoiceFile(PathJoin(p.audioDirectory, file));
     if (!host::OsPathExists(path)) {
-        if (p.log != nullptr && p.reportedMissing.insert(path).second) Log("AUDIO missing: " + ForLog(path));
+        // No clips are shipped, so every line a player meets may be missing:
+        // the first file is named, the rest are counted (each file once).
+        if (p.log != nullptr && p.reportedMissing.insert(path).second) {
+            if (p.reportedMissing.size() == 1) {
+                Log("AUDIO missing: " + ForLog(path));
+            } else {
+                ++p.missingNotNamed;
+            }
+        }
         return false;
     }
     StopVoiceChannel(channel);
@@ -208,4 +216,13 @@ void PushHonorSound(int32_t delta) {
 void ResetVoicePlayerForNewProcess() {
     VoicePlayer fresh;
     std::swap(voicePlayer, fresh);
+}
+
+void LogMissingVoiceFileCount() {
+    VoicePlayer& p = voicePlayer;
+    if (p.missingNotNamed == 0) return;
+    Log("AUDIO missing: " + std::to_string(p.missingNotNamed) +
+        (p.missingNotNamed == 1 ? " more file under " : " more files under ") + ForLog(p.audioDirectory) +
+        " (voice clips are not shipped; their lines show as subtitles)");
+    p.missingNotNamed = 0;
 }

@@ -54,7 +54,10 @@ struct VoicePlayer {
     uint32_t speakingIdentity = 0;  // whose line is queued or playing on the pedestrian channel
     uint32_t lastHonorSoundTick = 0;
     std::deque<int8_t> honorQueue;  // +1 or -1, oldest first
+    // Missing clip files met this process: the first is named in the log,
+    // the others are counted and the count is logged with the World line.
     std::set<WidePath> reportedMissing;
+    uint32_t missingNotNamed = 0;  // counted since the last count line
     uint8_t enabled = 1;
     uint8_t comInitialised = 0;
 };
@@ -68,6 +71,10 @@ void ConfigureAudio(const WidePath& stateDirectory, const WidePath& resourcesDir
 // Plays a clip (a path relative to the audio folder) on a channel at a
 // percentage of the game's volume; false when nothing plays.
 bool PlayVoiceFile(uint32_t channel, const WidePath& file, uint32_t percent);
+// Logs how many missing clip files were met, and not named one by one, since
+// the last call: "AUDIO missing: N more files under <audio folder> ...".
+// Nothing when there were none. Called with the World line of the log.
+void LogMissingVoiceFileCount();
 void StopVoiceChannel(uint32_t channel);
 bool ApplyChannelVolume(uint32_t channel);
 // A ".wav" path plays from the ".mp3" of the same name when that file exists.

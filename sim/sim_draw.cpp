@@ -102,13 +102,12 @@ void RecordDraw(DrawCommand command) {
         screen.commands.clear();
         screen.commandsFrame = command.frame;
     }
-    if (screen.keptFrame != 0 && command.frame == screen.keptFrame) {
-        screen.keptFrameSeen = true;
+    if (auto kept = screen.keptFrames.find(command.frame); kept != screen.keptFrames.end()) {
         if (command.kind == DrawKind::Quad) {
             auto found = screen.textures.find(command.texture);
-            if (found != screen.textures.end()) screen.keptTextures[command.texture] = found->second;
+            if (found != screen.textures.end()) kept->second.textures[command.texture] = found->second;
         }
-        screen.keptCommands.push_back(command);
+        kept->second.commands.push_back(command);
     }
     screen.commands.push_back(std::move(command));
 }
@@ -126,13 +125,7 @@ std::vector<DrawCommand> DrawStream(DrawKind kind) {
     return out;
 }
 
-void KeepFrame(uint32_t frame) {
-    screen.keptFrame = frame;
-    screen.keptCommands.clear();
-    screen.keptTextures.clear();
-    screen.keptFrameSeen = false;
-    screen.keptMarkers.clear();
-}
+void KeepFrame(uint32_t frame) { screen.keptFrames[frame] = KeptFrame{}; }
 
 bool IsWideCharacter(char16_t c) { return c >= 0x2E80; }
 
@@ -173,15 +166,19 @@ void LabelPed(int32_t slot, const std::string& name) {
 }
 
 void NoteRenderedFrame() {
-    if (screen.keptFrame == 0 || GameState().renders != screen.keptFrame) return;
-    screen.keptMarkers.clear();
+    auto kept = screen.keptFrames.find(GameState().renders);
+    if (kept == screen.keptFrames.end()) return;
+    kept->second.rendered = true;
+    kept->second.width = GameState().screenWidth;
+    kept->second.height = GameState().screenHeight;
+    kept->second.markers.clear();
     for (const auto& [slot, name] : screen.pedLabels) {
         if (slot < 0 || static_cast<size_t>(slot) >= GameState().peds.size()) continue;
         const Ped& ped = GameState().peds[static_cast<size_t>(slot)];
         float x = 0.0f;
         float y = 0.0f;
         if (!ped.used || !host::HostWorldToScreen(ped.position, x, y)) continue;
-        screen.keptMarkers.push_back(PedMarker{name, x, y});
+        kept->second.markers.push_back(PedMarker{name, x, y});
     }
 }
 

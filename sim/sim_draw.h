@@ -69,6 +69,17 @@ struct SimTexture {
     bool released = false;
 };
 
+// A frame kept for a picture: what it drew, the textures it drew with, where
+// the labelled peds stood on the screen, and the screen's size then.
+struct KeptFrame {
+    std::vector<DrawCommand> commands;
+    std::map<uintptr_t, SimTexture> textures;
+    std::vector<PedMarker> markers;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool rendered = false;
+};
+
 struct Screen {
     uint8_t volume = 127;
     uintptr_t device = kSimDevice;
@@ -115,15 +126,10 @@ struct Screen {
     // The draw stream of the latest frame that drew anything.
     std::vector<DrawCommand> commands;
     uint32_t commandsFrame = 0;
-    // The frame to keep for a picture, and what it drew.
-    uint32_t keptFrame = 0;
-    std::vector<DrawCommand> keptCommands;
-    std::map<uintptr_t, SimTexture> keptTextures;
-    bool keptFrameSeen = false;
-    // The names a scenario gave its peds (pool slot -> name), and where those
-    // peds stood on the screen in the kept frame.
+    // The frames kept for pictures (the game's render count -> what it drew).
+    std::map<uint32_t, KeptFrame> keptFrames;
+    // The names a scenario gave its peds (pool slot -> name).
     std::map<int32_t, std::string> pedLabels;
-    std::vector<PedMarker> keptMarkers;
 };
 
 Screen& ScreenState();
@@ -133,7 +139,8 @@ void RecordDraw(DrawCommand command);
 // Forgets the draw stream (tests call it before the frame they look at).
 void ClearDrawStream();
 std::vector<DrawCommand> DrawStream(DrawKind kind);
-// Keeps the draw stream of a frame (the game's render count) for a picture.
+// Keeps the draw stream of a frame (the game's render count) for a picture;
+// several frames may be kept.
 void KeepFrame(uint32_t frame);
 // Names a ped slot for pictures (an empty name forgets it).
 void LabelPed(int32_t slot, const std::string& name);

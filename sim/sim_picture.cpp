@@ -210,11 +210,13 @@ std::string EncodePng(const Canvas& canvas) {
 }
 }  // namespace
 
-bool WriteKeptFramePicture(const std::filesystem::path& file) {
-    const Screen& screen = ScreenState();
+bool WriteKeptFramePicture(uint32_t frame, const std::filesystem::path& file) {
+    auto found = ScreenState().keptFrames.find(frame);
+    if (found == ScreenState().keptFrames.end() || !found->second.rendered) return false;
+    const KeptFrame& kept = found->second;
     Canvas canvas;
-    canvas.width = static_cast<uint32_t>(std::clamp(GameState().screenWidth, 1, 4096));
-    canvas.height = static_cast<uint32_t>(std::clamp(GameState().screenHeight, 1, 4096));
+    canvas.width = static_cast<uint32_t>(std::clamp(kept.width, 1, 4096));
+    canvas.height = static_cast<uint32_t>(std::clamp(kept.height, 1, 4096));
     canvas.rgb.resize(static_cast<size_t>(canvas.width) * canvas.height * 3);
     // The game's own picture stands behind the overlay: a plain dusk gradient.
     for (uint32_t y = 0; y < canvas.height; ++y) {
@@ -227,10 +229,10 @@ bool WriteKeptFramePicture(const std::filesystem::path& file) {
         }
     }
     // The peds stand in the scene, under the overlay.
-    for (const PedMarker& marker : screen.keptMarkers) DrawMarker(canvas, marker);
-    std::map<uintptr_t, SimTexture> textures = screen.keptTextures;
+    for (const PedMarker& marker : kept.markers) DrawMarker(canvas, marker);
+    std::map<uintptr_t, SimTexture> textures = kept.textures;
     RedrawTextTextures(textures);
-    for (const DrawCommand& c : screen.keptCommands) {
+    for (const DrawCommand& c : kept.commands) {
         if (c.kind == DrawKind::GameRect) FillRect(canvas, c);
         if (c.kind == DrawKind::Quad) DrawQuad(canvas, c, textures);
         if (c.kind == DrawKind::GamePrint) DrawPrint(canvas, c);

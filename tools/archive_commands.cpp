@@ -1,27 +1,54 @@
 #include "tools/archive_commands.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/sim.h"
 #include "world/archive.h"
+#include "world/archive_files.h"
 
 namespace {
 
 constexpr const char* kCannotRead = "Mod checkpoint cannot be read";
 constexpr const char* kWriteFailed = "Write failed";
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = buffer.str();
-    return true;
-}
+// Reads the file with the plug-in's own reader, its size cap included: a file
+// above the largest archive is refused before a byte of it is read, so a
+// huge file costs no memory. The reader works on the simulated drive, so the
+// file is reached there through a link in a temporary root.
+class PluginFileReader {
+public:
+    PluginFileReader() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mirevale-archive-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    }
+    ~PluginFileReader() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+    PluginFileReader(const PluginFileReader&) = delete;
+    PluginFileReader& operator=(const PluginFileReader&) = delete;
+
+    // The World read from `path`; throws the reader's messages.
+    World Read(const std::string& path) {
+        if (root_.empty()) throw std::runtime_error(kCannotRead);
+        sim::ResetOs(root_);
+        std::error_code ec;
+        std::filesystem::create_directories(root_ / "C", ec);
+        std::filesystem::path target = std::filesystem::absolute(path, ec);
+        if (ec) throw std::runtime_error(kCannotRead);
+        std::filesystem::create_symlink(target, root_ / "C" / "archive.arc", ec);
+        if (ec) throw std::runtime_error(kCannotRead);
+        return ReadCheckpointFile(u"C:\\archive.arc");
+    }
+
+private:
+    std::filesystem::path root_;
+};
 
 // Through a temporary file and a rename, so converting a file onto itself
 // never leaves half of it.
@@ -39,13 +66,8 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes) {
 }
 
 int Check(const std::string& path, std::ostream& out) {
-    std::string bytes;
-    if (!ReadFile(path, bytes)) {
-        out << kCannotRead << "\n";
-        return 1;
-    }
     try {
-        World w = ReadArchive(bytes);
+        World w = PluginFileReader().Read(path);
         out << "ok persons=" << w.persons.size() << "\n";
         return 0;
     } catch (const std::runtime_error& error) {
@@ -55,14 +77,9 @@ int Check(const std::string& path, std::ostream& out) {
 }
 
 int Convert(const std::string& from, const std::string& to, std::ostream& out) {
-    std::string bytes;
-    if (!ReadFile(from, bytes)) {
-        out << kCannotRead << "\n";
-        return 1;
-    }
     ArchiveBuffer text;
     try {
-        WriteArchive(ReadArchive(bytes), text, ArchiveLineEnd::Lf);
+        WriteArchive(PluginFileReader().Read(from), text, ArchiveLineEnd::Lf);
     } catch (const std::runtime_error& error) {
         out << error.what() << "\n";
         return 1;

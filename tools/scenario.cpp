@@ -146,6 +146,27 @@ int ControlNamed(const std::string& name) {
     return -1;
 }
 
+// The [Controls] keys, as a scenario names them: "Focus, Greet, ..., Save".
+std::string ControlNames() {
+    std::string names;
+    for (int control = 0; control < CTRL_COUNT; ++control) {
+        // CTRL_PHONE_UP is PhoneUp.
+        std::string key = ControlTextKey(control).substr(5);
+        std::string name;
+        bool wordStart = true;
+        for (char c : key) {
+            if (c == '_') {
+                wordStart = true;
+                continue;
+            }
+            name += wordStart ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            wordStart = false;
+        }
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
 sim::Ped* PlayerPed() {
     sim::Game& game = sim::GameState();
     if (game.playerIndex < 0 || static_cast<size_t>(game.playerIndex) >= game.peds.size()) return nullptr;
@@ -273,12 +294,12 @@ Outcome SaveLoadCommand(Runner& runner, const Call& call) {
 // press CONTROL...: the controls go down together for one frame, then up.
 Outcome ControlCommand(Runner& runner, const Call& call) {
     if (call.words.empty() || (call.name != "press" && call.words.size() != 1)) {
-        return Error("expects a control of [Controls]");
+        return Error("expects a control of [Controls]: " + ControlNames());
     }
     std::vector<int> keys;
     for (const std::string& word : call.words) {
         const int control = ControlNamed(word);
-        if (control < 0) return Error("expects a control of [Controls]");
+        if (control < 0) return Error("expects a control of [Controls], not " + word + ": " + ControlNames());
         const int key = controllerSettings.bindings[static_cast<size_t>(control)].primaryKey;
         if (key == 0) return Error("the control " + word + " has no key");
         keys.push_back(key);
@@ -555,7 +576,11 @@ Outcome HonorOrStatCommand(Runner&, const Call& call) {
 Outcome ExpectShownOrSetting(const std::string& kind, const std::string& text) {
     if (kind == "shown") {
         if (FrameShowsText(text)) return {};
-        return Outcome{1, "the overlay does not show this text\n  searched for: \"" + text + "\""};
+        std::string drawn;
+        for (const std::string& shown : FrameTexts()) drawn += "\n    " + shown;
+        return Outcome{1, "the overlay does not show this text\n  searched for: \"" + text + "\"\n  " +
+                              (drawn.empty() ? std::string("the latest frame drew no text")
+                                             : "the texts the latest frame drew:" + drawn)};
     }
     std::istringstream words(text);
     std::string section, key, value;
@@ -733,6 +758,36 @@ constexpr CommandRow kCommands[] = {
     {"expect", ExpectCommand},
 };
 
+// Edits (a letter added, dropped or changed) that turn one word into another.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "unknown command X", with the nearest command as a suggestion.
+std::string UnknownCommand(const std::string& name) {
+    const char* nearest = nullptr;
+    size_t best = 0;
+    for (const CommandRow& row : kCommands) {
+        size_t distance = EditDistance(name, row.name);
+        if (nearest == nullptr || distance < best) {
+            nearest = row.name;
+            best = distance;
+        }
+    }
+    return "unknown command " + name + " (did you mean " + nearest + "?)";
+}
+
 Call ParseCall(const std::string& line) {
     Call call;
     std::istringstream in(line);
@@ -770,7 +825,7 @@ ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::fun
         for (const CommandRow& candidate : kCommands) {
             if (call.name == candidate.name) row = &candidate;
         }
-        Outcome outcome = row != nullptr ? row->run(runner, call) : Error("unknown command " + call.name);
+        Outcome outcome = row != nullptr ? row->run(runner, call) : Error(UnknownCommand(call.name));
         if (outcome.code == 0) continue;
         std::string where = "line " + std::to_string(n + 1) + ": " + StripScenarioComment(lines[n]);
         return ScenarioResult{outcome.code, where + ": " + outcome.why};

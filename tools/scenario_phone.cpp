@@ -39,6 +39,16 @@ bool FrameShowsText(const std::string& text) {
     return false;
 }
 
+std::vector<std::string> FrameTexts() {
+    std::vector<std::string> texts;
+    for (sim::DrawKind kind : {sim::DrawKind::Quad, sim::DrawKind::GamePrint}) {
+        for (const sim::DrawCommand& command : sim::DrawStream(kind)) {
+            if (!command.text.empty()) texts.push_back(command.text);
+        }
+    }
+    return texts;
+}
+
 std::string ActiveSettingValue(const std::string& section, const std::string& key) {
     std::u16string value =
         host::OsProfileGetString(Widened(section), Widened(key), u"", kSettingUnits, activeSettingsPath);

@@ -57,7 +57,7 @@ const std::vector<std::string> kBuiltInSession = {
 };
 
 constexpr const char* kUsage =
-    "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png] [--cleo] [SCENARIO]\n"
+    "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png]... [--cleo] [SCENARIO]\n"
     "       mirevale-sim archive check FILE | archive convert IN OUT\n";
 
 std::filesystem::path NewTemporaryRoot() {
@@ -86,32 +86,48 @@ bool ParsePicture(const std::string& arg, uint32_t& frame, std::filesystem::path
     return true;
 }
 
+struct PictureRequest {
+    uint32_t frame = 0;
+    std::filesystem::path file;
+};
+
 struct Options {
     std::filesystem::path root;
     std::filesystem::path resources;
     std::string scenario;
-    uint32_t pictureFrame = 0;
-    std::filesystem::path pictureFile;
+    std::vector<PictureRequest> pictures;  // one per --picture, in the order given
     bool asCleo = false;
 };
 
-bool ParseOptions(const std::vector<std::string>& args, Options& options) {
+// The options; false with `why` naming the option at fault.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& why) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool valued = i + 1 < args.size();
-        if (arg == "--root" && valued) {
+        if ((arg == "--root" || arg == "--resources" || arg == "--picture") && !valued) {
+            why = arg + " needs a value";
+            return false;
+        }
+        if (arg == "--root") {
             options.root = args[++i];
-        } else if (arg == "--resources" && valued) {
+        } else if (arg == "--resources") {
             options.resources = args[++i];
-        } else if (arg == "--picture" && valued) {
-            if (!ParsePicture(args[++i], options.pictureFrame, options.pictureFile)) return false;
+        } else if (arg == "--picture") {
+            PictureRequest picture;
+            if (!ParsePicture(args[++i], picture.frame, picture.file)) {
+                why = "--picture " + args[i] + ": expects FRAME:FILE with FRAME a frame number from 1";
+                return false;
+            }
+            options.pictures.push_back(picture);
         } else if (arg == "--cleo") {
             options.asCleo = true;
         } else if (!arg.empty() && arg[0] == '-') {
+            why = "unknown option " + arg;
             return false;
         } else if (options.scenario.empty()) {
             options.scenario = arg;
         } else {
+            why = "one scenario only: " + options.scenario + " and " + arg;
             return false;
         }
     }
@@ -133,25 +149,31 @@ void PrintSummary(std::ostream& out) {
         << std::endl;
 }
 
-// Writes the kept frame; the exit status the picture asks for (0 when written).
-int WritePicture(const Options& options, std::ostream& out, std::ostream& err) {
-    if (sim::GameState().renders < options.pictureFrame) {
-        err << "mirevale-sim: frame " << options.pictureFrame << " was not reached (" << sim::GameState().renders
-            << " frames ran)\n";
-        return 2;
+// Writes the kept frames; the exit status the pictures ask for (0 when all
+// were written).
+int WritePictures(const Options& options, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    for (const PictureRequest& picture : options.pictures) {
+        if (sim::GameState().renders < picture.frame) {
+            err << "mirevale-sim: frame " << picture.frame << " was not reached (" << sim::GameState().renders
+                << " frames ran)\n";
+            status = 2;
+            continue;
+        }
+        if (!sim::WriteKeptFramePicture(picture.frame, picture.file)) {
+            err << "mirevale-sim: cannot write " << picture.file.string() << "\n";
+            status = 2;
+            continue;
+        }
+        out << "picture: frame " << picture.frame << " -> " << picture.file.string() << std::endl;
     }
-    if (!sim::WriteKeptFramePicture(options.pictureFile)) {
-        err << "mirevale-sim: cannot write " << options.pictureFile.string() << "\n";
-        return 2;
-    }
-    out << "picture: frame " << options.pictureFrame << " -> " << options.pictureFile.string() << std::endl;
-    return 0;
+    return status;
 }
 
 int RunScenarioFile(const Options& options, const std::vector<std::string>& lines, std::ostream& out,
                     std::ostream& err) {
     sim::StartProcess(options.root);
-    if (options.pictureFrame != 0) sim::KeepFrame(options.pictureFrame);
+    for (const PictureRequest& picture : options.pictures) sim::KeepFrame(picture.frame);
     out << "state " << sim::HostPathOnDisk(sim::StateFolder()).string() << std::endl;
     if (options.asCleo) {
         sim::StartStockCleoPlugin(options.resources);
@@ -168,7 +190,7 @@ int RunScenarioFile(const Options& options, const std::vector<std::string>& line
         err << "mirevale-sim: the archive writer refuses the World: " << refusal << "\n";
         if (result.exitCode == 0) result.exitCode = 1;
     }
-    int pictureStatus = options.pictureFrame != 0 ? WritePicture(options, out, err) : 0;
+    int pictureStatus = WritePictures(options, out, err);
     // A failed expectation says more than a picture it kept from being taken.
     return result.exitCode != 0 ? result.exitCode : pictureStatus;
 }
@@ -179,8 +201,8 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
         return RunArchiveCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     Options options;
-    if (!ParseOptions(args, options)) {
-        err << kUsage;
+    if (std::string why; !ParseOptions(args, options, why)) {
+        err << "mirevale-sim: " << why << "\n" << kUsage;
         return 2;
     }
 

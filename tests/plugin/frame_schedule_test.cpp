@@ -4,6 +4,7 @@
 #include "plugin/render_frame.h"
 #include "plugin/tick.h"
 #include "runtime/status_banner.h"
+#include "runtime/voice_player.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
@@ -160,6 +161,39 @@ TEST_F(ScheduleTest, WorldLineEveryThirtySeconds) {
     EXPECT_EQ(LogCount("WORLD records=0"), 1u);
     sim::RunFrames(1000);
     EXPECT_EQ(LogCount("WORLD records=0"), 2u);
+}
+
+// A session without clips: CJ's and the peds' lines keep asking for files that
+// are not there. The log names the first and counts the rest with the World
+// line, once per interval that met new ones.
+TEST_F(ScheduleTest, MissingClipsAreCountedWithTheWorldLine) {
+    UpdateVoicePlayer(kMaxHostVolume);
+    for (const char16_t* file : {u"a.wav", u"b.wav", u"a.wav", u"c.wav", u"b.wav"}) {
+        EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, file, 100));
+    }
+    const std::string named = "AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\a.wav";
+    const std::string two =
+        "AUDIO missing: 2 more files under C:\\Games\\GTA San Andreas\\Mirevale\\audio "
+        "(voice clips are not shipped; their lines show as subtitles)";
+    EXPECT_EQ(LogCount(named), 1u);
+    EXPECT_EQ(LogCount(two), 0u);
+    sim::RunFrames(1900);  // past the next World line, 30 s after the first
+    std::vector<std::string> texts = sim::MainLogTexts();
+    auto at = std::find(texts.begin(), texts.end(), two);
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*(at - 1), "WORLD records=0");
+    EXPECT_EQ(
+        std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("AUDIO missing"); }),
+        2);
+    // Another interval with one new file and old ones again.
+    UpdateVoicePlayer(kMaxHostVolume);
+    for (const char16_t* file : {u"a.wav", u"d.wav", u"c.wav"}) EXPECT_FALSE(PlayVoiceFile(VOICE_NPC, file, 100));
+    sim::RunFrames(1900);
+    EXPECT_EQ(LogCount("AUDIO missing: 1 more file under C:\\Games\\GTA San Andreas\\Mirevale\\audio (voice "
+                       "clips are not shipped; their lines show as subtitles)"),
+              1u);
+    EXPECT_EQ(LogCount(named), 1u);
+    EXPECT_EQ(LogCount(two), 1u);
 }
 
 TEST_F(ScheduleTest, TypedHonorCodeSetsHonorOnce) {

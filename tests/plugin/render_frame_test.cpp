@@ -329,7 +329,7 @@ TEST_F(RenderFrameTest, PictureOfAFrameShowsTheBannerOverTheGame) {
     sim::KeepFrame(20);  // past the banner's fade-in
     sim::RunFrames(25);
     std::filesystem::path file = root_ / "frame20.ppm";
-    ASSERT_TRUE(sim::WriteKeptFramePicture(file));
+    ASSERT_TRUE(sim::WriteKeptFramePicture(20, file));
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, depth = 0;

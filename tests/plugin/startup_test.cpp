@@ -217,6 +217,46 @@ TEST_F(StartupTest, MissingCatalogDisablesWithOneLine) {
     EXPECT_FALSE(LogHas("GAMEPLAY active; social/robbery/side events enabled."));
 }
 
+TEST_F(StartupTest, ABrokenCatalogRowIsNamedInBothLogs) {
+    struct Case {
+        const char* name;
+        std::string row;
+        const char* fault;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"tabs turned to spaces", "GREETING Merhaba Privet Hola Hello", "Invalid language row",
+         " line 3 key=GREETING: 1 cell where 5 to 7 are needed (key, tr, ru, es, en, then zh and ja), separated "
+         "by TAB; are some tabs spaces?"},
+        {"a missing column", "GREETING\tMerhaba\tPrivet\tHello", "Invalid language row",
+         " line 3 key=GREETING: 4 cells where 5 to 7 are needed (key, tr, ru, es, en, then zh and ja), separated "
+         "by TAB"},
+        {"an empty cell", "GREETING\tMerhaba\tPrivet\t\tHello", "Empty translation",
+         " line 3 key=GREETING: the es cell is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / c.name);
+        sim::InstallStockGame();
+        sim::InstallResources(sim::StateFolder());
+        WriteHostFile(PathJoin(sim::StateFolder(), u"languages.tsv"),
+                      "# Mirevale\r\nFIRST\ta\tb\tc\td\r\n" + c.row + "\r\n");
+        sim::LoadAsiModule();
+        sim::CallInitializeAsi();
+        EXPECT_EQ(pluginDisabled, 1);
+        const std::string place =
+            std::string("LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv") + c.place;
+        std::vector<std::string> texts = sim::MainLogTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], c.fault);
+        EXPECT_EQ(texts.back(), place);
+        EXPECT_EQ(sim::StartupLogText(),
+                  u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n"
+                  u"InitializeASI called; starting Mirevale 0.18.0.\r\n" +
+                      Utf8ToWide(std::string(c.fault) + "\r\n" + place + "\r\n"));
+    }
+}
+
 TEST_F(StartupTest, StateFolderThatCannotBeCreatedIsNotLoggedAnywhere) {
     sim::InstallResources(sim::StateFolder());
     sim::OsState().failFileWrites = true;

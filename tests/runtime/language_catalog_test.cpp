@@ -49,6 +49,48 @@ TEST(LanguageCatalog, LoaderErrorsCarryTheirMessages) {
     }
 }
 
+// The three faults a translator's editor makes, each named by its line
+// (comments and blank lines counted) and its key, with the fault's own text
+// kept as the error's message.
+TEST(LanguageCatalog, ABrokenRowIsNamedByLineAndKey) {
+    struct Case {
+        const char* name;
+        std::string row;
+        const char* fault;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"tabs turned to spaces", "GREETING    Merhaba    Privet    Hola    Hello", "Invalid language row",
+         "LANGUAGES languages.tsv line 33 key=GREETING: 1 cell where 5 to 7 are needed (key, tr, ru, es, en, "
+         "then zh and ja), separated by TAB; are some tabs spaces?"},
+        {"a missing column", "GREETING\tMerhaba\tPrivet\tHello", "Invalid language row",
+         "LANGUAGES languages.tsv line 33 key=GREETING: 4 cells where 5 to 7 are needed (key, tr, ru, es, en, "
+         "then zh and ja), separated by TAB"},
+        {"an empty cell", "GREETING\tMerhaba\t\tHola\tHello", "Empty translation",
+         "LANGUAGES languages.tsv line 33 key=GREETING: the ru cell is empty"},
+        {"an empty ja cell", "GREETING\tMerhaba\tPrivet\tHola\tHello\tNihao\t", "Empty translation",
+         "LANGUAGES languages.tsv line 33 key=GREETING: the ja cell is empty"},
+        {"a line of spaces", "     ", "Invalid language row",
+         "LANGUAGES languages.tsv line 33 (no key): 1 cell where 5 to 7 are needed (key, tr, ru, es, en, "
+         "then zh and ja), separated by TAB; are some tabs spaces?"},
+        {"a key twice", "KEY_4\ta\tb\tc\td", "Duplicate language key",
+         "LANGUAGES languages.tsv line 33 key=KEY_4: the same key is on line 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A comment and a blank line before the 30 rows: the row is line 33.
+        std::string bytes = "# Mirevale texts\r\n\r\n" + Rows(30, "\r\n") + c.row + "\r\n" + Rows(2);
+        try {
+            LoadLanguageCatalog(bytes);
+            ADD_FAILURE() << "loaded";
+        } catch (const LanguageRowError& error) {
+            EXPECT_STREQ(error.what(), c.fault);
+            EXPECT_EQ(error.line, 33u);
+            EXPECT_EQ(LanguageRowPlace(error), c.place);
+        }
+    }
+}
+
 TEST(LanguageCatalog, LoadsCrLfBomCommentsAndFallsBackToEnglish) {
     std::string bytes = "\xEF\xBB\xBF# comment\r\n\r\n" + Rows(29, "\r\n") +
                         "\xEF\xBB\xBFGREETING\tMerhaba\tПривет\tHola\tHello\r\nSIX\ta\tb\tc\td\tzh";

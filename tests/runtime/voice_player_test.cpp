@@ -114,17 +114,32 @@ TEST_F(VoicePlayerTest, ClipStopsOnceItsEndTickPasses) {
     EXPECT_TRUE(sim::AudioGraphInfo(graph)->closed);
 }
 
-TEST_F(VoicePlayerTest, MissingClipIsLoggedOncePerPath) {
-    EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, u"gone.wav", 100));
-    EXPECT_FALSE(PlayVoiceFile(VOICE_NPC, u"gone.wav", 100));
-    EXPECT_EQ(LogCount("AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\gone.wav"), 1u);
-    EXPECT_TRUE(sim::AudioState().graphs.empty());
+TEST_F(VoicePlayerTest, TheFirstMissingClipIsNamedAndTheOthersCounted) {
     // Paths are written in UTF-8 like every other line of the log.
+    const std::string first =
+        "AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\\xC3\xA7"
+        "a\xC4\x9F"
+        "r\xC4\xB1.wav";
     EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, u"\u00E7a\u011Fr\u0131.wav", 100));
-    EXPECT_EQ(LogCount("AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\\xC3\xA7"
-                       "a\xC4\x9F"
-                       "r\xC4\xB1.wav"),
-              1u);
+    EXPECT_FALSE(PlayVoiceFile(VOICE_NPC, u"\u00E7a\u011Fr\u0131.wav", 100));
+    EXPECT_EQ(LogCount(first), 1u);
+    EXPECT_TRUE(sim::AudioState().graphs.empty());
+    // Two more files, one of them tried three times: counted once each, not named.
+    for (const char16_t* file : {u"gone.wav", u"gone.wav", u"lost.wav", u"gone.wav"}) {
+        EXPECT_FALSE(PlayVoiceFile(VOICE_NPC, file, 100));
+    }
+    EXPECT_EQ(LogCount("AUDIO missing: C:\\Games\\GTA San Andreas\\Mirevale\\audio\\gone.wav"), 0u);
+    const std::string count =
+        "AUDIO missing: 2 more files under C:\\Games\\GTA San Andreas\\Mirevale\\audio (voice clips are not "
+        "shipped; their lines show as subtitles)";
+    LogMissingVoiceFileCount();
+    EXPECT_EQ(LogCount(count), 1u);
+    // Counted once: nothing new, no second line; a file named before is not counted again.
+    EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, u"lost.wav", 100));
+    EXPECT_FALSE(PlayVoiceFile(VOICE_PLAYER, u"\u00E7a\u011Fr\u0131.wav", 100));
+    LogMissingVoiceFileCount();
+    EXPECT_EQ(LogCount(count), 1u);
+    EXPECT_EQ(LogCount(first), 1u);
 }
 
 TEST_F(VoicePlayerTest, WavNamePlaysTheMp3OfTheSameNameWhenItExists) {

@@ -178,6 +178,23 @@ TEST_F(SimulatorTest, ResourcesComeFromTheFolderGiven) {
     SimRun run = Scenario(kGreeting + "expect said Selam modcu!\n", {"--resources", (root_ / "mod").string()});
     EXPECT_EQ(run.status, 0) << run.err;
 
+    // A translator's broken row: the log the simulator prints names the file,
+    // the line and the key right after the fault. PROFILE_NEW_GAME's row is
+    // line 6 of the shipped file (after its comment lines and the banner's
+    // row); its first tab turned into spaces.
+    std::string broken = catalog;
+    size_t sixth = 0;
+    for (int line = 1; line < 6; ++line) sixth = broken.find('\n', sixth) + 1;
+    ASSERT_EQ(broken.compare(sixth, 17, "PROFILE_NEW_GAME\t"), 0);
+    broken.replace(sixth + 16, 1, "    ");
+    Write("broken/languages.tsv", broken);
+    run = Scenario("frames 1\n", {"--resources", (root_ / "broken").string()});
+    EXPECT_NE(run.out.find(" Invalid language row\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv line 6 "
+                           "key=PROFILE_NEW_GAME: "),
+              std::string::npos)
+        << run.out;
+
     run = Scenario("frames 1\n", {"--resources", (root_ / "no such folder").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("is not a folder"), std::string::npos) << run.err;
