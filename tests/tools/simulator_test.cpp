@@ -181,12 +181,14 @@ TEST_F(SimulatorTest, ResourcesComeFromTheFolderGiven) {
     // A translator's broken row: the log the simulator prints names the file,
     // the line and the key right after the fault. PROFILE_NEW_GAME's row is
     // line 6 of the shipped file (after its comment lines and the banner's
-    // row); its first tab turned into spaces.
+    // row); its tabs turned into spaces, as an editor may do.
     std::string broken = catalog;
     size_t sixth = 0;
     for (int line = 1; line < 6; ++line) sixth = broken.find('\n', sixth) + 1;
     ASSERT_EQ(broken.compare(sixth, 17, "PROFILE_NEW_GAME\t"), 0);
-    broken.replace(sixth + 16, 1, "    ");
+    const size_t end = broken.find('\n', sixth);
+    std::replace(broken.begin() + static_cast<std::ptrdiff_t>(sixth), broken.begin() + static_cast<std::ptrdiff_t>(end),
+                 '\t', ' ');
     Write("broken/languages.tsv", broken);
     run = Scenario("frames 1\n", {"--resources", (root_ / "broken").string()});
     EXPECT_NE(run.out.find(" Invalid language row\n"), std::string::npos) << run.out;
