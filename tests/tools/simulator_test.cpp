@@ -296,6 +296,115 @@ TEST_F(SimulatorTest, PedsAreMarkedWhereTheyStandOnTheScreen) {
     }
 }
 
+// The pictures the README shows, read back and checked for what each must
+// show where it must show it: a layout fault moves or loses one of these.
+// Positions are worked out from the phone's and the panel's own design units.
+class PicturePlaceTest : public SimulatorTest {
+protected:
+    // Pixels in [x0, x1) x [y0, y1) for which `test` holds.
+    template <typename Test>
+    static int Count(const Picture& picture, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Test test) {
+        int count = 0;
+        for (uint32_t y = y0; y < y1; ++y) {
+            for (uint32_t x = x0; x < x1; ++x) count += test(picture.At(x, y)) ? 1 : 0;
+        }
+        return count;
+    }
+    Picture Take(const std::string& scenario, uint32_t frame) {
+        std::filesystem::path file = root_ / (scenario + std::to_string(frame) + ".png");
+        SimRun run = Simulate({"--root", (root_ / (scenario + std::to_string(frame))).string(), "--picture",
+                               std::to_string(frame) + ":" + file.string(),
+                               std::string(MIREVALE_SCENARIOS_DIR) + "/" + scenario + ".scn"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadPng(file);
+    }
+};
+
+constexpr std::array<int, 3> kLcdRgb = {174, 190, 139};
+constexpr std::array<int, 3> kAccentRgb = {163, 213, 172};
+constexpr std::array<int, 3> kBarBackRgb = {47, 59, 67};
+
+TEST_F(PicturePlaceTest, ThePhoneShowsItsScreenAndItsTitleInPlace) {
+    // phone_pages at 640 x 480: the phone's scale is min(480 / 680, 0.5) =
+    // 0.5, its canvas right-aligned at x = 640 - 365 / 2 = 457.5 and centred
+    // at y = (480 - 650 / 2) / 2 = 77.5. The screen (29, 117, 274 x 262) is
+    // x 472 .. 609, y 136 .. 267; the title (38, 157, 256 wide, centred) is
+    // centred on x 540.5 from y 156.
+    Picture picture = Take("phone_pages", 4);
+    ASSERT_EQ(picture.width, 640u);
+    struct Point {
+        uint32_t x, y;
+        bool lcd;
+    };
+    const Point points[] = {
+        {473, 137, true},  {607, 137, true},  {473, 265, true},  {607, 265, true},   // the screen's corners
+        {540, 240, true},                                                            // an empty row
+        {469, 200, false}, {611, 200, false}, {540, 133, false}, {540, 270, false},  // the bezel around it
+        {300, 240, false},                                                           // the game beside the phone
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(picture.At(p.x, p.y) == kLcdRgb, p.lcd);
+    }
+    auto ink = [](std::array<int, 3> rgb) { return rgb[0] < 110 && rgb[1] < 120 && rgb[2] < 110; };
+    // "‹ Kişiler ›" in dark ink, 9 pixels high from y 156 and centred: ink
+    // around the middle of its line, none at its left end; the status bar's
+    // marks above it (design y 127 .. 145) end above y 148, the title's own
+    // divider (design y 185) lies on row 170 across the screen, and nothing
+    // else is drawn between them.
+    EXPECT_GT(Count(picture, 505, 156, 576, 167, ink), 40);
+    EXPECT_EQ(Count(picture, 476, 156, 500, 167, ink), 0);
+    EXPECT_EQ(Count(picture, 476, 148, 605, 156, ink), 0);
+    EXPECT_EQ(Count(picture, 476, 167, 605, 170, ink), 0);
+    EXPECT_GT(Count(picture, 476, 170, 605, 171, ink), 120);
+    EXPECT_EQ(Count(picture, 476, 171, 605, 190, ink), 0);
+}
+
+TEST_F(PicturePlaceTest, TheVitalsPanelDrawsItsBarsToTheirValues) {
+    // phone_contact at 1280 x 720, the vitals held in frame 439: the panel's
+    // unit is 1, its top 720 - 390 = 330, 304 x 224 from x 24, an accent
+    // stripe 3 wide on its left. Honor +50: its bar (184 .. 310, rows 378 ..
+    // 385) filled from the centre 247 by half of 63 to 278.5. Stamina 800:
+    // bar rows 406 .. 413 filled 184 .. 284.8. Muscle 250: rows 434 .. 441
+    // filled 184 .. 215.5.
+    Picture picture = Take("phone_contact", 439);
+    ASSERT_EQ(picture.width, 1280u);
+    struct Point {
+        uint32_t x, y;
+        std::array<int, 3> rgb;
+        bool is;
+    };
+    const Point points[] = {
+        {25, 332, kAccentRgb, true},   {25, 552, kAccentRgb, true},   {25, 327, kAccentRgb, false},
+        {25, 557, kAccentRgb, false},  {250, 381, kAccentRgb, true},  {277, 381, kAccentRgb, true},
+        {245, 381, kBarBackRgb, true}, {281, 381, kBarBackRgb, true}, {308, 381, kBarBackRgb, true},
+        {186, 409, kAccentRgb, true},  {283, 409, kAccentRgb, true},  {287, 409, kBarBackRgb, true},
+        {214, 437, kAccentRgb, true},  {217, 437, kBarBackRgb, true},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(picture.At(p.x, p.y) == p.rgb, p.is);
+    }
+    // The title "CJ's vitals" in the accent colour at (40, 343), 16 high.
+    auto bright = [](std::array<int, 3> rgb) { return rgb[1] > 120; };
+    EXPECT_GT(Count(picture, 40, 343, 120, 362, bright), 20);
+    EXPECT_EQ(Count(picture, 200, 340, 320, 362, bright), 0);
+}
+
+TEST_F(PicturePlaceTest, TheFocusedPersonIsMarkedWithTheOverlayBesideHer) {
+    // focus_overlay at 1280 x 720, focal length 640: the camera 4 m behind CJ
+    // and 1 m up, anna 3 m ahead of him on the ground: depth 7, 1 m below
+    // the camera, at (640, 360 + 640 / 7) = (640, 451).
+    Picture picture = Take("focus_overlay", 30);
+    ASSERT_EQ(picture.width, 1280u);
+    EXPECT_TRUE(picture.IsMarker(640, 451));
+    EXPECT_GT(picture.MarkerPixels(610, 421, 670, 443), 10);  // her name above
+    // The focus panel stands on the right of the screen, away from her.
+    auto light = [](std::array<int, 3> rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 190; };
+    EXPECT_GT(Count(picture, 960, 400, 1260, 620, light), 100);
+    EXPECT_EQ(Count(picture, 700, 400, 950, 440, light), 0);
+}
+
 TEST_F(SimulatorTest, APictureIsWrittenWhenALaterExpectationFails) {
     std::filesystem::path file = root_ / "kept.png";
     SimRun run = Scenario("player 0 0 0\nped anna 9 5 2 6 0\nframes 5\nexpect log NO SUCH LINE\n",
