@@ -27,6 +27,13 @@ out="$("$sim" archive check "$work/future.arc")"; status=$?
 out="$("$sim" archive convert "$work/future.arc" "$work/out.arc")"; status=$?
 [ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] && [ ! -e "$work/out.arc" ] ||
   fail "converting a refused file: '$out' $status"
+# A good archive padded with blank lines (which the reader skips) to one byte
+# past the largest archive, 64 MiB: refused by its size, never read.
+cp "$fixtures/v18.arc" "$work/padded.arc"
+head -c $((64 * 1024 * 1024 + 1 - $(wc -c <"$fixtures/v18.arc"))) /dev/zero | tr '\0' '\n' >>"$work/padded.arc"
+out="$("$sim" archive check "$work/padded.arc")"; status=$?
+[ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] || fail "a file past 64 MiB: '$out' $status"
+rm -f "$work/padded.arc"
 out="$("$sim" archive check "$work/missing.arc")"; status=$?
 [ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "missing file: '$out' $status"
 "$sim" archive check >/dev/null 2>&1; status=$?
