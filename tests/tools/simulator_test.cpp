@@ -202,6 +202,54 @@ TEST_F(SimulatorTest, ResourcesComeFromTheFolderGiven) {
     EXPECT_NE(run.err.find("is not a folder"), std::string::npos) << run.err;
 }
 
+TEST_F(SimulatorTest, MistakesAreNamedWithWhatWouldBeRight) {
+    struct Case {
+        const char* name;
+        std::string scenario;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a mistyped command", "frames 1\nprss Greet\n", 2,
+         "line 2: prss Greet: unknown command prss (did you mean press?)"},
+        {"a mistyped expectation command", "expcet log Registered\n", 2,
+         "line 1: expcet log Registered: unknown command expcet (did you mean expect?)"},
+        {"an unknown control", "hold Greeet\n", 2,
+         "line 1: hold Greeet: expects a control of [Controls], not Greeet: Focus, Greet, Provoke, Defuse, Rob, "
+         "Repair, Phone, PhoneUp, PhoneDown, PhoneLeft, PhoneRight, PhoneSelect, PhoneBack, PhoneClose, Vitals, "
+         "Contacts, Meetings, Save"},
+        // The phone open on its contacts page: the frame drew its title and clock.
+        {"a text not shown", "frames 2\nclock 09:05\npress Phone\nexpect shown Nobody\n", 1,
+         "line 4: expect shown Nobody: the overlay does not show this text\n  searched for: \"Nobody\"\n  the "
+         "texts the latest frame drew:\n    RE ROZA\n    09:05\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun run = Scenario(c.scenario);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    SimRun run = Scenario("frames 2\nclock 09:05\npress Phone\nexpect shown Nobody\n");
+    EXPECT_NE(run.err.find("\n    \xE2\x80\xB9 Ki\xC5\x9Filer \xE2\x80\xBA\n"), std::string::npos) << run.err;
+
+    struct Option {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Option options[] = {
+        {{"--bogus"}, "mirevale-sim: unknown option --bogus\nusage: "},
+        {{"--picture", "x:y.png"}, "mirevale-sim: --picture x:y.png: expects FRAME:FILE with FRAME a frame number"},
+        {{"--root"}, "mirevale-sim: --root needs a value\n"},
+        {{"a.scn", "b.scn"}, "mirevale-sim: one scenario only: a.scn and b.scn\n"},
+    };
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.args[0]);
+        SimRun bad = Simulate(o.args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err.find(o.message), 0u) << bad.err;
+    }
+}
+
 TEST_F(SimulatorTest, ATemporaryRootIsRemovedAndAGivenOneKept) {
     std::filesystem::path file = Write("short.scn", "frames 2\n");
     SimRun run = Simulate({file.string()});
@@ -417,6 +465,33 @@ TEST_F(SimulatorTest, APictureIsWrittenWhenALaterExpectationFails) {
     run = Scenario("frames 1\nexpect log NO SUCH LINE\n", {"--picture", "30:" + (root_ / "never.png").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("frame 30 was not reached"), std::string::npos) << run.err;
+}
+
+TEST_F(SimulatorTest, EachPictureOptionAddsAPicture) {
+    // anna 2 m right of CJ and 6 m ahead, as in the first case above: her
+    // marker at (384, 272). She leaves the game after frame 3, so the second
+    // picture, of frame 5, shows no marker there.
+    std::filesystem::path first = root_ / "first.png";
+    std::filesystem::path second = root_ / "second.ppm";
+    SimRun run = Scenario("player 0 0 0\nped anna 9 5 2 6 0\nframes 3\nremove anna\nframes 3\n",
+                          {"--picture", "2:" + first.string(), "--picture", "5:" + second.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("picture: frame 2 -> " + first.string()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("picture: frame 5 -> " + second.string()), std::string::npos) << run.out;
+    EXPECT_TRUE(ReadPng(first).IsMarker(384, 272));
+    std::ifstream ppm(second, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    ppm >> magic >> width >> height >> depth;
+    ppm.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(width, 640);
+    std::vector<char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    ppm.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    const char* at = &pixels[(272u * 640u + 384u) * 3u];
+    EXPECT_FALSE(static_cast<uint8_t>(at[0]) == sim::kMarkerRgb[0] &&
+                 static_cast<uint8_t>(at[1]) == sim::kMarkerRgb[1] &&
+                 static_cast<uint8_t>(at[2]) == sim::kMarkerRgb[2]);
 }
 
 TEST_F(SimulatorTest, EveryLanguageIsDrawnWithARealFont) {
