@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
@@ -145,29 +148,65 @@ TEST_F(CappedWorldPlay, RelativesOfPersonsOnTheMapsLimitsStandInsideIt) {
     EXPECT_EQ(LiveFile().persons.size(), 96u);
 }
 
+// A meeting arranged on the phone while CJ stands on the map's limit, far
+// from every venue: it is held at a free spot beside him, which would lie
+// 18 units past the limit; the meeting point is kept on it, and saved.
+TEST_F(CappedWorldPlay, AMeetingArrangedOnTheMapsLimitIsHeldInsideIt) {
+    CappedWorldShape shape;
+    shape.persons = 4;
+    shape.fullLists = false;
+    shape.countersAtCap = false;
+    LoadWorld(CappedWorld(shape));
+    PlayerPed().position = host::HostVec3{29999.0f, 29990.0f, 12.5f};
+    // The game's ground reaches past the limit there.
+    sim::GameState().groundPatches.push_back({29900.0f, 29900.0f, 30100.0f, 30100.0f, 11.5f});
+    sim::ScreenState().hour = 20;
+    phoneState.selectedId = 2;
+    phoneState.activityChoice = ACTIVITY_WALK;
+    InviteToMeeting(host::HostGetPlayerPed());
+    ASSERT_EQ(world.appointments.size(), 1u);
+    const Appointment& a = world.appointments[0];
+    EXPECT_EQ(phoneState.notice, "PHONE_INVITE_ACCEPT");
+    EXPECT_EQ(a.personId, 2u);
+    // The first spot tried, 18 east of CJ: x 30017 stands on the limit.
+    EXPECT_EQ(a.x, kEdgeXY);
+    EXPECT_EQ(a.y, 29990.0f);
+    PlayAndCheckEverySave(16);
+    ASSERT_EQ(LiveFile().appointments.size(), 1u);
+}
+
 // Every cap at once, and the player at play among the persons on the map's
-// corner: new peds met there, a known person greeted (whose household is
-// then made), meetings due, consequences due, birthday passes, the routine
-// and community passes; each autosave is written.
+// corner: new peds met there, a stranger greeted, meetings and consequences
+// due, the birthday, routine, life and community passes; each autosave is
+// written.
 TEST_F(CappedWorldPlay, PlayOnAWorldAtEveryCapIsSavedAtEveryAutosave) {
     CappedWorldShape shape;
     shape.persons = 64;
     LoadWorld(CappedWorld(shape));
-    // Root 3 stands at (29999.998, 29999.998, 12.5); CJ beside it.
+    // 64 roots, each with its 5 relatives placed by the load.
+    ASSERT_EQ(world.persons.size(), 384u);
+    // Root 3 stands at (29999.998, 29999.998, 12.5); CJ beside it, six
+    // strangers around him.
     PlayerPed().position = host::HostVec3{29994.0f, 29994.0f, 12.5f};
     for (int i = 0; i < 6; ++i) {
         sim::SpawnAmbientPed(7, 4, 29996.0f - static_cast<float>(i), 29997.0f, 12.5f);
     }
     PlayAndCheckEverySave(16);
+    EXPECT_EQ(world.persons.size(), 390u);
+    EXPECT_TRUE(LogHas("LATER 1 identity=1"));  // the consequences due are delivered
     // CJ greets the person in focus.
     focusTarget.nextScanTick = 0;
     SelectFocusTarget(host::HostPedPool(), host::HostGetPlayerPed());
+    const uint32_t greeted = focusTarget.identity;
+    ASSERT_NE(greeted, 0u);
     HandleStreetAction(host::HostPedPool(), host::HostGetPlayerPed(), GREET);
+    EXPECT_TRUE(LogHas("WALK SOCIAL identity=" + std::to_string(greeted) + " journal=0 action=0 reaction=1 anger=0"));
     PlayAndCheckEverySave(32);
     for (const PersonRecord& p : world.persons) {
         SCOPED_TRACE(p.id);
         EXPECT_TRUE(IsValidWorldPosition(p.position[0], p.position[1], p.position[2]));
     }
+    EXPECT_EQ(LiveFile().persons.size(), 390u);
 }
 
 // The person list full as well: nothing more can be added, the rest is

@@ -319,9 +319,12 @@ inline World CappedWorld(const CappedWorldShape& shape = {}) {
             w.connections.push_back({a, a + step, step == 1 ? 0u : 1u});
         }
     }
+    // Meetings at the persons' own places: half of them due now, half in an
+    // hour (the longest wait), each with the longest grace.
     for (uint32_t i = 0; i < kMaxAppointments && i < n; ++i) {
         const PersonRecord& p = w.persons[i];
-        w.appointments.push_back({i + 1, APPT_SCHEDULED, 3600000, 600000, p.position[0], p.position[1], 12.5f, 0});
+        const uint32_t wait = i % 2 == 0 ? 0 : 3600000;
+        w.appointments.push_back({i + 1, APPT_SCHEDULED, wait, 600000, p.position[0], p.position[1], 12.5f, i % 4});
     }
     for (uint32_t i = 0; i < kMaxMessages; ++i) {
         Message m;
@@ -332,9 +335,11 @@ inline World CappedWorld(const CappedWorldShape& shape = {}) {
         m.text = "TXT_HELLO";
         w.mailbox.push_back(m);
     }
+    // Half of them thanks and gifts due now, half day marks of this day
+    // (which stand as long as the stopped clock does).
+    static constexpr uint32_t kKinds[] = {1, 2, 8, 9};
     for (uint32_t i = 0; i < kMaxConsequences; ++i) {
-        // Day marks of this day: they stand as long as the stopped clock does.
-        w.consequences.push_back({1 + i % n, i % 2 == 0 ? 8u : 9u, 0, kClockCap});
+        w.consequences.push_back({1 + i % n, kKinds[i % 4], 0, kClockCap});
     }
     for (uint32_t i = 0; i < kMaxStoryNews; ++i) {
         w.storyNews.push_back({999999999 - static_cast<uint32_t>(kMaxStoryNews) + i, 1 + i % n, 0, 3, kClockCap});
