@@ -10,6 +10,7 @@
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "sim/sim_draw.h"
+#include "sim/sim_files.h"
 #include "sim/sim_saves.h"
 #include "sim_fixture.h"
 #include "street/focus.h"
@@ -207,6 +208,23 @@ TEST_F(CappedWorldPlay, PlayOnAWorldAtEveryCapIsSavedAtEveryAutosave) {
         EXPECT_TRUE(IsValidWorldPosition(p.position[0], p.position[1], p.position[2]));
     }
     EXPECT_EQ(LiveFile().persons.size(), 390u);
+}
+
+// A machine whose clock stands past 2100: the save time stamped on the World
+// is the archive's latest, 4102444800 (2100-01-01 00:00:00 UTC), and both the
+// autosave and the game's save still write.
+TEST_F(CappedWorldPlay, AClockPast2100StillSaves) {
+    sim::FilesState().unixTimeBase = 4200000000;
+    CappedWorldShape shape;
+    shape.persons = 8;
+    shape.fullLists = false;
+    LoadWorld(CappedWorld(shape));
+    worldDirty = 1;
+    PlayAndCheckEverySave(16);
+    EXPECT_EQ(LiveFile().savedAt, 4102444800u);
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    EXPECT_TRUE(LogHas("PROFILE checkpoint saved key=" + ComputeSaveFingerprint(sim::SaveSlotPath(2))));
+    EXPECT_EQ(world.savedAt, 4102444800u);
 }
 
 // The person list full as well: nothing more can be added, the rest is
