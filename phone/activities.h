@@ -115,8 +115,7 @@ void ChangeActivityMood(int32_t delta);
 // Starts the appointment's planned activity with its person; true when it
 // started. A refusal with a banner shows it, or names it in `refusal` when
 // given.
-bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId,
-                   std::string* refusal = nullptr);
+bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId, std::string* refusal = nullptr);
 // Every frame (from the known persons' update).
 void UpdateActivity(const host::HostPool& pool, host::HostAddress player);
 // The successful end; the outcome is decided by the mood.

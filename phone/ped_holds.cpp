@@ -169,7 +169,12 @@ void AbortCompanionTask() {
 bool IsPedIdleOrPartner(host::HostAddress ped, uint32_t identity) {
     if (IsPedIdle(ped)) return true;
     PedTaskRef* partner = ActivityPartnerTask();
-    if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0) return false;
+    // Not during the meal scene or the vows: the partner's task then is the
+    // scene's own, and a pair talk would speak over it.
+    if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0 ||
+        activityState.stage >= STAGE_MEAL_SCENE) {
+        return false;
+    }
     host::HostAddress manager = host::HostPedTaskManager(ped);
     return manager != 0 && !IsPedUnavailable(ped) &&
            host::HostPrimaryTask(manager, kPlugInPrimarySlot) == partner->task;

@@ -203,8 +203,8 @@ bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const P
         rivalScan.found = HasOtherRomance(world, her.id);
     }
     const PedRef& ref = activityState.partnerPed.ped;
-    if (!IsPedRefValid(pool, ref) || rivalScan.found || !IsCloseBondOf(her) ||
-        !IsSingleEligible(her) || !IsAtCeremonyVenue(world, her)) {
+    if (!IsPedRefValid(pool, ref) || rivalScan.found || !IsCloseBondOf(her) || !IsSingleEligible(her) ||
+        !IsAtCeremonyVenue(world, her)) {
         return false;
     }
     if (player == 0 || host::HostPedInVehicle(player) || host::HostPedArea(player) != 0 || IsPedUnavailable(player) ||

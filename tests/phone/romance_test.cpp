@@ -8,6 +8,7 @@
 #include "phone/appointments.h"
 #include "phone/messages.h"
 #include "phone/phone_actions.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
 #include "runtime/status_banner.h"
@@ -280,6 +281,8 @@ TEST_F(CeremonyTest, ProvokingTheBrideOrTalkingDuringTheVowsChangesNothing) {
     ceremony.msUntilStart = 0;
     const uint32_t start = host::OsTickCount();
     ASSERT_TRUE(Begin());
+    // No pair talk takes the bride away from her vows either.
+    EXPECT_FALSE(IsPedIdleOrPartner(PedRefAddress(Pool(), RefOf(slot_)), id_));
     HoldFocusKey(true);
     RunUntil(start, 1000);
     ASSERT_EQ(focusTarget.identity, id_);

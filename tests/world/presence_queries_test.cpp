@@ -107,7 +107,8 @@ TEST_F(PresenceQueriesTest, AnAbsentPersonIsBroughtToAPointThePlayerIsNear) {
         p.present = 1;
         p.model = 30;
         p.pedType = 4;
-        EnsurePersonNearPoint(host::HostPedPool(), Player(), p.id, host::HostVec3{c.pointX, 0.0f, 0.0f}, SPAWN_FOR_RIDE);
+        EnsurePersonNearPoint(host::HostPedPool(), Player(), p.id, host::HostVec3{c.pointX, 0.0f, 0.0f},
+                              SPAWN_FOR_RIDE);
         EXPECT_EQ(SpawnRequestPending(), c.requested);
         ClearSpawnRequest();
     }
