@@ -12,6 +12,7 @@
 #include "sim/sim_draw.h"
 #include "world/districts.h"
 #include "world/encounters.h"
+#include "world/spawning.h"
 
 namespace {
 
@@ -241,6 +242,26 @@ TEST_F(ActivityTest, TheGuardKeepsThePartnerFromFightingAndSaysSoOnce) {
     }
     EXPECT_EQ(LogCount("OUTING stopped native attack identity=1 task=1002"), 1u);
     EXPECT_EQ(PedIn(slot).fightFlagByte & 1, 1);
+}
+
+// The partner's ped is gone and her respawn waits for its model; the phone
+// stops the outing meanwhile: the request ends with it and nobody lands.
+TEST_F(ActivityTest, ARespawnAskedByAnOutingThatEndedNeverLands) {
+    int32_t slot = Meet(ACTIVITY_WALK);
+    G().modelLoadMs = 5000;
+    sim::RemovePed(slot);
+    for (int i = 0; i < 400 && !SpawnRequestPending() && activityState.partner != 0; ++i) {
+        sim::RunFrames(1);
+        Contact().present = 1;  // still about, only out of the game's pool
+    }
+    ASSERT_EQ(activityState.partner, 1u);
+    ASSERT_TRUE(SpawnRequestPending());
+    ReleaseActivity(true);  // the phone's stop
+    sim::RunFrames(1);
+    EXPECT_FALSE(SpawnRequestPending());
+    sim::RunFrames(6000 / 16);
+    EXPECT_FALSE(LogHas("RESTORED identity=1 model=7 natural"));
+    EXPECT_TRUE(pedHolds.empty());
 }
 
 }  // namespace
