@@ -240,12 +240,22 @@ void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::
     if (playerToPoint > (drive ? kDriveStartRangeSq : kStartRangeSq)) return;
     if (SquaredDistance(pedPos, playerPos) > (drive ? kDriveStartNearSq : kStartNearSq)) return;
     if (!IsPedVisibleOnScreen(ped) || a.state != APPT_DUE || runtime.started) return;
+    if (!IsTickReached(now, runtime.nextStartTick)) return;
     AbortPedTaskRef(runtime.ped);
-    runtime.started = StartActivity(a, ref, a.personId);
+    std::string refusal;
+    runtime.started = StartActivity(a, ref, a.personId, &refusal);
     if (runtime.started) {
+        runtime.refusalShown.clear();
         worldDirty = 1;
         phoneRedraw = 1;
         SaveArchiveSoon();
+        return;
+    }
+    // Not every frame: the couple keeps standing there while the reason lasts.
+    runtime.nextStartTick = now + kStartRetryMs;
+    if (!refusal.empty() && refusal != runtime.refusalShown) {
+        ShowStatusMessage(refusal);
+        runtime.refusalShown = refusal;
     }
 }
 
@@ -313,7 +323,7 @@ void RequestArrival(const Appointment& a, MeetingRuntime& runtime, host::HostAdd
     host::HostVec3 arrival;
     if (FindSafeArrivalPoint(a.x, a.y, a.z, player, arrival, relaxed)) {
         if (relaxed) AppendLogLine("MEETING arrival point relaxed " + IdentityText(a.personId));
-        RequestPersonSpawn(a.personId, arrival, false, true);
+        RequestPersonSpawn(a.personId, arrival, false, SPAWN_FOR_MEETING);
         runtime.spawnFailures = 0;
         return;
     }
