@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "world/archive.h"
+#include "world/archive_files.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ int Check(const std::string& path, std::ostream& out) {
         return 1;
     }
     try {
-        World w = ReadArchive(bytes);
+        // A file cut short is refused as the plug-in refuses it.
+        World w = ReadArchiveFileText(bytes);
         out << "ok persons=" << w.persons.size() << "\n";
         return 0;
     } catch (const std::runtime_error& error) {
@@ -62,7 +64,7 @@ int Convert(const std::string& from, const std::string& to, std::ostream& out) {
     }
     ArchiveBuffer text;
     try {
-        WriteArchive(ReadArchive(bytes), text, ArchiveLineEnd::Lf);
+        WriteArchive(ReadArchiveFileText(bytes), text, ArchiveLineEnd::Lf);
     } catch (const std::runtime_error& error) {
         out << error.what() << "\n";
         return 1;

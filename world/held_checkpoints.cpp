@@ -22,8 +22,7 @@ void Forget(const std::string& key) {
 
 }  // namespace
 
-void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key,
-                          const World& world) {
+void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world) {
     const WidePath path = CheckpointPathForKey(state, key);
     CheckArchive(world);
     try {

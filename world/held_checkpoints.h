@@ -28,8 +28,7 @@ extern std::vector<HeldCheckpoint> heldCheckpoints;
 // a file step fails, the text is held for the retry (replacing one held for
 // the same key) and the error is thrown on; when it lands, an older held text
 // of the key is dropped and the slot's list notes the key.
-void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key,
-                          const World& world);
+void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world);
 // The text held for a key, null when none.
 const std::string* HeldCheckpointText(const std::string& key);
 // Writes each held checkpoint again; one that lands is dropped, noted in the

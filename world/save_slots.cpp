@@ -231,8 +231,9 @@ void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const s
             LogQuietly(std::string("PROFILE slot list failed: ") + error.what() + "; it is written anew");
             listWrittenAnew = true;
         }
-        auto found = std::find_if(records.begin(), records.end(),
-                                  [&](const SlotRecord& record) { return PathsEqualNoCase(record.savePath, savePath); });
+        auto found = std::find_if(records.begin(), records.end(), [&](const SlotRecord& record) {
+            return PathsEqualNoCase(record.savePath, savePath);
+        });
         SlotRecord record{savePath, {}};
         if (found != records.end()) {
             if (!found->keys.empty() && found->keys.front() == key && found == records.begin()) return;

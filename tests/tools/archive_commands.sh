@@ -27,6 +27,9 @@ out="$("$sim" archive check "$work/future.arc")"; status=$?
 out="$("$sim" archive convert "$work/future.arc" "$work/out.arc")"; status=$?
 [ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] && [ ! -e "$work/out.arc" ] ||
   fail "converting a refused file: '$out' $status"
+head -c -1 "$fixtures/v18.arc" > "$work/cut.arc"  # its last line end lost
+out="$("$sim" archive check "$work/cut.arc")"; status=$?
+[ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "cut file: '$out' $status"
 out="$("$sim" archive check "$work/missing.arc")"; status=$?
 [ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "missing file: '$out' $status"
 "$sim" archive check >/dev/null 2>&1; status=$?

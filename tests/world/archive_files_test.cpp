@@ -92,7 +92,8 @@ TEST_F(ArchiveFiles, AFailedCheckpointStepNamesItselfItsFileAndTheReasonAndKeeps
         bool backupIsOldCheckpoint;  // the old checkpoint had already become the backup
     };
     const Case cases[] = {
-        {"open checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.", false},
+        {"open checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
+         false},
         {"write checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
          false},
         {"flush checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
@@ -104,7 +105,8 @@ TEST_F(ArchiveFiles, AFailedCheckpointStepNamesItselfItsFileAndTheReasonAndKeeps
         {"replace checkpoint.dat.bak.tmp -> checkpoint.dat.bak",
          "copy_file: " + folder + "checkpoint.dat -> " + folder + "checkpoint.dat.bak: Access is denied.", false},
         {"replace checkpoint.dat.tmp -> checkpoint.dat",
-         "Mod save replacement failed: " + folder + "checkpoint.dat.tmp -> " + folder + "checkpoint.dat: Access is denied.",
+         "Mod save replacement failed: " + folder + "checkpoint.dat.tmp -> " + folder +
+             "checkpoint.dat: Access is denied.",
          true},
     };
     int n = 0;

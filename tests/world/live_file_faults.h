@@ -3,9 +3,9 @@
 #pragma once
 
 struct LiveFileFault {
-    const char* step;        // as the simulated platform's step log names it
-    const char* message;     // the log line
-    bool backupIsOldLive;    // the old live file had already become the backup
+    const char* step;      // as the simulated platform's step log names it
+    const char* message;   // the log line
+    bool backupIsOldLive;  // the old live file had already become the backup
 };
 
 inline constexpr LiveFileFault kLiveFileFaults[] = {

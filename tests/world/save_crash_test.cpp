@@ -146,8 +146,8 @@ protected:
     }
 
     void Report(const char* name, const Outcomes& o) {
-        std::cout << name << ": kills=" << o.kills << " loads of the last completed save="
-                  << o.loadsOfTheCompletedSave << " loads of the save being made=" << o.loadsOfTheInterruptedSave
+        std::cout << name << ": kills=" << o.kills << " loads of the last completed save=" << o.loadsOfTheCompletedSave
+                  << " loads of the save being made=" << o.loadsOfTheInterruptedSave
                   << " of those recovered (backup, temporary file or the slot's earlier key)="
                   << o.loadsFromAnEarlierKey << "\n";
     }

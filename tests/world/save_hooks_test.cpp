@@ -172,11 +172,10 @@ TEST_F(SaveHooks, EveryFailedCheckpointStepIsReportedAndTheGameSaveStands) {
                                    sim::FileStep::Close, sim::FileStep::Replace};
     // Each save writes the slot anew, so each has a key of its own and no
     // checkpoint to back up.
-    const char* messages[] = {"Mod save flush failed: %tmp: Access is denied.",
-                              "Mod save flush failed: %tmp: Access is denied.",
-                              "Mod save flush failed: %tmp: Access is denied.",
-                              "Mod save flush failed: %tmp: Access is denied.",
-                              "Mod save replacement failed: %tmp -> %dat: Access is denied."};
+    const char* messages[] = {
+        "Mod save flush failed: %tmp: Access is denied.", "Mod save flush failed: %tmp: Access is denied.",
+        "Mod save flush failed: %tmp: Access is denied.", "Mod save flush failed: %tmp: Access is denied.",
+        "Mod save replacement failed: %tmp -> %dat: Access is denied."};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(messages[i]);
         sim::FilesState().failing = {steps[i]};
@@ -277,8 +276,8 @@ TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
     sim::FilesState().diskFull = true;
     ASSERT_EQ(sim::SaveToSlot(2), 1);
     const std::string key = SlotKey(2);
-    const std::string failed = "PROFILE checkpoint failed: Mod save flush failed: " +
-                               WideToUtf8(Checkpoint(key)) + ".tmp: There is not enough space on the disk.";
+    const std::string failed = "PROFILE checkpoint failed: Mod save flush failed: " + WideToUtf8(Checkpoint(key)) +
+                               ".tmp: There is not enough space on the disk.";
     const std::string landed = "PROFILE checkpoint saved key=" + key;
     EXPECT_EQ(LogCount(failed), 1u);
     EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");

@@ -23,9 +23,7 @@ namespace {
 class SaveSlots : public BoundWorldTest {
 protected:
     static std::string SlotKey(int slot) { return ComputeSaveFingerprint(sim::SaveSlotPath(slot)); }
-    static WidePath KeyFolder(const std::string& key) {
-        return sim::StateFolder() + u"\\worlds\\" + Utf8ToWide(key);
-    }
+    static WidePath KeyFolder(const std::string& key) { return sim::StateFolder() + u"\\worlds\\" + Utf8ToWide(key); }
     static WidePath Checkpoint(const std::string& key) { return KeyFolder(key) + u"\\checkpoint.dat"; }
     static void FillWorld(int count, int32_t honor) {
         World w = ConstructWorld();
@@ -51,9 +49,9 @@ protected:
 TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheSlotsLastSavedWorld) {
     struct Case {
         const char* name;
-        uint32_t crashAtStep;   // the game dies before this step of the second save (0: no crash)
-        bool diskRefuses;       // the disk refuses the second checkpoint; the game is closed
-        const char* why;        // what the save's own key had
+        uint32_t crashAtStep;  // the game dies before this step of the second save (0: no crash)
+        bool diskRefuses;      // the disk refuses the second checkpoint; the game is closed
+        const char* why;       // what the save's own key had
     };
     // The second save's checkpoint steps: open, write, flush and close
     // checkpoint.dat.tmp, then its move (its key is new: no backup).
@@ -225,7 +223,7 @@ TEST_F(SaveSlots, StaleTemporaryFilesBesideACompleteFileGo) {
     ASSERT_EQ(sim::SaveToSlot(1), 1);
     const std::string key = SlotKey(1);
     const std::string whole = ReadHostFile(Checkpoint(key));
-    WriteHostFile(Checkpoint(key) + u".tmp", whole.substr(0, 40));          // an interrupted save's
+    WriteHostFile(Checkpoint(key) + u".tmp", whole.substr(0, 40));              // an interrupted save's
     WriteHostFile(KeyFolder(key) + u"\\live.dat.bak.tmp", whole.substr(0, 9));  // no live.dat.bak beside it
     FillWorld(3, 6);
     ASSERT_EQ(sim::SaveToSlot(2), 1);
