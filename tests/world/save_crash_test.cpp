@@ -38,8 +38,18 @@ struct Outcomes {
     uint32_t kills = 0;
     uint32_t loadsOfTheCompletedSave = 0;
     uint32_t loadsOfTheInterruptedSave = 0;
-    uint32_t loadsFromAnEarlierKey = 0;
+    uint32_t loadsRecovered = 0;         // from a backup, a complete temporary file or an earlier key
+    uint32_t loadsFromAnEarlierKey = 0;  // of those, the slot's earlier key
 };
+
+size_t EarlierKeyLines() {
+    size_t count = 0;
+    for (const std::string& line : sim::MainLogTexts()) {
+        count += line.rfind("PROFILE SAVE_RECOVERED key=", 0) == 0 &&
+                 line.find(": this save has no readable checkpoint (") != std::string::npos;
+    }
+    return count;
+}
 
 class SaveCrash : public SimTest {
 protected:
@@ -99,6 +109,7 @@ protected:
         StartGame();
         for (int slot = 1; slot <= kSlots; ++slot) {
             SCOPED_TRACE("slot " + std::to_string(slot));
+            const size_t before = EarlierKeyLines();
             ASSERT_EQ(sim::LoadFromSlot(slot), 1);
             ApplyPendingProfile();
             ASSERT_EQ(worldActive, 1) << statusMessage;
@@ -113,7 +124,8 @@ protected:
             } else {
                 ++outcomes.loadsOfTheCompletedSave;
             }
-            if (statusMessage == "SAVE_RECOVERED") ++outcomes.loadsFromAnEarlierKey;
+            if (statusMessage == "SAVE_RECOVERED") ++outcomes.loadsRecovered;
+            if (EarlierKeyLines() > before) ++outcomes.loadsFromAnEarlierKey;
         }
     }
 
@@ -148,8 +160,8 @@ protected:
     void Report(const char* name, const Outcomes& o) {
         std::cout << name << ": kills=" << o.kills << " loads of the last completed save=" << o.loadsOfTheCompletedSave
                   << " loads of the save being made=" << o.loadsOfTheInterruptedSave
-                  << " of those recovered (backup, temporary file or the slot's earlier key)="
-                  << o.loadsFromAnEarlierKey << "\n";
+                  << " recovered (backup, temporary file or the slot's earlier key)=" << o.loadsRecovered
+                  << " of those from the slot's earlier key=" << o.loadsFromAnEarlierKey << "\n";
     }
 };
 
@@ -162,8 +174,8 @@ TEST_F(SaveCrash, KilledAtEveryStepOfASessionEverySlotLoadsItsLastCompletedSaveO
         if (HasFatalFailure()) return;
         ++crashAt;
     }
-    EXPECT_GT(outcomes.kills, 60u);  // every file step of the session, each a kill
-    EXPECT_GT(outcomes.loadsFromAnEarlierKey, 0u);
+    EXPECT_GT(outcomes.kills, 60u);                 // every file step of the session, each a kill
+    EXPECT_GT(outcomes.loadsFromAnEarlierKey, 0u);  // kills between the slot file and its checkpoint
     Report("every step", outcomes);
 }
 
