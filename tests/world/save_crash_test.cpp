@@ -1,6 +1,7 @@
-// The game killed at every step of a session of saves, loads and autosaves:
-// after the restart every slot loads a World no older than its last save that
-// completed, never an empty one.
+// The game killed at every step of a game save (and, in a longer run, of
+// random sessions of saves, loads and autosaves): after the restart every
+// slot loads a World no older than its last save that completed, never an
+// empty one.
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr int kSlots = 3;
+// Persons in each World besides its honor: with them a checkpoint is two
+// chunks of text, so a kill can fall between two writes of one file.
+constexpr int kPersons = 800;
 
 enum class Op { Save, Play, Load };
 struct Step {
@@ -32,6 +36,8 @@ struct Step {
 struct Expected {
     std::map<int, int32_t> completed;
     std::map<int, int32_t> inFlight;
+    std::map<int, int> generation;  // saves made into each slot so far
+    uint32_t gameSaves = 0;         // the game's save counter, which makes each save file differ
 };
 
 struct Outcomes {
@@ -56,7 +62,7 @@ protected:
     // A World told apart by its honor; its size gives two chunks of text.
     static void FillWorld(int32_t honor) {
         World w = ConstructWorld();
-        for (int i = 0; i < 800 + honor; ++i) AddPersonRecord(w, static_cast<uint8_t>(i & 1));
+        for (int i = 0; i < kPersons + honor; ++i) AddPersonRecord(w, static_cast<uint8_t>(i & 1));
         w.honor = honor;
         MoveAssignWorld(world, w);
         worldDirty = 1;
@@ -75,8 +81,7 @@ protected:
     // Plays `steps` with the game killed before its `crashAt`th file step
     // (0: never); false when the kill did not come.
     bool Play(const std::vector<Step>& steps, uint32_t crashAt, Expected& expected) {
-        std::map<int, int> generation;
-        for (int slot = 1; slot <= kSlots; ++slot) generation[slot] = 1;
+        std::map<int, int>& generation = expected.generation;
         sim::FilesState().steps = 0;
         sim::FilesState().crashAtStep = crashAt;
         for (const Step& step : steps) {
@@ -118,7 +123,7 @@ protected:
             auto flying = expected.inFlight.find(slot);
             const bool ofInterrupted = flying != expected.inFlight.end() && world.honor == flying->second;
             EXPECT_TRUE(world.honor == completed || ofInterrupted) << world.honor << " after " << completed;
-            EXPECT_EQ(world.persons.size(), static_cast<size_t>(800 + world.honor));
+            EXPECT_EQ(world.persons.size(), static_cast<size_t>(kPersons + world.honor));
             if (ofInterrupted) {
                 ++outcomes.loadsOfTheInterruptedSave;
             } else {
@@ -129,22 +134,35 @@ protected:
         }
     }
 
-    // A fresh game whose three slots each have a completed save.
-    void SaveEverySlot(Expected& expected) {
+    // A disk whose three slots each have a completed save, and then what
+    // `before` made, in its own folder; the game ended.
+    Expected Prepare(const std::filesystem::path& folder, const std::vector<Step>& before) {
+        const std::filesystem::path base = root_;
+        root_ = folder;
+        Expected expected;
         StartGame();
         for (int slot = 1; slot <= kSlots; ++slot) {
             FillWorld(HonorFor(slot, 1));
-            ASSERT_EQ(sim::SaveToSlot(slot), 1);
+            EXPECT_EQ(sim::SaveToSlot(slot), 1);
             expected.completed[slot] = HonorFor(slot, 1);
+            expected.generation[slot] = 1;
         }
+        EXPECT_FALSE(Play(before, 0, expected));
+        expected.gameSaves = sim::SavesState().savesWritten;
+        sim::EndProcess();
+        root_ = base;
+        return expected;
     }
 
-    // One kill: a fresh disk, the session killed at `crashAt`, the check.
-    bool KillAt(const std::vector<Step>& steps, uint32_t crashAt, uint32_t run, Outcomes& outcomes) {
+    // One kill: the prepared disk copied, the game started on it, `steps`
+    // killed at `crashAt`, the check.
+    bool KillAt(const std::filesystem::path& prepared, Expected expected, const std::vector<Step>& steps,
+                uint32_t crashAt, uint32_t run, Outcomes& outcomes) {
         const std::filesystem::path base = root_;
         root_ = base / ("run" + std::to_string(run));
-        Expected expected;
-        SaveEverySlot(expected);
+        std::filesystem::copy(prepared, root_, std::filesystem::copy_options::recursive);
+        sim::SavesState().savesWritten = expected.gameSaves;
+        StartGame();
         const bool killed = Play(steps, crashAt, expected);
         if (killed) {
             ++outcomes.kills;
@@ -165,16 +183,21 @@ protected:
     }
 };
 
-TEST_F(SaveCrash, KilledAtEveryStepOfASessionEverySlotLoadsItsLastCompletedSaveOrANewerOne) {
-    const std::vector<Step> steps = {{Op::Save, 1}, {Op::Play, 0}, {Op::Save, 2}, {Op::Load, 3},
-                                     {Op::Save, 3}, {Op::Save, 1}, {Op::Play, 0}, {Op::Save, 1}};
+TEST_F(SaveCrash, KilledAtEveryStepOfAGameSaveEverySlotLoadsItsLastCompletedSaveOrTheNewOne) {
+    // Slot 1 has three saves, so the next one also removes the oldest's
+    // folder; an autosave wrote the live file. The game then saves into slot
+    // 1 and loads slot 3 (whose list entry the load moves to the front).
+    const std::filesystem::path prepared = root_ / "prepared";
+    const Expected start = Prepare(prepared, {{Op::Save, 1}, {Op::Save, 1}, {Op::Play, 0}});
+    ASSERT_FALSE(HasFailure());
+    const std::vector<Step> steps = {{Op::Save, 1}, {Op::Load, 3}};
     Outcomes outcomes;
     uint32_t crashAt = 1;
-    while (KillAt(steps, crashAt, crashAt, outcomes)) {
+    while (KillAt(prepared, start, steps, crashAt, crashAt, outcomes)) {
         if (HasFatalFailure()) return;
         ++crashAt;
     }
-    EXPECT_GT(outcomes.kills, 60u);                 // every file step of the session, each a kill
+    EXPECT_GT(outcomes.kills, 20u);                 // every file step of the save and the load, each a kill
     EXPECT_GT(outcomes.loadsFromAnEarlierKey, 0u);  // kills between the slot file and its checkpoint
     Report("every step", outcomes);
 }
@@ -186,6 +209,9 @@ TEST_F(SaveCrash, RandomSessionsKilledAtRandomSteps) {
     const uint32_t kills = wanted != nullptr ? static_cast<uint32_t>(std::strtoul(wanted, nullptr, 10)) : 0;
     if (kills == 0) GTEST_SKIP() << "MIREVALE_CRASH_KILLS not set";
     std::mt19937 random(20261217);
+    const std::filesystem::path prepared = root_ / "prepared";
+    const Expected start = Prepare(prepared, {});
+    ASSERT_FALSE(HasFailure());
     Outcomes outcomes;
     uint32_t run = 0;
     while (outcomes.kills < kills) {
@@ -196,7 +222,7 @@ TEST_F(SaveCrash, RandomSessionsKilledAtRandomSteps) {
             const int slot = 1 + static_cast<int>(random() % kSlots);
             steps.push_back(pick < 4 ? Step{Op::Save, slot} : pick < 5 ? Step{Op::Play, 0} : Step{Op::Load, slot});
         }
-        KillAt(steps, 1 + random() % 200, ++run, outcomes);
+        KillAt(prepared, start, steps, 1 + random() % 200, ++run, outcomes);
         if (HasFatalFailure()) return;
     }
     Report("random", outcomes);
