@@ -1,5 +1,6 @@
 #include "world/profiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -338,7 +339,7 @@ void StartAutosave() {
     }
     autosaveMerged = false;
     try {
-        world.savedAt = host::OsUnixTimeSeconds();
+        world.savedAt = ArchiveSaveTime();
         // The World stays marked dirty: its changes are on disk only once the
         // write is done. A failed write is retried by the next autosave.
         if (StartAutosaveWrite(world, livePath)) changesAtCopy = worldDirty.changes;
@@ -350,6 +351,8 @@ void StartAutosave() {
 }
 
 void SaveArchiveSoon() { StartAutosave(); }
+
+uint64_t ArchiveSaveTime() { return std::min(host::OsUnixTimeSeconds(), kSavedAtCap); }
 
 void ServiceAutosave() {
     CollectAutosaveOutcome();
@@ -368,7 +371,7 @@ bool SaveArchive() {
     // that cannot be waited for still owns the live file's temporary file.
     if (!FinishAutosave()) return false;
     try {
-        world.savedAt = host::OsUnixTimeSeconds();
+        world.savedAt = ArchiveSaveTime();
         // The archive's rules are checked before any file is touched.
         SaveLiveFile(livePath, world);
         worldDirty = 0;
