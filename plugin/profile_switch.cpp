@@ -13,6 +13,7 @@
 #include "world/legacy_import.h"
 #include "world/profiles.h"
 #include "world/registry.h"
+#include "world/save_slots.h"
 #include "world/world.h"
 
 namespace {
@@ -22,6 +23,7 @@ const char* NoticeFor(CheckpointStatus status) {
             return "PROFILE_LOADED";
         case CHECKPOINT_FROM_BACKUP:
         case CHECKPOINT_FROM_TEMPORARY:
+        case CHECKPOINT_FROM_EARLIER_SAVE:
             return "SAVE_RECOVERED";
         default:
             return "PROFILE_FRESH";
@@ -56,6 +58,14 @@ void ApplyPendingProfile() {
             notice = NoticeFor(result.status);
             if (result.status == CHECKPOINT_FROM_TEMPORARY) {
                 AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=checkpoint.dat.tmp");
+            }
+            if (result.status == CHECKPOINT_FROM_EARLIER_SAVE) {
+                AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=" + result.earlierKey +
+                              ": this save has no readable checkpoint (" + result.why +
+                              "), so the slot's last saved World is loaded");
+            } else if (result.status != CHECKPOINT_NONE) {
+                // The slot's list learns the key it has a checkpoint for.
+                NoteSlotCheckpoint(stateDirectory, savePath, result.key);
             }
         } else {
             activeProfileKey.clear();

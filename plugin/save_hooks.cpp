@@ -17,6 +17,7 @@
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
 #include "world/profiles.h"
+#include "world/save_slots.h"
 #include "world/world.h"
 
 namespace {
@@ -49,11 +50,12 @@ void WriteCheckpointForSave(const WidePath& base) {
     const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
     world.savedAt = ArchiveSaveTime();
     const std::string key = ComputeSaveFingerprint(path);
-    SaveCheckpointForKey(stateDirectory, key, world);
+    SaveCheckpointForKey(stateDirectory, path, key, world);
     activeProfileKey = key;
     livePath = LiveSavePath(stateDirectory, key);
     SaveArchive();
     AppendLogLine("PROFILE checkpoint saved key=" + key);
+    TidyStateFolder(stateDirectory);
 }
 
 }  // namespace

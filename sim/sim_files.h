@@ -12,11 +12,14 @@
 namespace sim {
 
 // The counted steps of writing and replacing files.
-enum class FileStep : uint8_t { Open, Write, Flush, Close, Copy, Replace };
+enum class FileStep : uint8_t { Open, Write, Flush, Close, Copy, Replace, Remove };
 
 struct Files {
     // Every step of these kinds fails.
     std::set<FileStep> failing;
+    // Steps that fail, named as the step log names them, e.g.
+    // "replace live.dat.tmp -> live.dat".
+    std::set<std::string> failingSteps;
     // The Nth counted step (from 1) fails, once; 0 = none.
     uint32_t failAtStep = 0;
     // The process stops just before the Nth counted step (from 1): that step
@@ -25,12 +28,20 @@ struct Files {
     uint32_t crashAtStep = 0;
     bool crashed = false;
     // Counted steps so far, and each as "open checkpoint.dat.tmp",
-    // "copy live.dat -> live.dat.bak" and so on (file names only).
+    // "copy live.dat -> live.dat.bak.tmp", "remove live.dat.tmp" and so on
+    // (file names only).
     uint32_t steps = 0;
     std::vector<std::string> stepLog;
     // The thread that takes the Nth counted step (from 1) stops just before
     // it until ReleaseHeldStep: a write caught in the middle. 0 = never.
     uint32_t holdAtStep = 0;
+    // The disk has no room: a file still opens (created or truncated) but
+    // no byte reaches it, a copy leaves its target truncated, and moves and
+    // removals work, as on a full NTFS volume.
+    bool diskFull = false;
+    // The disk becomes full at the Nth counted step (from 1): that step and
+    // every later one meet a full disk. 0 = never.
+    uint32_t diskFullFromStep = 0;
     // Reads of open files fail.
     bool failReads = false;
     // Files (by name, e.g. "checkpoint.dat") whose status cannot be had: the

@@ -114,12 +114,13 @@ static bool TakeStep(FileStep step, const std::string& what) {
         stepHeld.wait(guard, [] { return !holding; });
     }
     ++files.steps;
+    if (files.diskFullFromStep != 0 && files.steps >= files.diskFullFromStep) files.diskFull = true;
     if (files.crashAtStep != 0 && files.steps >= files.crashAtStep) {
         files.crashed = true;
         return false;
     }
     files.stepLog.push_back(what);
-    if (files.failing.count(step) != 0) return false;
+    if (files.failing.count(step) != 0 || files.failingSteps.count(what) != 0) return false;
     if (files.failAtStep == files.steps) return false;
     return true;
 }
@@ -137,6 +138,22 @@ void ReleaseHeldStep() {
 }
 
 static std::string NameOf(const std::u16string& windowsPath) { return WideToUtf8(PathFileName(windowsPath)); }
+
+// The system's text for the last failed file call of each thread.
+static thread_local std::string lastFileError;
+constexpr const char* kNoRoom = "There is not enough space on the disk.";
+constexpr const char* kDenied = "Access is denied.";
+
+// A failed file call: remembers its reason and gives false.
+static bool FileCallFails(const char* reason) {
+    lastFileError = reason;
+    return false;
+}
+
+static bool DiskFull() {
+    std::lock_guard<std::mutex> guard(stepLock);
+    return files.diskFull;
+}
 
 // An open file of the simulated platform.
 struct OpenFile {
@@ -356,13 +373,17 @@ bool OsReadFile(FileHandle handle, void* buffer, size_t size, size_t& got) {
 }
 
 FileHandle OsCreateFileForWriting(const std::u16string& path) {
-    if (!sim::TakeStep(sim::FileStep::Open, "open " + sim::NameOf(path)) || !sim::Writable(path)) return nullptr;
+    if (!sim::TakeStep(sim::FileStep::Open, "open " + sim::NameOf(path)) || !sim::Writable(path)) {
+        sim::FileCallFails(sim::kDenied);
+        return nullptr;
+    }
     auto* file = new sim::OpenFile;
     file->stream.open(sim::HostPathOnDisk(path), std::ios::out | std::ios::binary | std::ios::trunc);
     file->name = sim::NameOf(path);
     file->writing = true;
     if (!file->stream) {
         delete file;
+        sim::FileCallFails(sim::kDenied);
         return nullptr;
     }
     return file;
@@ -370,7 +391,10 @@ FileHandle OsCreateFileForWriting(const std::u16string& path) {
 
 bool OsWriteFile(FileHandle handle, const void* data, size_t size) {
     auto* file = static_cast<sim::OpenFile*>(handle);
-    if (!file->writing || !sim::TakeStep(sim::FileStep::Write, "write " + file->name)) return false;
+    if (!file->writing || !sim::TakeStep(sim::FileStep::Write, "write " + file->name)) {
+        return sim::FileCallFails(sim::kDenied);
+    }
+    if (sim::DiskFull()) return sim::FileCallFails(sim::kNoRoom);
     file->stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     // The bytes go to the disk at once: a crash later keeps them, as the
     // system's cache would.
@@ -380,14 +404,15 @@ bool OsWriteFile(FileHandle handle, const void* data, size_t size) {
 
 bool OsFlushFile(FileHandle handle) {
     auto* file = static_cast<sim::OpenFile*>(handle);
-    if (!sim::TakeStep(sim::FileStep::Flush, "flush " + file->name)) return false;
+    if (!sim::TakeStep(sim::FileStep::Flush, "flush " + file->name)) return sim::FileCallFails(sim::kDenied);
     file->stream.flush();
-    return static_cast<bool>(file->stream);
+    return file->stream ? true : sim::FileCallFails(sim::kDenied);
 }
 
 bool OsCloseFile(FileHandle handle) {
     auto* file = static_cast<sim::OpenFile*>(handle);
     bool ok = !file->writing || sim::TakeStep(sim::FileStep::Close, "close " + file->name);
+    if (!ok) sim::FileCallFails(sim::kDenied);
     file->stream.close();
     delete file;  // the handle is gone whatever closing reported
     return ok;
@@ -395,10 +420,20 @@ bool OsCloseFile(FileHandle handle) {
 
 bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, std::string& error) {
     std::string bytes;
+    const std::string prefix = "copy_file: " + WideToUtf8(from) + " -> " + WideToUtf8(to) + ": ";
     if (!sim::TakeStep(sim::FileStep::Copy, "copy " + sim::NameOf(from) + " -> " + sim::NameOf(to)) ||
-        !sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes) ||
-        !sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes, false)) {
-        error = "copy_file: " + WideToUtf8(from) + " -> " + WideToUtf8(to) + ": Access is denied.";
+        !sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes)) {
+        error = prefix + sim::kDenied;
+        return false;
+    }
+    if (sim::DiskFull()) {
+        // The copy creates its target over the old one before it runs out of room.
+        sim::WriteDiskFile(sim::HostPathOnDisk(to), std::string(), false);
+        error = prefix + sim::kNoRoom;
+        return false;
+    }
+    if (!sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes, false)) {
+        error = prefix + sim::kDenied;
         return false;
     }
     return true;
@@ -407,12 +442,43 @@ bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, s
 bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     if (!sim::TakeStep(sim::FileStep::Replace, "replace " + sim::NameOf(from) + " -> " + sim::NameOf(to)) ||
         !sim::Writable(to)) {
-        return false;
+        return sim::FileCallFails(sim::kDenied);
     }
     std::error_code ec;
     // rename() replaces the target in one step, as the write-through move does.
     std::filesystem::rename(sim::HostPathOnDisk(from), sim::HostPathOnDisk(to), ec);
-    return !ec;
+    return ec ? sim::FileCallFails("The system cannot find the file specified.") : true;
+}
+
+std::string OsLastFileError() { return sim::lastFileError; }
+
+bool OsDeleteFile(const std::u16string& path, std::string& error) {
+    if (!sim::TakeStep(sim::FileStep::Remove, "remove " + sim::NameOf(path)) || !sim::Writable(path)) {
+        error = "remove: " + WideToUtf8(path) + ": " + sim::kDenied;
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(sim::HostPathOnDisk(path), ec);
+    if (ec) {
+        error = "remove: " + WideToUtf8(path) + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool OsRemoveEmptyFolder(const std::u16string& path, std::string& error) {
+    if (!sim::TakeStep(sim::FileStep::Remove, "remove " + sim::NameOf(path)) || !sim::Writable(path)) {
+        error = "remove: " + WideToUtf8(path) + ": " + sim::kDenied;
+        return false;
+    }
+    const std::filesystem::path disk = sim::HostPathOnDisk(path);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(disk, ec) || !std::filesystem::is_empty(disk, ec) ||
+        !std::filesystem::remove(disk, ec)) {
+        error = "remove: " + WideToUtf8(path) + ": " + (ec ? ec.message() : "The directory is not empty.");
+        return false;
+    }
+    return true;
 }
 
 bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {

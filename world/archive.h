@@ -68,8 +68,9 @@ void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd
 void CheckArchive(const World& world);
 // The same, appended to `out`, which keeps its content on a failure.
 void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
-// A fresh World filled from an archive of any version 1..18. Throws a reader
-// message; nothing outside the returned World is touched.
+// A fresh World filled from an archive of any version 1..18; a leading UTF-8
+// byte order mark is skipped. Throws a reader message; nothing outside the
+// returned World is touched.
 World ReadArchive(std::string_view text);
 
 // Bytes below 0x20 become blanks; a text longer than `limit` bytes is cut

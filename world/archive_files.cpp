@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/host/os.h"
+#include "runtime/text_encoding.h"
 #include "world/archive_messages.h"
 
 namespace {
@@ -21,14 +22,39 @@ constexpr const char* kCannotRead = "Mod checkpoint cannot be read";
 struct OpenFile {
     host::FileHandle file = nullptr;
     const char* failMessage = nullptr;
+    WidePath path;
     ~OpenFile() {
         if (file != nullptr) host::OsCloseFile(file);
     }
 };
 
+// "<message>: <path>: <the system's reason>".
+std::string FaultText(const char* message, const WidePath& path, const std::string& reason) {
+    return std::string(message) + ": " + WideToUtf8(path) + ": " + reason;
+}
+
 void DrainToFile(void* context, std::string_view bytes) {
     auto* target = static_cast<OpenFile*>(context);
-    if (!host::OsWriteFile(target->file, bytes.data(), bytes.size())) Fail(target->failMessage);
+    if (!host::OsWriteFile(target->file, bytes.data(), bytes.size())) {
+        // Taken before the handle is closed, which may change it.
+        Fail(FaultText(target->failMessage, target->path, host::OsLastFileError()));
+    }
+}
+
+// The backup step: `path` copied to path + ".bak" through a temporary name
+// and moved over the old backup, so a copy that fails part way (a full disk)
+// leaves the old backup as it was.
+void BackUp(const WidePath& path, const ReplaceMessages& messages) {
+    const WidePath backup = path + u".bak";
+    const WidePath copy = backup + u".tmp";
+    std::string error;
+    bool ok = host::OsCopyFileReplacing(path, copy, error);
+    if (ok && !host::OsMoveFileReplacing(copy, backup)) {
+        error = "copy_file: " + WideToUtf8(path) + " -> " + WideToUtf8(backup) + ": " + host::OsLastFileError();
+        ok = false;
+    }
+    if (ok) return;
+    Fail(messages.backupFailed != nullptr ? std::string(messages.backupFailed) + ": " + error : error);
 }
 
 // Writes path + ".tmp" with `write` (created or truncated, written, flushed to
@@ -40,26 +66,27 @@ void ReplaceFileBy(const WidePath& path, const ReplaceMessages& messages, Write 
     {
         OpenFile target;
         target.failMessage = messages.flushFailed;
+        target.path = temporary;
         target.file = host::OsCreateFileForWriting(temporary);
-        if (target.file == nullptr) Fail(messages.flushFailed);
+        if (target.file == nullptr) Fail(FaultText(messages.flushFailed, temporary, host::OsLastFileError()));
         write(target);
-        bool ok = host::OsFlushFile(target.file);
+        std::string reason;
+        if (!host::OsFlushFile(target.file)) reason = host::OsLastFileError();
         // A failed close may have lost what the system still held.
-        ok = host::OsCloseFile(target.file) && ok;
+        if (!host::OsCloseFile(target.file) && reason.empty()) reason = host::OsLastFileError();
         target.file = nullptr;
-        if (!ok) Fail(messages.flushFailed);
+        if (!reason.empty()) Fail(FaultText(messages.flushFailed, temporary, reason));
     }
     std::string error;
     const host::PathStatus existing = host::OsPathStatus(path, "exists", error);
     // A file that cannot be seen is not taken for a missing one: moving over
     // it without a backup could lose it.
     if (existing == host::PathStatus::Failed) Fail(error);
-    if (existing != host::PathStatus::Missing) {
-        if (!host::OsCopyFileReplacing(path, path + u".bak", error)) {
-            Fail(messages.backupFailed != nullptr ? std::string(messages.backupFailed) : error);
-        }
+    if (existing != host::PathStatus::Missing) BackUp(path, messages);
+    if (!host::OsMoveFileReplacing(temporary, path)) {
+        Fail(std::string(messages.replaceFailed) + ": " + WideToUtf8(temporary) + " -> " + WideToUtf8(path) + ": " +
+             host::OsLastFileError());
     }
-    if (!host::OsMoveFileReplacing(temporary, path)) Fail(messages.replaceFailed);
 }
 
 // The bytes of an archive file, at most kLargestArchiveBytes.
@@ -124,12 +151,14 @@ void SaveLiveFile(const WidePath& path, const World& world) {
     ReplaceFileWithArchive(path, world, ArchiveLineEnd::CrLf, kLiveReplace);
 }
 
-// The text is let go as soon as the World is made from it.
-World ReadCheckpointFile(const WidePath& path) { return ReadArchive(ReadArchiveFileBytes(path)); }
-
-World ReadCompleteCheckpointFile(const WidePath& path) {
-    const std::string bytes = ReadArchiveFileBytes(path);
-    // The writer ends every line, the last included.
+World ReadArchiveFileText(std::string_view bytes) {
+    World read = ReadArchive(bytes);
+    // The writer ends every line, the last included: a file without its
+    // final line end was cut, perhaps inside its last number, which would
+    // read as another value.
     if (bytes.empty() || bytes.back() != '\n') Fail(kCannotRead);
-    return ReadArchive(bytes);
+    return read;
 }
+
+// The text is let go as soon as the World is made from it.
+World ReadCheckpointFile(const WidePath& path) { return ReadArchiveFileText(ReadArchiveFileBytes(path)); }

@@ -9,10 +9,14 @@
 #include "runtime/paths.h"
 #include "world/archive.h"
 
-// The messages of one kind of replacement.
+// The messages of one kind of replacement. Each failure's text is the
+// message followed by ": ", the file's path and the system's reason, e.g.
+// "Archive flush failed: C:\...\live.dat.tmp: There is not enough space on
+// the disk. (112)"; a failed backup gives the system's "copy_file: <file> ->
+// <backup>: <reason>" after its message.
 struct ReplaceMessages {
     const char* flushFailed;    // the temporary file could not be written whole
-    const char* backupFailed;   // null: the system's "copy_file: ..." text
+    const char* backupFailed;   // null: the system's "copy_file: ..." text alone
     const char* replaceFailed;  // the temporary file could not take the file's place
 };
 
@@ -27,8 +31,8 @@ inline constexpr ReplaceMessages kLiveReplace = {"Archive flush failed", "Archiv
 void CreateParentFolders(const WidePath& path);
 // Writes the archive of `world` to path + ".tmp" a chunk at a time (created
 // or truncated, written, flushed to the disk, closed), copies an existing
-// `path` to path + ".bak" over an older backup, and moves the temporary file
-// onto `path` in one step. Throws the messages given; the old file and its
+// `path` to path + ".bak.tmp" and moves that over an older path + ".bak", and
+// moves the temporary file onto `path` in one step. Throws the messages given; the old file and its
 // backup are untouched until the move. The World must pass CheckArchive.
 void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLineEnd lineEnd,
                             const ReplaceMessages& messages);
@@ -58,9 +62,9 @@ void WriteCheckpointText(const WidePath& path, std::string_view text);
 inline constexpr uint64_t kLargestArchiveBytes = 64ull * 1024 * 1024;
 
 // A World read from the archive at `path`; throws "Mod checkpoint cannot be
-// read" (it cannot be opened or read), the reader's "Unsupported or corrupt
-// archive" for a file above kLargestArchiveBytes, or the reader's message.
+// read" (it cannot be opened or read, or its last line has no line end: the
+// file was cut), the reader's "Unsupported or corrupt archive" for a file
+// above kLargestArchiveBytes, or the reader's message.
 World ReadCheckpointFile(const WidePath& path);
-// The same for a file that may have been cut short: its last line must also
-// be ended, else "Mod checkpoint cannot be read".
-World ReadCompleteCheckpointFile(const WidePath& path);
+// The same for the bytes of an archive file already read.
+World ReadArchiveFileText(std::string_view bytes);

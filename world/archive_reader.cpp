@@ -533,4 +533,10 @@ private:
 };
 }  // namespace
 
-World ReadArchive(std::string_view text) { return ArchiveReader(text).Read(); }
+World ReadArchive(std::string_view text) {
+    // An editor may have put the UTF-8 byte order mark in front when the
+    // file was opened and saved; it is no part of the archive.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return ArchiveReader(text).Read();
+}

@@ -8,6 +8,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
+#include "world/save_slots.h"
 
 std::vector<HeldCheckpoint> heldCheckpoints;
 
@@ -21,7 +22,7 @@ void Forget(const std::string& key) {
 
 }  // namespace
 
-void SaveCheckpointForKey(const WidePath& state, const std::string& key, const World& world) {
+void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world) {
     const WidePath path = CheckpointPathForKey(state, key);
     CheckArchive(world);
     try {
@@ -33,13 +34,14 @@ void SaveCheckpointForKey(const WidePath& state, const std::string& key, const W
         try {
             std::string text;
             WriteArchive(world, text, ArchiveLineEnd::Lf);
-            heldCheckpoints.push_back(HeldCheckpoint{key, path, std::move(text)});
+            heldCheckpoints.push_back(HeldCheckpoint{key, path, std::move(text), state, savePath});
         } catch (...) {
             // Out of memory for the copy: the write's own failure is reported.
         }
         throw;
     }
     Forget(key);
+    NoteSlotCheckpoint(state, savePath, key);
 }
 
 const std::string* HeldCheckpointText(const std::string& key) {
@@ -59,6 +61,7 @@ void RetryHeldCheckpoints() {
             continue;
         }
         const std::string key = held.key;
+        NoteSlotCheckpoint(held.state, held.savePath, key);
         heldCheckpoints.erase(heldCheckpoints.begin() + static_cast<std::ptrdiff_t>(i));
         try {
             AppendLogLine("PROFILE checkpoint saved key=" + key);

@@ -13,23 +13,26 @@
 #include "world/world.h"
 
 struct HeldCheckpoint {
-    std::string key;   // the save's ProfileKey
-    WidePath path;     // its checkpoint file
-    std::string text;  // the archive of the World at that save (LF line ends)
+    std::string key;    // the save's ProfileKey
+    WidePath path;      // its checkpoint file
+    std::string text;   // the archive of the World at that save (LF line ends)
+    WidePath state;     // the state folder it belongs to
+    WidePath savePath;  // the game's save file it was made for
 };
 // At most one per key, oldest first.
 extern std::vector<HeldCheckpoint> heldCheckpoints;
 
-// Writes the World as the checkpoint of `key` under the state folder. The
-// archive is made in memory first: a World the writer refuses touches no file
-// and nothing is held. When a file step fails, the text is held for the
-// retry (replacing one held for the same key) and the error is thrown on;
-// when it lands, an older held text of the key is dropped.
-void SaveCheckpointForKey(const WidePath& state, const std::string& key, const World& world);
+// Writes the World as the checkpoint of `key` (the key of the game's save
+// file `savePath`) under the state folder. The archive is made in memory
+// first: a World the writer refuses touches no file and nothing is held. When
+// a file step fails, the text is held for the retry (replacing one held for
+// the same key) and the error is thrown on; when it lands, an older held text
+// of the key is dropped and the slot's list notes the key.
+void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world);
 // The text held for a key, null when none.
 const std::string* HeldCheckpointText(const std::string& key);
-// Writes each held checkpoint again; one that lands is dropped and logged
-// "PROFILE checkpoint saved key=" with its key, one that fails again stays,
+// Writes each held checkpoint again; one that lands is dropped, noted in the
+// slot's list and logged "PROFILE checkpoint saved key=" with its key, one that fails again stays,
 // silently (its first failure was logged). Never throws.
 void RetryHeldCheckpoints();
 // None held (a fresh process).

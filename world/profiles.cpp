@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "runtime/host/os.h"
@@ -15,6 +16,7 @@
 #include "world/held_checkpoints.h"
 #include "world/autosave_writer.h"
 #include "world/registry.h"
+#include "world/save_slots.h"
 
 uint8_t worldActive = 0;
 ChangeMark worldDirty;
@@ -198,39 +200,78 @@ WidePath CurrentFolder() {
     return folder;
 }
 
-CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath) {
-    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE};
-    result.key = ComputeSaveFingerprint(savePath);
-    const WidePath path = CheckpointPathForKey(state, result.key);
+namespace {
+
+// The checkpoint of one key: the one held after a failed write, else
+// checkpoint.dat, else its backup, else its complete temporary file. The
+// status says which; NONE or UNREADABLE leave `into` as it was, and `why`
+// then tells what each candidate was.
+CheckpointStatus ReadCheckpointOfKey(const WidePath& state, const std::string& key, World& into, std::string& why) {
+    const WidePath path = CheckpointPathForKey(state, key);
     // The checkpoint that the save could not write yet is the newest of all.
-    if (const std::string* held = HeldCheckpointText(result.key)) {
+    if (const std::string* held = HeldCheckpointText(key)) {
         World read = ReadArchive(*held);
-        MoveAssignWorld(result.world, read);
-        result.status = CHECKPOINT_LOADED;
-        return result;
+        MoveAssignWorld(into, read);
+        return CHECKPOINT_LOADED;
     }
     const WidePath backup = path + u".bak";
     const WidePath temporary = path + u".tmp";
     const bool haveCheckpoint = FileIsThere(path);
     const bool haveBackup = FileIsThere(backup);
     const bool haveTemporary = FileIsThere(temporary);
-    if (!haveCheckpoint && !haveBackup && !haveTemporary) return result;
-    const std::pair<const WidePath*, CheckpointStatus> candidates[] = {
-        {&path, CHECKPOINT_LOADED}, {&backup, CHECKPOINT_FROM_BACKUP}, {&temporary, CHECKPOINT_FROM_TEMPORARY}};
-    for (const auto& [file, status] : candidates) {
+    if (!haveCheckpoint && !haveBackup && !haveTemporary) {
+        why = "no checkpoint was written for it";
+        return CHECKPOINT_NONE;
+    }
+    const std::tuple<const WidePath*, bool, CheckpointStatus> candidates[] = {
+        {&path, haveCheckpoint, CHECKPOINT_LOADED},
+        {&backup, haveBackup, CHECKPOINT_FROM_BACKUP},
+        {&temporary, haveTemporary, CHECKPOINT_FROM_TEMPORARY}};
+    why.clear();
+    for (const auto& [file, there, status] : candidates) {
+        if (!why.empty()) why += "; ";
+        why += WideToUtf8(PathFileName(*file)) + ": ";
+        if (!there) {
+            why += "missing";
+            continue;
+        }
         try {
-            World read =
-                status == CHECKPOINT_FROM_TEMPORARY ? ReadCompleteCheckpointFile(*file) : ReadCheckpointFile(*file);
-            MoveAssignWorld(result.world, read);
-            result.status = status;
-            return result;
-        } catch (const std::exception&) {
-            // Missing or unreadable: the next one is tried.
+            World read = ReadCheckpointFile(*file);
+            MoveAssignWorld(into, read);
+            return status;
+        } catch (const std::exception& error) {
+            // Unreadable: the next one is tried.
+            why += error.what();
         }
     }
     // Only a broken temporary file: a first checkpoint that was never
     // finished, so the save has none.
-    result.status = haveCheckpoint || haveBackup ? CHECKPOINT_UNREADABLE : CHECKPOINT_NONE;
+    return haveCheckpoint || haveBackup ? CHECKPOINT_UNREADABLE : CHECKPOINT_NONE;
+}
+
+}  // namespace
+
+CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath) {
+    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE, std::string(), std::string()};
+    result.key = ComputeSaveFingerprint(savePath);
+    std::string why;
+    result.status = ReadCheckpointOfKey(state, result.key, result.world, why);
+    if (result.status != CHECKPOINT_NONE && result.status != CHECKPOINT_UNREADABLE) return result;
+    // The game rewrites its save file before the checkpoint of the new key
+    // is written: when it stopped in between, or the disk refused the
+    // checkpoint, the slot's earlier checkpoint is the World of its last
+    // save that landed whole. Never an empty World while one is readable.
+    std::string listWhy;
+    for (const std::string& earlier : SlotKeys(state, savePath, listWhy)) {
+        if (earlier == result.key) continue;
+        std::string earlierWhy;
+        const CheckpointStatus status = ReadCheckpointOfKey(state, earlier, result.world, earlierWhy);
+        if (status == CHECKPOINT_NONE || status == CHECKPOINT_UNREADABLE) continue;
+        result.status = CHECKPOINT_FROM_EARLIER_SAVE;
+        result.earlierKey = earlier;
+        result.why = why;
+        return result;
+    }
     return result;
 }
 

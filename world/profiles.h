@@ -47,12 +47,18 @@ enum CheckpointStatus : uint8_t {
     // Both failed or are missing, and the temporary file of a write that
     // stopped just before its move read whole and clean.
     CHECKPOINT_FROM_TEMPORARY = 4,
+    // The save's own key has no readable checkpoint (the game stopped, or
+    // the disk refused it, after the game had rewritten its save file): the
+    // checkpoint of the slot's last save that landed was read instead.
+    CHECKPOINT_FROM_EARLIER_SAVE = 5,
 };
 
 struct CheckpointLoadResult {
     World world;
     std::string key;
     CheckpointStatus status = CHECKPOINT_NONE;
+    std::string earlierKey;  // CHECKPOINT_FROM_EARLIER_SAVE: the key read
+    std::string why;         // CHECKPOINT_FROM_EARLIER_SAVE: what the own key's files were
 };
 
 // Two 64-bit hashes side by side over the file's name (ASCII letters in
@@ -75,7 +81,9 @@ WidePath ResolveNativeSavePath(const char* buffer, size_t size, const WidePath& 
 WidePath CurrentFolder();
 // The checkpoint matching a game save file: the one held after a failed
 // write, else checkpoint.dat, else its backup, else its complete temporary
-// file. Throws when the file system cannot tell whether one of them is there.
+// file; when none of them reads, the newest readable checkpoint among the
+// slot's earlier keys. Throws when the file system cannot tell whether one
+// of them is there.
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
 // Writes the World to the active profile's live archive now, after the

@@ -128,6 +128,17 @@ bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, s
 // MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH):
 // `to` is replaced in one step and the move is on the disk when it returns.
 bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to);
+// The system's text for the last file call of this thread that failed
+// (OsCreateFileForWriting, OsWriteFile, OsFlushFile, OsCloseFile,
+// OsMoveFileReplacing), e.g. "There is not enough space on the disk. (112)";
+// taken right after the failed call, before any other file call.
+std::string OsLastFileError();
+// DeleteFileW: removes a file. False with "remove: <path>: <reason>" on
+// failure; a file that is already gone counts as removed.
+bool OsDeleteFile(const std::u16string& path, std::string& error);
+// RemoveDirectoryW: removes an empty folder. False with "remove: <path>:
+// <reason>" on failure (also when the folder still holds anything).
+bool OsRemoveEmptyFolder(const std::u16string& path, std::string& error);
 // One entry of a folder listing.
 struct DirectoryEntry {
     std::u16string name;  // the file name, without the folder

@@ -34,6 +34,9 @@ head -c $((64 * 1024 * 1024 + 1 - $(wc -c <"$fixtures/v18.arc"))) /dev/zero | tr
 out="$("$sim" archive check "$work/padded.arc")"; status=$?
 [ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] || fail "a file past 64 MiB: '$out' $status"
 rm -f "$work/padded.arc"
+head -c -1 "$fixtures/v18.arc" > "$work/cut.arc"  # its last line end lost
+out="$("$sim" archive check "$work/cut.arc")"; status=$?
+[ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "cut file: '$out' $status"
 out="$("$sim" archive check "$work/missing.arc")"; status=$?
 [ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "missing file: '$out' $status"
 "$sim" archive check >/dev/null 2>&1; status=$?

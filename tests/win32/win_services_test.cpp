@@ -420,6 +420,9 @@ void TestFileReplacement(const std::u16string& work) {
     }
     CHECK(!host::OsPathExists(moved));
     CHECK(!host::OsMoveFileReplacing(moved, checkpoint));  // nothing left to move
+    // The system's reason for the failed move, as the fault lines give it.
+    const std::string reason = host::OsLastFileError();
+    CHECK_CTX(reason.find("(2)") != std::string::npos, reason);  // ERROR_FILE_NOT_FOUND
 
     std::string error;
     CHECK_CTX(host::OsCopyFileReplacing(checkpoint, checkpoint + u".bak", error), error);
@@ -428,6 +431,17 @@ void TestFileReplacement(const std::u16string& work) {
     CHECK_CTX(error.rfind("copy_file: ", 0) == 0, error);
     CHECK(host::OsOpenFileForReading(folder) == nullptr);
     CHECK(host::OsOpenFileForReading(PathJoin(folder, u"missing")) == nullptr);
+
+    // Removing files and an emptied folder; a file already gone counts as removed.
+    const std::u16string gone = PathJoin(work, u"worlds\\00000000000000000000000000000abc");
+    CHECK_CTX(host::OsCreateDirectories(gone, error), error);
+    CHECK(host::OsWriteNewFile(PathJoin(gone, u"checkpoint.dat"), "x\n", 2));
+    CHECK(!host::OsRemoveEmptyFolder(gone, error));  // not empty yet
+    CHECK_CTX(error.rfind("remove: ", 0) == 0, error);
+    CHECK_CTX(host::OsDeleteFile(PathJoin(gone, u"checkpoint.dat"), error), error);
+    CHECK_CTX(host::OsDeleteFile(PathJoin(gone, u"checkpoint.dat"), error), error);
+    CHECK_CTX(host::OsRemoveEmptyFolder(gone, error), error);
+    CHECK(!host::OsPathExists(gone));
 
     // A save file's key is the same as in the simulated build.
     const std::u16string save = PathJoin(work, u"GTASAsf1.b");

@@ -14,6 +14,7 @@
 #include "sim_fixture.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
+#include "world/legacy_import.h"
 #include "world/profiles.h"
 #include "world_builders.h"
 
@@ -68,7 +69,8 @@ TEST_F(ArchiveFiles, CheckpointGoesThroughATemporaryFileAndKeepsTheOldOneAsBacku
                                             "write checkpoint.dat.tmp",
                                             "flush checkpoint.dat.tmp",
                                             "close checkpoint.dat.tmp",
-                                            "copy checkpoint.dat -> checkpoint.dat.bak",
+                                            "copy checkpoint.dat -> checkpoint.dat.bak.tmp",
+                                            "replace checkpoint.dat.bak.tmp -> checkpoint.dat.bak",
                                             "replace checkpoint.dat.tmp -> checkpoint.dat"};
     EXPECT_EQ(sim::FilesState().stepLog, steps);
 }
@@ -82,29 +84,71 @@ TEST_F(ArchiveFiles, ARefusedWorldTouchesNoFile) {
     EXPECT_FALSE(HostFileExists(kCheckpoint + u".tmp"));
 }
 
-TEST_F(ArchiveFiles, AFailedCheckpointStepNamesItselfAndKeepsTheOldFiles) {
+TEST_F(ArchiveFiles, AFailedCheckpointStepNamesItselfItsFileAndTheReasonAndKeepsTheOldFiles) {
+    const std::string folder = "C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\0123456789abcdef0123456789abcdef\\";
     struct Case {
-        sim::FileStep step;
-        const char* message;
+        const char* step;  // the step that fails
+        std::string message;
+        bool backupIsOldCheckpoint;  // the old checkpoint had already become the backup
     };
     const Case cases[] = {
-        {sim::FileStep::Open, "Mod save flush failed"},
-        {sim::FileStep::Write, "Mod save flush failed"},
-        {sim::FileStep::Flush, "Mod save flush failed"},
-        {sim::FileStep::Close, "Mod save flush failed"},
-        {sim::FileStep::Copy, "copy_file: "},
-        {sim::FileStep::Replace, "Mod save replacement failed"},
+        {"open checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
+         false},
+        {"write checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
+         false},
+        {"flush checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
+         false},
+        {"close checkpoint.dat.tmp", "Mod save flush failed: " + folder + "checkpoint.dat.tmp: Access is denied.",
+         false},
+        {"copy checkpoint.dat -> checkpoint.dat.bak.tmp",
+         "copy_file: " + folder + "checkpoint.dat -> " + folder + "checkpoint.dat.bak.tmp: Access is denied.", false},
+        {"replace checkpoint.dat.bak.tmp -> checkpoint.dat.bak",
+         "copy_file: " + folder + "checkpoint.dat -> " + folder + "checkpoint.dat.bak: Access is denied.", false},
+        {"replace checkpoint.dat.tmp -> checkpoint.dat",
+         "Mod save replacement failed: " + folder + "checkpoint.dat.tmp -> " + folder +
+             "checkpoint.dat: Access is denied.",
+         true},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        sim::StartProcess(root_ / std::to_string(static_cast<int>(c.step)));
+        SCOPED_TRACE(c.step);
+        sim::StartProcess(root_ / std::to_string(n++));
         SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
         SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20));
-        sim::FilesState().failing = {c.step};
-        std::string message = Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30)); });
-        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        sim::FilesState().failingSteps = {c.step};
+        EXPECT_EQ(Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30)); }), c.message);
         EXPECT_EQ(HonorIn(kCheckpoint), 20);
-        EXPECT_EQ(HonorIn(kCheckpoint + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+        EXPECT_EQ(HonorIn(kCheckpoint + u".bak"), c.backupIsOldCheckpoint ? 20 : 10);
+    }
+}
+
+TEST_F(ArchiveFiles, AFullDiskKeepsTheOldFileAndBackupWholeAndSaysWhy) {
+    const std::string folder = "C:\\Games\\GTA San Andreas\\Mirevale\\worlds\\0123456789abcdef0123456789abcdef\\";
+    const std::string noRoom = ": There is not enough space on the disk.";
+    struct Case {
+        const char* name;
+        uint32_t fullFromStep;  // the disk is full from this step of the third write on
+        std::string message;
+    };
+    // Steps of the third write: open, write, flush and close the temporary
+    // file, copy the checkpoint to the backup's temporary name, move that
+    // over the backup, move the temporary file over the checkpoint.
+    const Case cases[] = {
+        {"full before the write", 1, "Mod save flush failed: " + folder + "checkpoint.dat.tmp" + noRoom},
+        {"full before the backup copy", 5,
+         "copy_file: " + folder + "checkpoint.dat -> " + folder + "checkpoint.dat.bak.tmp" + noRoom},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / ("full" + std::to_string(n++)));
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(10));
+        SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(20));
+        sim::FilesState().steps = 0;
+        sim::FilesState().diskFullFromStep = c.fullFromStep;
+        EXPECT_EQ(Message([] { SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(30)); }), c.message);
+        EXPECT_EQ(HonorIn(kCheckpoint), 20);
+        EXPECT_EQ(HonorIn(kCheckpoint + u".bak"), 10);  // the old backup, whole
     }
 }
 
@@ -139,7 +183,7 @@ TEST_F(ArchiveFiles, ACrashBetweenAnyTwoCheckpointStepsLeavesTheOldOrTheNewWorld
         }
         ++crashes;
     }
-    EXPECT_EQ(crashes, 6u);  // one before each of the six steps
+    EXPECT_EQ(crashes, 7u);  // one before each of the seven steps
 }
 
 TEST_F(ArchiveFiles, ACrashWhileTheFirstCheckpointIsWrittenLeavesNoPartOfAFile) {
@@ -194,6 +238,60 @@ TEST_F(ArchiveFiles, ACheckpointThatCannotBeLookedAtIsNeitherBackedUpNorReplaced
     EXPECT_FALSE(HostFileExists(kCheckpoint + u".bak"));
 }
 
+TEST_F(ArchiveFiles, AFileCutShortIsRefusedOnEveryPathThatReadsOne) {
+    // The sample World's text ends with its last sighting's height, 13: a
+    // file cut inside that number would read as 1.
+    const std::string lf = Archive(WorldWithHonor(10));
+    const std::string crlf = Archive(WorldWithHonor(10), ArchiveLineEnd::CrLf);
+    ASSERT_EQ(lf.substr(lf.size() - 4), " 13\n");
+    const WidePath legacy = sim::StateFolder() + u"\\mirevale.dat";
+    struct Case {
+        const char* name;
+        WidePath path;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"checkpoint cut inside its last number", kCheckpoint, lf.substr(0, lf.size() - 2)},
+        {"checkpoint without its last line end", kCheckpoint, lf.substr(0, lf.size() - 1)},
+        {"backup cut inside its last number", kCheckpoint + u".bak", lf.substr(0, lf.size() - 2)},
+        {"live file without its last LF", kFolder + u"\\live.dat", crlf.substr(0, crlf.size() - 1)},
+        {"live backup cut inside its last number", kFolder + u"\\live.dat.bak", crlf.substr(0, crlf.size() - 3)},
+        {"legacy file cut inside its last number", legacy, lf.substr(0, lf.size() - 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHostFile(c.path, c.bytes);
+        EXPECT_EQ(Message([&] { ReadCheckpointFile(c.path); }), "Mod checkpoint cannot be read");
+        WriteHostFile(c.path, c.path == kCheckpoint || c.path == legacy ? lf : crlf);  // whole again
+        EXPECT_EQ(HonorIn(c.path), 10);
+    }
+    // The legacy import refuses the cut file and imports nothing.
+    WriteHostFile(legacy, lf.substr(0, lf.size() - 2));
+    World imported = ConstructWorld();
+    EXPECT_EQ(Message([&] { ImportLegacyFile(sim::StateFolder(), "", true, imported); }),
+              "Mod checkpoint cannot be read");
+    EXPECT_TRUE(imported.persons.empty());
+}
+
+TEST_F(ArchiveFiles, AByteOrderMarkInFrontIsSkippedAndNeverWritten) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string text = Archive(WorldWithHonor(-12));
+    WriteHostFile(kCheckpoint, bom + text);
+    EXPECT_EQ(HonorIn(kCheckpoint), -12);
+    EXPECT_EQ(ReadArchive(bom + Archive(WorldWithHonor(-12), ArchiveLineEnd::CrLf)).honor, -12);
+    const WidePath legacy = sim::StateFolder() + u"\\mirevale.dat";
+    WriteHostFile(legacy, bom + text);
+    World imported = ConstructWorld();
+    ASSERT_TRUE(ImportLegacyFile(sim::StateFolder(), "", true, imported));
+    EXPECT_EQ(imported.honor, -12);
+    // Only one mark, only at the start.
+    EXPECT_EQ(Message([&] { ReadArchive(bom + bom + text); }), "Unsupported or corrupt archive");
+    EXPECT_EQ(Message([&] { ReadArchive(text + bom); }), "Unexpected archive data");
+    // Written files begin with the magic word.
+    SaveWorldFileAtomic(kCheckpoint, WorldWithHonor(3));
+    EXPECT_EQ(ReadHostFile(kCheckpoint).substr(0, 12), "MIREVALE 18\n");
+}
+
 class LiveFile : public ArchiveFiles {
 protected:
     void SetUp() override {
@@ -230,22 +328,22 @@ TEST_F(LiveFile, FailuresAreLoggedOncePerRunAndKeepTheOldFiles) {
         world = WorldWithHonor(30);
         worldDirty = 1;
         const size_t before = LogCount(c.message);
-        sim::FilesState().failing = {c.step};
+        sim::FilesState().failingSteps = {c.step};
         EXPECT_FALSE(SaveArchive());
         EXPECT_FALSE(SaveArchive());  // the same run of failures: logged once
         EXPECT_EQ(LogCount(c.message), before + 1);
         EXPECT_EQ(worldDirty, 1);
         EXPECT_EQ(HonorIn(live_), 20);
-        EXPECT_EQ(HonorIn(live_ + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+        EXPECT_EQ(HonorIn(live_ + u".bak"), c.backupIsOldLive ? 20 : 10);
         // One success ends the run, so the next case's failure is logged again.
-        sim::FilesState().failing.clear();
+        sim::FilesState().failingSteps.clear();
         ASSERT_TRUE(SaveArchive());
         EXPECT_EQ(HonorIn(live_), 30);
     }
 }
 
 TEST_F(LiveFile, ACrashBetweenAnyTwoStepsLeavesTheOldOrTheNewWorld) {
-    for (uint32_t step = 1; step <= 6; ++step) {
+    for (uint32_t step = 1; step <= 7; ++step) {
         SCOPED_TRACE("crash before step " + std::to_string(step));
         // Each round starts from the same two files.
         sim::FilesState() = sim::Files{};

@@ -200,7 +200,7 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
         SCOPED_TRACE(c.message);
         StartFrom(20, 10);
         const size_t before = LogCount(c.message);
-        sim::FilesState().failing = {c.step};
+        sim::FilesState().failingSteps = {c.step};
         for (int attempt = 0; attempt < 2; ++attempt) {
             DueWorld(30);
             sim::RunFrames(1);  // copied and handed to the writer
@@ -211,9 +211,9 @@ TEST_F(Autosave, AFailedStepIsLoggedOncePerRunKeepsTheOldFilesAndTheWorldDirty) 
         }
         EXPECT_EQ(LogCount(c.message), before + 1);  // the same run of failures: logged once
         EXPECT_EQ(HonorIn(live_), 20);
-        EXPECT_EQ(HonorIn(live_ + u".bak"), c.step == sim::FileStep::Replace ? 20 : 10);
+        EXPECT_EQ(HonorIn(live_ + u".bak"), c.backupIsOldLive ? 20 : 10);
         // One success ends the run, so the next case's failure is logged again.
-        sim::FilesState().failing.clear();
+        sim::FilesState().failingSteps.clear();
         DueWorld(30);
         sim::RunFrames(1);
         ASSERT_TRUE(FinishAutosave());

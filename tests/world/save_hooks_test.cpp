@@ -8,6 +8,7 @@
 #include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "runtime/text_encoding.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"
 #include "bound_world_fixture.h"
@@ -169,14 +170,22 @@ TEST_F(SaveHooks, ALoadWhoseNameCannotBeReadIsRefusedOnTheNextFrame) {
 TEST_F(SaveHooks, EveryFailedCheckpointStepIsReportedAndTheGameSaveStands) {
     const sim::FileStep steps[] = {sim::FileStep::Open, sim::FileStep::Write, sim::FileStep::Flush,
                                    sim::FileStep::Close, sim::FileStep::Replace};
-    const char* messages[] = {"Mod save flush failed", "Mod save flush failed", "Mod save flush failed",
-                              "Mod save flush failed", "Mod save replacement failed"};
+    // Each save writes the slot anew, so each has a key of its own and no
+    // checkpoint to back up.
+    const char* messages[] = {
+        "Mod save flush failed: %tmp: Access is denied.", "Mod save flush failed: %tmp: Access is denied.",
+        "Mod save flush failed: %tmp: Access is denied.", "Mod save flush failed: %tmp: Access is denied.",
+        "Mod save replacement failed: %tmp -> %dat: Access is denied."};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(messages[i]);
         sim::FilesState().failing = {steps[i]};
         const std::string before = activeProfileKey;
         EXPECT_EQ(sim::SaveToSlot(1), 1);
-        EXPECT_TRUE(LogHas(std::string("PROFILE checkpoint failed: ") + messages[i]));
+        const std::string file = WideToUtf8(Checkpoint(SlotKey(1)));
+        std::string message = messages[i];
+        message.replace(message.find("%tmp"), 4, file + ".tmp");
+        if (message.find("%dat") != std::string::npos) message.replace(message.find("%dat"), 4, file);
+        EXPECT_TRUE(LogHas("PROFILE checkpoint failed: " + message));
         EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");
         EXPECT_EQ(activeProfileKey, before);
         EXPECT_TRUE(HostFileExists(sim::SaveSlotPath(1)));
@@ -264,10 +273,11 @@ TEST_F(SaveHooks, ACheckpointWriteStoppedBeforeItsMoveIsRecoveredFromItsTemporar
 
 TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
     FillWorld(4, 9);
-    sim::FilesState().failing = {sim::FileStep::Write};  // the disk is full
+    sim::FilesState().diskFull = true;
     ASSERT_EQ(sim::SaveToSlot(2), 1);
     const std::string key = SlotKey(2);
-    const std::string failed = "PROFILE checkpoint failed: Mod save flush failed";
+    const std::string failed = "PROFILE checkpoint failed: Mod save flush failed: " + WideToUtf8(Checkpoint(key)) +
+                               ".tmp: There is not enough space on the disk.";
     const std::string landed = "PROFILE checkpoint saved key=" + key;
     EXPECT_EQ(LogCount(failed), 1u);
     EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");
@@ -279,7 +289,7 @@ TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
     EXPECT_EQ(LogCount(landed), 0u);
 
     ASSERT_TRUE(WaitForAutosaveWrite(10000));  // the disk's state changes only between writes
-    sim::FilesState().failing.clear();         // room again
+    sim::FilesState().diskFull = false;        // room again
     sim::RunFrames(940);
     EXPECT_EQ(LogCount(landed), 1u);
     World checkpoint = ReadCheckpointFile(Checkpoint(key));
@@ -299,7 +309,9 @@ TEST_F(SaveHooks, LoadingASaveWhoseCheckpointIsStillRefusedBindsTheWorldOfThatSa
     FillWorld(3, 21);
     sim::FilesState().failing = {sim::FileStep::Replace};
     ASSERT_EQ(sim::SaveToSlot(4), 1);
-    EXPECT_TRUE(LogHas("PROFILE checkpoint failed: Mod save replacement failed"));
+    const std::string file = WideToUtf8(Checkpoint(SlotKey(4)));
+    EXPECT_TRUE(LogHas("PROFILE checkpoint failed: Mod save replacement failed: " + file + ".tmp -> " + file +
+                       ": Access is denied."));
     FillWorld(8, 0);
     ASSERT_EQ(sim::LoadFromSlot(4), 1);
     ApplyPendingProfile();

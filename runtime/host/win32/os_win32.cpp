@@ -334,6 +334,22 @@ bool OsMoveFileReplacing(const std::u16string& from, const std::u16string& to) {
     return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+std::string OsLastFileError() { return SystemMessage(GetLastError()); }
+
+bool OsDeleteFile(const std::u16string& path, std::string& error) {
+    if (DeleteFileW(Wide(path))) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    error = "remove: " + WideToUtf8(path) + ": " + SystemMessage(code);
+    return false;
+}
+
+bool OsRemoveEmptyFolder(const std::u16string& path, std::string& error) {
+    if (RemoveDirectoryW(Wide(path))) return true;
+    error = "remove: " + WideToUtf8(path) + ": " + SystemMessage(GetLastError());
+    return false;
+}
+
 bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {
     std::u16string pattern = folder;
     if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';

@@ -1,0 +1,231 @@
+// The game killed at every step of a game save (and, in a longer run, of
+// random sessions of saves, loads and autosaves): after the restart every
+// slot loads a World no older than its last save that completed, never an
+// empty one.
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plugin/profile_switch.h"
+#include "runtime/status_banner.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
+#include "sim_fixture.h"
+#include "world/archive.h"
+#include "world/autosave_writer.h"
+#include "world/profiles.h"
+
+namespace {
+
+constexpr int kSlots = 3;
+// Persons in each World besides its honor: with them a checkpoint is two
+// chunks of text, so a kill can fall between two writes of one file.
+constexpr int kPersons = 800;
+
+enum class Op { Save, Play, Load };
+struct Step {
+    Op op;
+    int slot;  // Save and Load
+};
+
+// What each slot may load after the restart: the World of its last completed
+// save, or of the save the game died in.
+struct Expected {
+    std::map<int, int32_t> completed;
+    std::map<int, int32_t> inFlight;
+    std::map<int, int> generation;  // saves made into each slot so far
+    uint32_t gameSaves = 0;         // the game's save counter, which makes each save file differ
+};
+
+struct Outcomes {
+    uint32_t kills = 0;
+    uint32_t loadsOfTheCompletedSave = 0;
+    uint32_t loadsOfTheInterruptedSave = 0;
+    uint32_t loadsRecovered = 0;         // from a backup, a complete temporary file or an earlier key
+    uint32_t loadsFromAnEarlierKey = 0;  // of those, the slot's earlier key
+};
+
+size_t EarlierKeyLines() {
+    size_t count = 0;
+    for (const std::string& line : sim::MainLogTexts()) {
+        count += line.rfind("PROFILE SAVE_RECOVERED key=", 0) == 0 &&
+                 line.find(": this save has no readable checkpoint (") != std::string::npos;
+    }
+    return count;
+}
+
+class SaveCrash : public SimTest {
+protected:
+    // A World told apart by its honor; its size gives two chunks of text.
+    static void FillWorld(int32_t honor) {
+        World w = ConstructWorld();
+        for (int i = 0; i < kPersons + honor; ++i) AddPersonRecord(w, static_cast<uint8_t>(i & 1));
+        w.honor = honor;
+        MoveAssignWorld(world, w);
+        worldDirty = 1;
+    }
+    static int32_t HonorFor(int slot, int generation) { return slot * 20 + generation; }
+
+    void StartGame() {
+        const uint32_t saves = sim::SavesState().savesWritten;
+        sim::StartProcess(root_);
+        sim::SavesState().savesWritten = saves;
+        sim::GameState().gameMs = 1000 + saves;
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+    }
+
+    // Plays `steps` with the game killed before its `crashAt`th file step
+    // (0: never); false when the kill did not come.
+    bool Play(const std::vector<Step>& steps, uint32_t crashAt, Expected& expected) {
+        std::map<int, int>& generation = expected.generation;
+        sim::FilesState().steps = 0;
+        sim::FilesState().crashAtStep = crashAt;
+        for (const Step& step : steps) {
+            if (step.op == Op::Save) {
+                const int32_t honor = HonorFor(step.slot, ++generation[step.slot]);
+                FillWorld(honor);
+                expected.inFlight[step.slot] = honor;
+                sim::SaveToSlot(step.slot);
+                if (sim::FilesState().crashed) return true;
+                expected.completed[step.slot] = honor;
+                expected.inFlight.erase(step.slot);
+            } else if (step.op == Op::Play) {
+                // Play changes the World; the autosave writes it on its thread.
+                world.persons[0].meetings += 1;
+                worldDirty = 1;
+                StartAutosave();
+                WaitForAutosaveWrite(kAutosaveWaitMs);
+                sim::RunFrames(1);
+            } else {
+                sim::LoadFromSlot(step.slot);
+                sim::RunFrames(1);
+            }
+            if (sim::FilesState().crashed) return true;
+        }
+        return false;
+    }
+
+    // Restarts the game and loads every slot.
+    void CheckEverySlot(const Expected& expected, Outcomes& outcomes) {
+        StartGame();
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            const size_t before = EarlierKeyLines();
+            ASSERT_EQ(sim::LoadFromSlot(slot), 1);
+            ApplyPendingProfile();
+            ASSERT_EQ(worldActive, 1) << statusMessage;
+            ASSERT_FALSE(world.persons.empty());
+            const int32_t completed = expected.completed.at(slot);
+            auto flying = expected.inFlight.find(slot);
+            const bool ofInterrupted = flying != expected.inFlight.end() && world.honor == flying->second;
+            EXPECT_TRUE(world.honor == completed || ofInterrupted) << world.honor << " after " << completed;
+            EXPECT_EQ(world.persons.size(), static_cast<size_t>(kPersons + world.honor));
+            if (ofInterrupted) {
+                ++outcomes.loadsOfTheInterruptedSave;
+            } else {
+                ++outcomes.loadsOfTheCompletedSave;
+            }
+            if (statusMessage == "SAVE_RECOVERED") ++outcomes.loadsRecovered;
+            if (EarlierKeyLines() > before) ++outcomes.loadsFromAnEarlierKey;
+        }
+    }
+
+    // A disk whose three slots each have a completed save, and then what
+    // `before` made, in its own folder; the game ended.
+    Expected Prepare(const std::filesystem::path& folder, const std::vector<Step>& before) {
+        const std::filesystem::path base = root_;
+        root_ = folder;
+        Expected expected;
+        StartGame();
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            FillWorld(HonorFor(slot, 1));
+            EXPECT_EQ(sim::SaveToSlot(slot), 1);
+            expected.completed[slot] = HonorFor(slot, 1);
+            expected.generation[slot] = 1;
+        }
+        EXPECT_FALSE(Play(before, 0, expected));
+        expected.gameSaves = sim::SavesState().savesWritten;
+        sim::EndProcess();
+        root_ = base;
+        return expected;
+    }
+
+    // One kill: the prepared disk copied, the game started on it, `steps`
+    // killed at `crashAt`, the check.
+    bool KillAt(const std::filesystem::path& prepared, Expected expected, const std::vector<Step>& steps,
+                uint32_t crashAt, uint32_t run, Outcomes& outcomes) {
+        const std::filesystem::path base = root_;
+        root_ = base / ("run" + std::to_string(run));
+        std::filesystem::copy(prepared, root_, std::filesystem::copy_options::recursive);
+        sim::SavesState().savesWritten = expected.gameSaves;
+        StartGame();
+        const bool killed = Play(steps, crashAt, expected);
+        if (killed) {
+            ++outcomes.kills;
+            CheckEverySlot(expected, outcomes);
+        }
+        sim::EndProcess();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        root_ = base;
+        return killed;
+    }
+
+    void Report(const char* name, const Outcomes& o) {
+        std::cout << name << ": kills=" << o.kills << " loads of the last completed save=" << o.loadsOfTheCompletedSave
+                  << " loads of the save being made=" << o.loadsOfTheInterruptedSave
+                  << " recovered (backup, temporary file or the slot's earlier key)=" << o.loadsRecovered
+                  << " of those from the slot's earlier key=" << o.loadsFromAnEarlierKey << "\n";
+    }
+};
+
+TEST_F(SaveCrash, KilledAtEveryStepOfAGameSaveEverySlotLoadsItsLastCompletedSaveOrTheNewOne) {
+    // Slot 1 has three saves, so the next one also removes the oldest's
+    // folder; an autosave wrote the live file. The game then saves into slot
+    // 1 and loads slot 3 (whose list entry the load moves to the front).
+    const std::filesystem::path prepared = root_ / "prepared";
+    const Expected start = Prepare(prepared, {{Op::Save, 1}, {Op::Save, 1}, {Op::Play, 0}});
+    ASSERT_FALSE(HasFailure());
+    const std::vector<Step> steps = {{Op::Save, 1}, {Op::Load, 3}};
+    Outcomes outcomes;
+    uint32_t crashAt = 1;
+    while (KillAt(prepared, start, steps, crashAt, crashAt, outcomes)) {
+        if (HasFatalFailure()) return;
+        ++crashAt;
+    }
+    EXPECT_GT(outcomes.kills, 20u);                 // every file step of the save and the load, each a kill
+    EXPECT_GT(outcomes.loadsFromAnEarlierKey, 0u);  // kills between the slot file and its checkpoint
+    Report("every step", outcomes);
+}
+
+// A longer run of random sessions killed at random steps: MIREVALE_CRASH_KILLS
+// sets how many (none in the test command).
+TEST_F(SaveCrash, RandomSessionsKilledAtRandomSteps) {
+    const char* wanted = std::getenv("MIREVALE_CRASH_KILLS");
+    const uint32_t kills = wanted != nullptr ? static_cast<uint32_t>(std::strtoul(wanted, nullptr, 10)) : 0;
+    if (kills == 0) GTEST_SKIP() << "MIREVALE_CRASH_KILLS not set";
+    std::mt19937 random(20261217);
+    const std::filesystem::path prepared = root_ / "prepared";
+    const Expected start = Prepare(prepared, {});
+    ASSERT_FALSE(HasFailure());
+    Outcomes outcomes;
+    uint32_t run = 0;
+    while (outcomes.kills < kills) {
+        std::vector<Step> steps;
+        const int count = 3 + static_cast<int>(random() % 8);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t pick = random() % 6;
+            const int slot = 1 + static_cast<int>(random() % kSlots);
+            steps.push_back(pick < 4 ? Step{Op::Save, slot} : pick < 5 ? Step{Op::Play, 0} : Step{Op::Load, slot});
+        }
+        KillAt(prepared, start, steps, 1 + random() % 200, ++run, outcomes);
+        if (HasFatalFailure()) return;
+    }
+    Report("random", outcomes);
+}
+
+}  // namespace
