@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -16,6 +17,8 @@
 #include "runtime/ped_refs.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_session.h"
+#include "street/battery_event.h"
+#include "street/fare_directions.h"
 #include "street/focus.h"
 #include "tools/play_checks.h"
 #include "tools/play_worlds.h"
@@ -40,6 +43,9 @@ struct PlayOptions {
     std::string replayFile;
     bool verbose = false;
     PlayCheckLimits limits;
+    // Failures that contain one of these texts are counted and play goes on
+    // (faults known and not mended yet).
+    std::vector<std::string> ignored;
 };
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -67,6 +73,8 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o) {
         } else if (arg == "--shrink-seconds" && ParseNumber(args[i + 1], value)) {
             o.shrinkSeconds = value;
             ++i;
+        } else if (arg == "--ignore") {
+            o.ignored.push_back(args[++i]);
         } else if (arg == "--replay") {
             o.replayFile = args[++i];
         } else if (arg == "--round-trip-every" && ParseNumber(args[i + 1], value) && value >= 1) {
@@ -122,8 +130,9 @@ struct Process {
 // compose page, a rob, a close of the phone, the release of focus.
 class CheckedRun {
 public:
-    CheckedRun(PlayChecks& checks, std::function<void(const std::string&)> echo)
-        : checks_(checks), run_(std::move(echo), [this] { return checks_.AfterFrame(); }) {}
+    CheckedRun(PlayChecks& checks, std::function<void(const std::string&)> echo,
+               const std::vector<std::string>& ignored)
+        : checks_(checks), ignored_(ignored), run_(std::move(echo), [this] { return Kept(checks_.AfterFrame()); }) {}
 
     // "" when the line ran (or was skipped as impossible now), else the failure.
     std::string Line(const std::string& line, size_t number) {
@@ -141,25 +150,43 @@ public:
         if (close && broken.empty()) broken = PlayChecks::AfterPhoneClose();
         if (focusReleased_ && broken.empty()) broken = PlayChecks::AfterFocusRelease();
         focusReleased_ = line == "release Focus";
-        if (!broken.empty())
-            return "line " + std::to_string(number) + ": " + line + ": frame " +
-                   std::to_string(sim::GameState().renders) + ": " + broken;
-        return {};
+        broken = Kept(broken);
+        if (broken.empty()) return {};
+        return "line " + std::to_string(number) + ": " + line + ": frame " + std::to_string(sim::GameState().renders) +
+               ": " + broken;
     }
+    // How often each ignored text came.
+    const std::map<std::string, uint64_t>& IgnoredCounts() const { return ignoredCounts_; }
 
 private:
+    // The failure, or "" when it is one of the ignored ones.
+    std::string Kept(const std::string& broken) {
+        for (const std::string& text : ignored_) {
+            if (!broken.empty() && broken.find(text) != std::string::npos) {
+                ++ignoredCounts_[text];
+                return {};
+            }
+        }
+        return broken;
+    }
+
     PlayChecks& checks_;
+    const std::vector<std::string>& ignored_;
+    std::map<std::string, uint64_t> ignoredCounts_;
     ScenarioRun run_;
     bool focusReleased_ = false;
 };
 
 // Replays steps in a fresh process; the first failure.
-RunOutcome ReplaySteps(const std::vector<Step>& steps, const PlayCheckLimits& limits, std::ostream* log) {
+RunOutcome ReplaySteps(const std::vector<Step>& steps, const PlayOptions& options, std::ostream* log) {
     Process process;
-    PlayChecks checks(limits);
-    CheckedRun run(checks, [log](const std::string& text) {
-        if (log != nullptr) *log << text << "\n";
-    });
+    PlayChecks checks(options.limits);
+    CheckedRun run(
+        checks,
+        [log](const std::string& text) {
+            if (log != nullptr) *log << text << "\n";
+        },
+        options.ignored);
     size_t number = 0;
     for (size_t s = 0; s < steps.size(); ++s) {
         for (const std::string& line : steps[s]) {
@@ -301,8 +328,18 @@ private:
         if (Roll(4) == 0) return Step{"wait " + std::to_string(2000 + Roll(20000))};
         return Step{"frames " + std::to_string(1 + Roll(120))};
     }
+    // The person a running side request or battery event is about, "" none.
+    std::string EventPerson() {
+        for (const std::string& name : peds_) {
+            const uint32_t id = IdentityOfPlaced(name);
+            if (id != 0 && (IsSideRequestAsker(id) || IsBatteryEventPerson(id))) return name;
+        }
+        return {};
+    }
     Step Focus() {
-        std::string name = SomePed();
+        // A player goes to whoever asks him for help, most of the time.
+        std::string name = EventPerson();
+        if (name.empty() || Roll(4) == 0) name = SomePed();
         Step s = name.empty() ? Step{} : BesidePed(name);
         static const char* kActions[] = {"Greet", "Provoke", "Defuse", "Rob", "Greet Rob", "Repair"};
         const std::string action = kActions[Roll(6)];
@@ -369,6 +406,9 @@ private:
         if (name.empty()) return SpawnPed();
         Step s = BesidePed(name);
         s.push_back("money 5000");
+        // A proposal waits for a partner of a day: the World's first day has
+        // none.
+        if (world.clock < 2 * kMinutesPerDay) s.push_back("day 2");
         s.push_back("partner " + name);
         s.push_back("relationship " + name);
         s.push_back("frames 2");
@@ -470,8 +510,9 @@ private:
 };
 
 // Removes steps while the failure stays, larger chunks first; the steps left.
-std::vector<Step> Shrink(std::vector<Step> steps, const std::string& signature, const PlayCheckLimits& limits,
-                         double seconds, std::ostream& err) {
+std::vector<Step> Shrink(std::vector<Step> steps, const std::string& signature, const PlayOptions& options,
+                         std::ostream& err) {
+    const double seconds = options.shrinkSeconds;
     const auto start = std::chrono::steady_clock::now();
     auto timeLeft = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
@@ -486,7 +527,7 @@ std::vector<Step> Shrink(std::vector<Step> steps, const std::string& signature, 
             const size_t to = std::min(steps.size(), from + chunk);
             candidate.insert(candidate.end(), steps.begin() + static_cast<std::ptrdiff_t>(to), steps.end());
             ++trials;
-            RunOutcome outcome = ReplaySteps(candidate, limits, nullptr);
+            RunOutcome outcome = ReplaySteps(candidate, options, nullptr);
             if (outcome.failed && Signature(outcome.message) == signature) {
                 candidate.resize(std::min(candidate.size(), outcome.failedStep + 1));
                 steps = std::move(candidate);
@@ -517,7 +558,7 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     }
     Step lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    RunOutcome outcome = ReplaySteps({lines}, options.limits, options.verbose ? &out : nullptr);
+    RunOutcome outcome = ReplaySteps({lines}, options, options.verbose ? &out : nullptr);
     if (!outcome.failed) {
         out << "# nothing broke\n";
         return 0;
@@ -531,7 +572,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     PlayOptions options;
     if (!ParseOptions(args, options)) {
         err << "usage: mirevale-sim play [--seed N] [--minutes M] [--world empty|crowd|caps] [--shrink FILE]\n"
-               "                         [--shrink-seconds S] [--round-trip-every N] [--verbose]\n"
+               "                         [--shrink-seconds S] [--round-trip-every N] [--ignore TEXT]... [--verbose]\n"
                "       mirevale-sim play --replay FILE [--verbose]\n";
         return 2;
     }
@@ -543,13 +584,17 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::vector<Step> steps;
     RunOutcome outcome;
     PlayChecks::Counts counts;
+    std::map<std::string, uint64_t> ignoredCounts;
     uint64_t frames = 0;
     {
         Process process;
         PlayChecks checks(options.limits);
-        CheckedRun run(checks, [&](const std::string& text) {
-            if (options.verbose) out << text << "\n";
-        });
+        CheckedRun run(
+            checks,
+            [&](const std::string& text) {
+                if (options.verbose) out << text << "\n";
+            },
+            options.ignored);
         Player player(options);
         const uint64_t start = sim::OsState().tick;
         const uint64_t end = start + static_cast<uint64_t>(options.minutes * static_cast<double>(kMinuteMs));
@@ -569,6 +614,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             steps.push_back(player.Next());
         }
         counts = checks.counts();
+        ignoredCounts = run.IgnoredCounts();
         frames = sim::GameState().renders;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -578,12 +624,12 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         << " lines=" << lines << " frames=" << frames << " archive-checks=" << counts.archiveChecks
         << " round-trips=" << counts.roundTrips << " log-lines=" << counts.logLines << " wall=" << wall << "s"
         << (outcome.failed ? " FAILED" : " ok") << "\n";
+    for (const auto& [text, count] : ignoredCounts) out << "# ignored " << count << " times: " << text << "\n";
     if (!outcome.failed) return 0;
     err << "mirevale-sim play: seed " << options.seed << " world " << options.world << ": step " << steps.size() << ", "
         << outcome.message << "\n";
     if (!options.shrinkFile.empty()) {
-        std::vector<Step> shortest =
-            Shrink(steps, Signature(outcome.message), options.limits, options.shrinkSeconds, err);
+        std::vector<Step> shortest = Shrink(steps, Signature(outcome.message), options, err);
         std::ofstream file(options.shrinkFile);
         file << "# The shortest run found by mirevale-sim play --seed " << options.seed << " --world " << options.world
              << "\n# that breaks: " << Signature(outcome.message) << "\n";

@@ -238,7 +238,7 @@ std::string PlayChecks::Archive() {
     try {
         std::string first;
         WriteArchive(world, first);
-        World loaded = ReadArchive(first);
+        World loaded = reader_ != nullptr ? reader_(first) : ReadArchive(first);
         std::string second;
         WriteArchive(loaded, second);
         if (first != second) {

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "world/world.h"
 
 struct PlayCheckLimits {
     uint32_t dearEveryMs = 1000;  // game time between archive checks
@@ -31,6 +34,10 @@ public:
     // The lowest money the plug-in may leave: a step that sets the player's
     // money moves it.
     void AllowMoney(int64_t floor) { moneyFloor_ = floor; }
+    // The reader of the round trip (the archive's own unless a test gives
+    // another).
+    using ArchiveReader = World (*)(std::string_view text);
+    void SetArchiveReader(ArchiveReader reader) { reader_ = reader; }
 
     // Around steps: call the Before half just before the step's frames, the
     // After half once they ran.
@@ -58,6 +65,7 @@ private:
     PlayCheckLimits limits_;
     Counts counts_;
     int64_t moneyFloor_ = 0;
+    ArchiveReader reader_ = nullptr;
     uint64_t nextDearTick_ = 0;
     // The log read so far, what came in the last second by text, and the
     // bytes of the minute being counted.

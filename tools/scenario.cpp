@@ -486,8 +486,8 @@ Outcome WorldCommand(Runner& runner, const Call& call) {
     return {};
 }
 
-// partner NAME: the placed ped's person has been CJ's partner, in a close
-// bond, for more than a day.
+// partner NAME: the placed ped's person is CJ's partner in a close bond, with
+// six dates behind them, since two days ago (or the World's first minute).
 Outcome PartnerCommand(Runner& runner, const Call& call) {
     uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
     if (id == 0) return Error("expects the name of a placed ped with an identity");
@@ -500,6 +500,7 @@ Outcome PartnerCommand(Runner& runner, const Call& call) {
     person.grievance = 0;
     person.space = 0;
     person.partnerSince = world.clock > 2 * kMinutesPerDay ? world.clock - 2 * kMinutesPerDay : 1;
+    person.dates = std::max<uint32_t>(person.dates, 6);  // enough dates for a proposal
     worldDirty = 1;
     return {};
 }

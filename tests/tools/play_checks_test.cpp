@@ -12,6 +12,7 @@
 #include "street/focus.h"
 #include "tools/play_checks.h"
 #include "tools/scenario.h"
+#include "world/archive.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/world.h"
@@ -81,12 +82,21 @@ TEST_F(PlayChecksTest, ARefusedWorldFails) {
 
 TEST_F(PlayChecksTest, AWorldThatReadsBackOtherwiseFails) {
     PlayChecks checks;
-    // The reader takes a later savedAt than the writer writes back.
-    world.persons[0].heading = 1e-45f;  // a denormal the text cannot keep
+    Message m;
+    m.id = world.nextMessageId++;
+    m.personId = 1;
+    m.text = "TXT_HELLO";
+    world.mailbox.push_back(m);
+    EXPECT_EQ(checks.Archive(), "");
+    // The deliberate fault: a reader that loses the newest message.
+    checks.SetArchiveReader([](std::string_view text) {
+        World read = ReadArchive(text);
+        read.mailbox.pop_back();
+        return read;
+    });
     const std::string broken = checks.Archive();
-    world.persons[0].heading = 0.0f;
-    if (broken.empty()) GTEST_SKIP() << "the archive keeps every float this World holds";
-    EXPECT_NE(broken.find("read back"), std::string::npos) << broken;
+    world.mailbox.clear();
+    EXPECT_EQ(broken.rfind("a saved World read back saves other bytes, from byte ", 0), 0u) << broken;
 }
 
 TEST_F(PlayChecksTest, ALogLineRepeatedSixTimesInASecondFails) {
