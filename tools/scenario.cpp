@@ -729,11 +729,15 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
         return left.empty() ? Outcome{} : Outcome{1, "fields the plug-in changed and did not give back:" + left};
     }
     if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
-        kind != "banner" && kind != "notice" && kind != "money") {
+        kind != "banner" && kind != "notice" && kind != "money" && kind != "honor") {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");
     if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
+    if (kind == "honor") {
+        const std::string held = std::to_string(world.honor);
+        return held == text ? Outcome{} : Outcome{1, "CJ's honor is " + held + ", not " + text};
+    }
     if (kind == "money") {
         const std::string held = std::to_string(sim::GameState().money);
         return held == text ? Outcome{} : Outcome{1, "the player holds $" + held + ", not $" + text};
@@ -830,7 +834,7 @@ constexpr CommandRow kCommands[] = {
     {"relationship", RelationshipCommand},  // relationship NAME
     {"key", KeyCommand},                    // key VK
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
-    // expect restored; expect money N
+    // expect restored; expect money N; expect honor N
     {"expect", ExpectCommand},
 };
 
