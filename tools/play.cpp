@@ -37,6 +37,7 @@ constexpr size_t kMostCars = 4;
 struct PlayOptions {
     uint32_t seed = 1;
     double minutes = 1.0;
+    double seconds = 0.0;  // of wall time; 0 no bound
     std::string world = "empty";
     std::string shrinkFile;
     double shrinkSeconds = 300.0;
@@ -65,6 +66,9 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o) {
             ++i;
         } else if (arg == "--minutes" && ParseNumber(args[i + 1], value)) {
             o.minutes = value;
+            ++i;
+        } else if (arg == "--seconds" && ParseNumber(args[i + 1], value)) {
+            o.seconds = value;
             ++i;
         } else if (arg == "--world" && IsPlayWorldKind(args[i + 1])) {
             o.world = args[++i];
@@ -571,7 +575,8 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions options;
     if (!ParseOptions(args, options)) {
-        err << "usage: mirevale-sim play [--seed N] [--minutes M] [--world empty|crowd|caps] [--shrink FILE]\n"
+        err << "usage: mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps] [--shrink "
+               "FILE]\n"
                "                         [--shrink-seconds S] [--round-trip-every N] [--ignore TEXT]... [--verbose]\n"
                "       mirevale-sim play --replay FILE [--verbose]\n";
         return 2;
@@ -611,6 +616,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 }
             }
             if (outcome.failed || sim::OsState().tick >= end) break;
+            if (options.seconds > 0 &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() >=
+                    options.seconds) {
+                break;
+            }
             steps.push_back(player.Next());
         }
         counts = checks.counts();

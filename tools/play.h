@@ -5,8 +5,11 @@
 // file. On a failure it removes steps while the failure stays and writes the
 // shortest scenario it found.
 //
-//   mirevale-sim play [--seed N] [--minutes M] [--world empty|crowd|caps]
-//                     [--shrink FILE] [--shrink-seconds S] [--verbose]
+//   mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps]
+//                     [--shrink FILE] [--shrink-seconds S] [--ignore TEXT]... [--verbose]
+//
+// --seconds ends the run early after that much wall time (a bound for CI on
+// machines of any speed; the steps played so far are still the seed's).
 //   mirevale-sim play --replay FILE [--verbose]
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -130,10 +131,11 @@ std::string PlayChecks::Values() const {
 }
 
 std::string PlayChecks::LogRules() {
-    std::ifstream in(sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"Mirevale.log")), std::ios::binary);
-    if (!in) return {};
-    in.seekg(0, std::ios::end);
-    const uint64_t size = static_cast<uint64_t>(in.tellg());
+    // A look at the file's size first: most frames add nothing to the log.
+    const std::filesystem::path file = sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"Mirevale.log"));
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(file, error);
+    if (error) return {};
     if (size < logBytes_) {
         logBytes_ = 0;
         logPartial_.clear();
@@ -144,6 +146,8 @@ std::string PlayChecks::LogRules() {
         minuteBytes_ = 0;
     }
     if (size == logBytes_) return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
     in.seekg(static_cast<std::streamoff>(logBytes_));
     std::string added(static_cast<size_t>(size - logBytes_), '\0');
     in.read(added.data(), static_cast<std::streamsize>(added.size()));

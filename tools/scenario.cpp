@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -67,15 +68,17 @@ struct Runner {
     // Reads only what the log file gained since the last call, so that a long
     // run does not read its whole log every frame.
     void Echo() {
-        std::ifstream in(sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"Mirevale.log")), std::ios::binary);
-        if (!in) return;
-        in.seekg(0, std::ios::end);
-        const uint64_t size = static_cast<uint64_t>(in.tellg());
+        const std::filesystem::path file = sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"Mirevale.log"));
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(file, error);
+        if (error) return;
         if (size < logBytes) {  // the log was started again
             logBytes = 0;
             logPartial.clear();
         }
         if (size == logBytes) return;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return;
         in.seekg(static_cast<std::streamoff>(logBytes));
         std::string added(static_cast<size_t>(size - logBytes), '\0');
         in.read(added.data(), static_cast<std::streamsize>(added.size()));
