@@ -61,7 +61,8 @@ World CrowdWorld(uint32_t seed) {
     return w;
 }
 
-// Every list at its cap, every counter and time near or at its cap, and
+// Every list at its cap (the consequences one short), every counter and time
+// near or at its cap, and
 // persons, homes and meetings at the edge of the map.
 World CapsWorld(uint32_t seed) {
     World w = ConstructWorld();
@@ -102,9 +103,11 @@ World CapsWorld(uint32_t seed) {
         }
     }
     // Named contacts with a full mailbox between them and CJ.
+    // Fond of CJ: those whose birthday is today may mail him and mark the day.
     for (uint32_t id = 1; id <= 64; ++id) {
         w.persons[id - 1].journal = 1;
         w.persons[id - 1].knowledge |= 1;
+        w.persons[id - 1].affinity = 90;
     }
     for (uint32_t i = 0; i < kMaxMessages; ++i) {
         Message m;
@@ -117,7 +120,9 @@ World CapsWorld(uint32_t seed) {
         m.text = std::string(kMaxMessageTextBytes, static_cast<char>('a' + i % 26));
         w.mailbox.push_back(m);
     }
-    for (uint32_t i = 0; i < kMaxConsequences; ++i) {
+    // One short of the cap: room for the one mark or consequence play adds
+    // at the clock's cap.
+    for (uint32_t i = 0; i + 1 < kMaxConsequences; ++i) {
         w.consequences.push_back({1 + i, 1 + i % 5, 0, kClockCap});
     }
     for (uint32_t i = 0; i < kMaxStoryNews; ++i) {
