@@ -554,6 +554,27 @@ void PrintStep(const Step& step, std::ostream& out) {
     for (const std::string& line : step) out << line << "\n";
 }
 
+// The index (from 0) of the line a failure names ("line N: ..."), or the
+// largest index when it names none.
+size_t LineIndexOf(const std::string& message) {
+    size_t number = 0;
+    if (message.rfind("line ", 0) == 0) {
+        std::from_chars(message.data() + 5, message.data() + message.size(), number);
+    }
+    return number == 0 ? SIZE_MAX - 1 : number - 1;
+}
+
+void WriteShortest(const PlayOptions& options, const std::vector<Step>& shortest, const std::string& message,
+                   std::ostream& err) {
+    std::ofstream file(options.shrinkFile);
+    file << "# The shortest run found by mirevale-sim play from "
+         << (options.replayFile.empty() ? "seed " + std::to_string(options.seed) + ", world " + options.world
+                                        : options.replayFile)
+         << "\n# that breaks: " << Signature(message) << "\n";
+    for (const Step& s : shortest) PrintStep(s, file);
+    err << "mirevale-sim play: wrote " << options.shrinkFile << "\n";
+}
+
 int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::ifstream in(options.replayFile);
     if (!in) {
@@ -568,6 +589,13 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return 0;
     }
     err << "mirevale-sim play: " << outcome.message << "\n";
+    if (!options.shrinkFile.empty()) {
+        // Each line is a step of its own; the first stays (it sets the scene).
+        std::vector<Step> steps;
+        for (const std::string& line : lines) steps.push_back(Step{line});
+        steps.resize(std::min(steps.size(), LineIndexOf(outcome.message) + 1));
+        WriteShortest(options, Shrink(steps, Signature(outcome.message), options, err), outcome.message, err);
+    }
     return 1;
 }
 }  // namespace
@@ -639,12 +667,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "mirevale-sim play: seed " << options.seed << " world " << options.world << ": step " << steps.size() << ", "
         << outcome.message << "\n";
     if (!options.shrinkFile.empty()) {
-        std::vector<Step> shortest = Shrink(steps, Signature(outcome.message), options, err);
-        std::ofstream file(options.shrinkFile);
-        file << "# The shortest run found by mirevale-sim play --seed " << options.seed << " --world " << options.world
-             << "\n# that breaks: " << Signature(outcome.message) << "\n";
-        for (const Step& s : shortest) PrintStep(s, file);
-        err << "mirevale-sim play: wrote " << options.shrinkFile << "\n";
+        WriteShortest(options, Shrink(steps, Signature(outcome.message), options, err), outcome.message, err);
     }
     return 1;
 }
