@@ -19,6 +19,7 @@
 #include "runtime/status_banner.h"
 #include "runtime/game_state.h"
 #include "runtime/world_queries.h"
+#include "world/archive.h"
 #include "world/person_queries.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
@@ -71,9 +72,10 @@ constexpr float kFreshBestDistance = 1000000000.0f;
 host::HostVec3 PointOf(const Appointment& a) { return host::HostVec3{a.x, a.y, a.z}; }
 
 void SetPoint(Appointment& a, const host::HostVec3& p) {
-    a.x = p.x;
-    a.y = p.y;
-    a.z = p.z;
+    const Vec3f point = ClampToWorldLimits({p.x, p.y, p.z});
+    a.x = point[0];
+    a.y = point[1];
+    a.z = point[2];
 }
 
 std::string IdentityText(uint32_t id) { return "identity=" + std::to_string(id); }

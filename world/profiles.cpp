@@ -1,5 +1,6 @@
 #include "world/profiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -297,7 +298,7 @@ void StartAutosave() {
     }
     autosaveMerged = false;
     try {
-        world.savedAt = host::OsUnixTimeSeconds();
+        world.savedAt = ArchiveSaveTime();
         // The World stays marked dirty: its changes are on disk only once the
         // write is done. A failed write is retried by the next autosave.
         if (StartAutosaveWrite(world, livePath)) changesAtCopy = worldDirty.changes;
@@ -309,6 +310,8 @@ void StartAutosave() {
 }
 
 void SaveArchiveSoon() { StartAutosave(); }
+
+uint64_t ArchiveSaveTime() { return std::min(host::OsUnixTimeSeconds(), kSavedAtCap); }
 
 void ServiceAutosave() {
     CollectAutosaveOutcome();
@@ -327,7 +330,7 @@ bool SaveArchive() {
     // that cannot be waited for still owns the live file's temporary file.
     if (!FinishAutosave()) return false;
     try {
-        world.savedAt = host::OsUnixTimeSeconds();
+        world.savedAt = ArchiveSaveTime();
         // The archive's rules are checked before any file is touched.
         SaveLiveFile(livePath, world);
         worldDirty = 0;

@@ -81,6 +81,10 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 // Writes the World to the active profile's live archive now, after the
 // autosave in flight; never throws.
 bool SaveArchive();
+// The save time a World is stamped with (`savedAt`): Unix seconds now, but no
+// later than the archive takes (2100-01-01), so a machine whose clock is set
+// past it still saves.
+uint64_t ArchiveSaveTime();
 // After a change that must reach the live file soon, when the caller needs
 // no file on disk now: the World is copied in this frame and written off the
 // game's thread (merged into the next write while one is in flight), as the
