@@ -28,6 +28,8 @@ extern "C" {
 uint32_t mirevaleHookPrevious[host::kHookSlotCount] = {};
 }
 
+uint32_t hookGuardCatches = 0;
+
 namespace {
 constexpr uint8_t kCallOpcode = 0xE8;
 constexpr uint32_t kCallLength = 5;
@@ -270,6 +272,7 @@ void RunGuardedFrameTick() {
     try {
         UpdateFrame();
     } catch (const std::exception& error) {
+        ++hookGuardCatches;
         ReleaseAfterTickFailure();
         try {
             AppendLogLine(error.what());
@@ -277,6 +280,7 @@ void RunGuardedFrameTick() {
             // Out of memory while logging: the plug-in is disabled already.
         }
     } catch (...) {
+        ++hookGuardCatches;
         ReleaseAfterTickFailure();
     }
 }
@@ -287,10 +291,12 @@ void RenderHook() {
     try {
         RenderFrame();
     } catch (const std::exception& error) {
+        ++hookGuardCatches;
         CloseOverlayAfterRenderFailure();
         RunReleaseStep([&error] { AppendLogLine(std::string("UI: ") + error.what()); });
     } catch (...) {
         // No message to log; the overlay still closes and draws again next frame.
+        ++hookGuardCatches;
         CloseOverlayAfterRenderFailure();
     }
 }
@@ -303,6 +309,7 @@ void PadUpdateHook() {
     } catch (...) {
         // Whatever failed, the game reads its pad as its own update left it;
         // the controls fall back to the keyboard for this frame.
+        ++hookGuardCatches;
         RunReleaseStep([] { ClearControlStates(); });
     }
 }
@@ -312,10 +319,12 @@ void RestartHook() {
         RunRestartSteps();
     } catch (...) {
         // The restart steps log their own failures; the game's restart must run.
+        ++hookGuardCatches;
     }
 }
 
 void ResetHookStateForNewProcess() {
+    hookGuardCatches = 0;
     std::memset(mirevaleHookPrevious, 0, sizeof(mirevaleHookPrevious));
     saveLoadHooksInstalled = 0;
     padHookInstalled = 0;

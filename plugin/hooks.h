@@ -45,6 +45,10 @@ void SetNativeSolicitationGuard(bool on);
 // UpdateFrame inside the tick's crash guard (the frame hook's body after the
 // game's step, and the CLEO tick callback).
 void RunGuardedFrameTick();
+// Exceptions a hook's crash guard stopped since the process began (the tick,
+// render, pad, restart, save and load hooks): each one is a fault, whatever
+// the guard gave back.
+extern uint32_t hookGuardCatches;
 
 // True once the save and load pair is in place; until then the save and load
 // bodies pass the game's call straight through.

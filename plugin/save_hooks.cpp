@@ -29,6 +29,7 @@ void Guarded(const char* prefix, Step step) {
     try {
         step();
     } catch (const std::exception& error) {
+        ++hookGuardCatches;
         try {
             AppendLogLine(std::string(prefix) + error.what());
         } catch (...) {
@@ -37,6 +38,7 @@ void Guarded(const char* prefix, Step step) {
     } catch (...) {
         // Not a standard exception: there is no text to log, and the game's
         // routine must still run and return.
+        ++hookGuardCatches;
     }
 }
 

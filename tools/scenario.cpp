@@ -6,14 +6,19 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
+#include "plugin/runtime_reset.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
+#include "runtime/paths.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/text_encoding.h"
@@ -23,6 +28,7 @@
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 #include "street/services.h"
+#include "tools/play_worlds.h"
 #include "tools/scenario_phone.h"
 #include "world/registry.h"
 #include "world/profiles.h"
@@ -41,8 +47,11 @@ struct SpokenLine {
 };
 
 struct Runner {
-    const std::function<void(const std::string&)>& echo;
-    size_t logShown = 0;  // log lines already echoed
+    std::function<void(const std::string&)> echo;
+    FrameCheck check;        // run after every frame and game call; "" while all holds
+    std::string failure;     // the first thing the check found
+    uint64_t logBytes = 0;   // bytes of the log file already echoed
+    std::string logPartial;  // a line the plug-in has not ended yet
     // Where the next expectation of each stream starts searching: just after
     // the line the previous one matched.
     size_t logMark = 0;
@@ -56,9 +65,31 @@ struct Runner {
         std::string frame = std::to_string(sim::GameState().renders);
         echo(std::string(frame.size() < 6 ? 6 - frame.size() : 0, ' ') + frame + " " + text);
     }
+    // Reads only what the log file gained since the last call, so that a long
+    // run does not read its whole log every frame.
     void Echo() {
-        std::vector<std::string> lines = sim::MainLogLines();
-        for (; logShown < lines.size(); ++logShown) Print("  " + lines[logShown]);
+        const std::filesystem::path file = sim::HostPathOnDisk(PathJoin(sim::StateFolder(), u"Mirevale.log"));
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(file, error);
+        if (error) return;
+        if (size < logBytes) {  // the log was started again
+            logBytes = 0;
+            logPartial.clear();
+        }
+        if (size == logBytes) return;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return;
+        in.seekg(static_cast<std::streamoff>(logBytes));
+        std::string added(static_cast<size_t>(size - logBytes), '\0');
+        in.read(added.data(), static_cast<std::streamsize>(added.size()));
+        logBytes = size;
+        logPartial += added;
+        size_t start = 0;
+        for (size_t end = logPartial.find("\r\n"); end != std::string::npos; end = logPartial.find("\r\n", start)) {
+            Print("  " + logPartial.substr(start, end - start));
+            start = end + 2;
+        }
+        logPartial.erase(0, start);
     }
     // A new line on the subtitle is a spoken line.
     void NoteSaid() {
@@ -77,9 +108,11 @@ struct Runner {
     void AfterGameCall() {
         NoteSaid();
         Echo();
+        if (check && failure.empty()) failure = check();
     }
+    // Stops early once the check found something.
     void Frames(int64_t count) {
-        for (int64_t i = 0; i < count; ++i) {
+        for (int64_t i = 0; i < count && failure.empty(); ++i) {
             sim::RunFrames(1);
             AfterGameCall();
         }
@@ -487,6 +520,72 @@ Outcome InviteCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// world KIND [SEED]: the bound profile's World becomes an empty, a crowded or
+// a capped one (tools/play_worlds.h), as if a save holding it had been loaded.
+Outcome WorldCommand(Runner& runner, const Call& call) {
+    int64_t seed = 0;
+    if (call.words.empty() || call.words.size() > 2 || !IsPlayWorldKind(call.words[0]) ||
+        (call.words.size() == 2 && (!ParseInt(call.words[1], seed) || seed < 0 || seed > UINT32_MAX))) {
+        return Error("expects empty, crowd or caps and a seed");
+    }
+    if (!worldActive) runner.Frames(1);  // the first frame binds a profile
+    if (!worldActive) return Error("no profile is bound");
+    World built = BuildPlayWorld(call.words[0], static_cast<uint32_t>(seed));
+    DropAutosaveCopy();
+    ResetSessionState();
+    MoveAssignWorld(world, built);
+    ResetRuntimeAfterLoad();
+    PrepareAutosaveCopy();
+    worldDirty = 1;
+    runner.AfterGameCall();
+    return {};
+}
+
+// partner NAME: the placed ped's person is CJ's partner in a close bond, with
+// six dates behind them, since two days ago (or the World's first minute).
+Outcome PartnerCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0) return Error("expects the name of a placed ped with an identity");
+    PersonRecord& person = world.persons[id - 1];
+    person.journal = 1;
+    person.knowledge |= 1;
+    person.romanceLevel = 3;
+    person.affinity = 90;
+    person.anger = 0;
+    person.grievance = 0;
+    person.space = 0;
+    person.partnerSince = world.clock > 2 * kMinutesPerDay ? world.clock - 2 * kMinutesPerDay : 1;
+    person.dates = std::max<uint32_t>(person.dates, 6);  // enough dates for a proposal
+    worldDirty = 1;
+    return {};
+}
+
+// relationship NAME: the next step the phone's relationship page offers for
+// the person, confirmed (propose, book the ceremony, call it off, separate).
+Outcome RelationshipCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0) return Error("expects the name of a placed ped with an identity");
+    phoneState.selectedId = id;
+    phoneState.commitmentSnapshot = world.persons[id - 1].commitment;
+    HandleRelationshipAction(host::HostGetPlayerPed());
+    runner.AfterGameCall();
+    return {};
+}
+
+// key VK: one press of a key by its virtual-key code (1..254), whatever it
+// is bound to.
+Outcome KeyCommand(Runner& runner, const Call& call) {
+    int64_t key = 0;
+    if (call.words.size() != 1 || !ParseInt(call.words[0], key) || key < 1 || key > 254) {
+        return Error("expects a key code 1..254");
+    }
+    sim::SetKeyDown(static_cast<int>(key), true);
+    runner.Frames(1);
+    sim::SetKeyDown(static_cast<int>(key), false);
+    runner.Frames(1);
+    return {};
+}
+
 // The lines from `from` on, the last few of them, for a failure's report.
 std::string LastLines(const std::vector<std::string>& lines, size_t from, const char* what) {
     std::ostringstream out;
@@ -689,11 +788,15 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
         return left.empty() ? Outcome{} : Outcome{1, "fields the plug-in changed and did not give back:" + left};
     }
     if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
-        kind != "banner" && kind != "notice" && kind != "money") {
+        kind != "banner" && kind != "notice" && kind != "money" && kind != "honor") {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");
     if (kind == "shown" || kind == "setting") return ExpectShownOrSetting(kind, text);
+    if (kind == "honor") {
+        const std::string held = std::to_string(world.honor);
+        return held == text ? Outcome{} : Outcome{1, "CJ's honor is " + held + ", not " + text};
+    }
     if (kind == "money") {
         const std::string held = std::to_string(sim::GameState().money);
         return held == text ? Outcome{} : Outcome{1, "the player holds $" + held + ", not $" + text};
@@ -743,52 +846,56 @@ struct CommandRow {
     CommandFunction run;
 };
 constexpr CommandRow kCommands[] = {
-    {"frames", RunFramesCommand},   // frames N
-    {"wait", RunFramesCommand},     // wait MS
-    {"player", PlayerCommand},      // player X Y Z [HEADING]
-    {"camera", CameraCommand},      // camera X Y Z HEADING | follow
-    {"screen", ScreenCommand},      // screen WIDTH HEIGHT
-    {"ped", PedCommand},            // ped NAME MODEL TYPE X Y Z [HEADING]
-    {"remove", RemoveCommand},      // remove NAME
-    {"story", SwitchCommand},       // story on | off
-    {"pause", SwitchCommand},       // pause on | off
-    {"menu", SwitchCommand},        // menu on | off
-    {"front", SwitchCommand},       // front on | off
-    {"dead", SwitchCommand},        // dead on | off
-    {"newgame", NewGameCommand},    // newgame
-    {"save", SaveLoadCommand},      // save SLOT
-    {"load", SaveLoadCommand},      // load SLOT
-    {"press", ControlCommand},      // press CONTROL... (together in one frame)
-    {"hold", ControlCommand},       // hold CONTROL
-    {"release", ControlCommand},    // release CONTROL
-    {"language", LanguageCommand},  // language CODE
-    {"clock", ClockCommand},        // clock HH:MM
-    {"weather", WeatherCommand},    // weather clear | rain | fog | wind | sun
-    {"outfit", OutfitCommand},      // outfit
-    {"cash", MoneyCommand},         // cash NAME N
-    {"weapon", WeaponCommand},      // weapon TYPE AMMO
-    {"money", MoneyOrAreaCommand},  // money N
-    {"area", MoneyOrAreaCommand},   // area N
-    {"honor", HonorOrStatCommand},  // honor N
-    {"stat", HonorOrStatCommand},   // stat N VALUE
-    {"car", CarCommand},            // car NAME MODEL X Y Z [HEADING]
-    {"drive", DriveCommand},        // drive NAME
-    {"hit", HitCommand},            // hit NAME CAR HEALTH
-    {"favor", FavorCommand},        // favor NAME
-    {"park", ParkCommand},          // park NAME X Y Z
-    {"street", StreetCommand},      // street X Y Z HALF-SIDE
-    {"contact", ContactCommand},    // contact NAME
-    {"bride", BrideCommand},        // bride NAME
-    {"confirm", ConfirmCommand},    // confirm NAME
-    {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
-    {"hostile", HostileCommand},    // hostile NAME
-    {"arm", ArmCommand},            // arm NAME WEAPON
-    {"fight", FightCommand},        // fight NAME
-    {"speed", SpeedCommand},        // speed CAR VX VY
-    {"meet", MeetCommand},          // meet NAME X Y Z
-    {"day", DayCommand},            // day N
+    {"frames", RunFramesCommand},           // frames N
+    {"wait", RunFramesCommand},             // wait MS
+    {"player", PlayerCommand},              // player X Y Z [HEADING]
+    {"camera", CameraCommand},              // camera X Y Z HEADING | follow
+    {"screen", ScreenCommand},              // screen WIDTH HEIGHT
+    {"ped", PedCommand},                    // ped NAME MODEL TYPE X Y Z [HEADING]
+    {"remove", RemoveCommand},              // remove NAME
+    {"story", SwitchCommand},               // story on | off
+    {"pause", SwitchCommand},               // pause on | off
+    {"menu", SwitchCommand},                // menu on | off
+    {"front", SwitchCommand},               // front on | off
+    {"dead", SwitchCommand},                // dead on | off
+    {"newgame", NewGameCommand},            // newgame
+    {"save", SaveLoadCommand},              // save SLOT
+    {"load", SaveLoadCommand},              // load SLOT
+    {"press", ControlCommand},              // press CONTROL... (together in one frame)
+    {"hold", ControlCommand},               // hold CONTROL
+    {"release", ControlCommand},            // release CONTROL
+    {"language", LanguageCommand},          // language CODE
+    {"clock", ClockCommand},                // clock HH:MM
+    {"weather", WeatherCommand},            // weather clear | rain | fog | wind | sun
+    {"outfit", OutfitCommand},              // outfit
+    {"cash", MoneyCommand},                 // cash NAME N
+    {"weapon", WeaponCommand},              // weapon TYPE AMMO
+    {"money", MoneyOrAreaCommand},          // money N
+    {"area", MoneyOrAreaCommand},           // area N
+    {"honor", HonorOrStatCommand},          // honor N
+    {"stat", HonorOrStatCommand},           // stat N VALUE
+    {"car", CarCommand},                    // car NAME MODEL X Y Z [HEADING]
+    {"drive", DriveCommand},                // drive NAME
+    {"hit", HitCommand},                    // hit NAME CAR HEALTH
+    {"favor", FavorCommand},                // favor NAME
+    {"park", ParkCommand},                  // park NAME X Y Z
+    {"street", StreetCommand},              // street X Y Z HALF-SIDE
+    {"contact", ContactCommand},            // contact NAME
+    {"bride", BrideCommand},                // bride NAME
+    {"confirm", ConfirmCommand},            // confirm NAME
+    {"invite", InviteCommand},              // invite NAME meal | pool | drive | walk
+    {"hostile", HostileCommand},            // hostile NAME
+    {"arm", ArmCommand},                    // arm NAME WEAPON
+    {"fight", FightCommand},                // fight NAME
+    {"speed", SpeedCommand},                // speed CAR VX VY
+    {"meet", MeetCommand},                  // meet NAME X Y Z
+    {"day", DayCommand},                    // day N
+    {"world", WorldCommand},                // world empty | crowd | caps [SEED]
+    {"partner", PartnerCommand},            // partner NAME
+    {"relationship", RelationshipCommand},  // relationship NAME
+    {"key", KeyCommand},                    // key VK
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
-    // expect restored; expect money N
+    // expect restored; expect money N; expect honor N
     {"expect", ExpectCommand},
 };
 
@@ -847,22 +954,45 @@ std::string StripScenarioComment(const std::string& line) {
     return text;
 }
 
-ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
-    Runner runner{echo, 0, 0, 0, {}, {}, {}, {}};
+struct ScenarioRun::State {
+    Runner runner;
+};
+
+ScenarioRun::ScenarioRun(std::function<void(const std::string&)> echo, FrameCheck check)
+    : state_(std::make_unique<State>()) {
+    state_->runner.echo = std::move(echo);
+    state_->runner.check = std::move(check);
     sim::GameState().tasksRun = true;  // the simulated game plays the tasks peds are given
-    runner.Echo();
+    state_->runner.Echo();
+}
+
+ScenarioRun::~ScenarioRun() = default;
+
+ScenarioResult ScenarioRun::Line(const std::string& line, size_t number) {
+    Runner& runner = state_->runner;
+    Call call = ParseCall(StripScenarioComment(line));
+    if (call.name.empty()) return {};
+    runner.Print("> " + StripScenarioComment(line));
+    const CommandRow* row = nullptr;
+    for (const CommandRow& candidate : kCommands) {
+        if (call.name == candidate.name) row = &candidate;
+    }
+    Outcome outcome = row != nullptr ? row->run(runner, call) : Error(UnknownCommand(call.name));
+    std::string where = "line " + std::to_string(number) + ": " + StripScenarioComment(line);
+    if (!runner.failure.empty()) {
+        ScenarioResult result{1, where + ": frame " + std::to_string(sim::GameState().renders) + ": " + runner.failure};
+        result.checkFailed = true;
+        return result;
+    }
+    if (outcome.code == 0) return {};
+    return ScenarioResult{outcome.code, where + ": " + outcome.why};
+}
+
+ScenarioResult RunScenario(const std::vector<std::string>& lines, const std::function<void(const std::string&)>& echo) {
+    ScenarioRun run(echo);
     for (size_t n = 0; n < lines.size(); ++n) {
-        Call call = ParseCall(StripScenarioComment(lines[n]));
-        if (call.name.empty()) continue;
-        runner.Print("> " + StripScenarioComment(lines[n]));
-        const CommandRow* row = nullptr;
-        for (const CommandRow& candidate : kCommands) {
-            if (call.name == candidate.name) row = &candidate;
-        }
-        Outcome outcome = row != nullptr ? row->run(runner, call) : Error(UnknownCommand(call.name));
-        if (outcome.code == 0) continue;
-        std::string where = "line " + std::to_string(n + 1) + ": " + StripScenarioComment(lines[n]);
-        return ScenarioResult{outcome.code, where + ": " + outcome.why};
+        ScenarioResult result = run.Line(lines[n], n + 1);
+        if (result.exitCode != 0) return result;
     }
     return ScenarioResult{};
 }

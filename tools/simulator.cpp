@@ -18,6 +18,7 @@
 #include "sim/sim_picture.h"
 #include "sim/sim_session.h"
 #include "tools/archive_commands.h"
+#include "tools/play.h"
 #include "tools/scenario.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -58,7 +59,8 @@ const std::vector<std::string> kBuiltInSession = {
 
 constexpr const char* kUsage =
     "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png]... [--cleo] [SCENARIO]\n"
-    "       mirevale-sim archive check FILE | archive convert IN OUT\n";
+    "       mirevale-sim archive check FILE | archive convert IN OUT\n"
+    "       mirevale-sim play [--seed N] [--minutes M] [--world empty|crowd|caps] [--shrink FILE] ...\n";
 
 std::filesystem::path NewTemporaryRoot() {
     std::error_code error;
@@ -197,6 +199,9 @@ int RunScenarioFile(const Options& options, const std::vector<std::string>& line
 }  // namespace
 
 int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "play") {
+        return RunPlay(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     if (!args.empty() && args[0] == "archive") {
         return RunArchiveCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }

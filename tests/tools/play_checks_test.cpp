@@ -1,0 +1,206 @@
+// The tireless player's rules, each shown to fail on a small deliberate fault
+// (a leaked hold, a refused World, a repeated log line, ...) and to hold
+// without it, so that none of them is a check that cannot fail.
+#include <string>
+
+#include "phone/appointments.h"
+#include "phone/ped_holds.h"
+#include "phone/phone_state.h"
+#include "runtime/log.h"
+#include "runtime/status_banner.h"
+#include "sim_fixture.h"
+#include "street/focus.h"
+#include "tools/play_checks.h"
+#include "tools/scenario.h"
+#include "world/archive.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/world.h"
+
+namespace {
+
+class PlayChecksTest : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        sim::StartStockPlugin();
+        run_ = std::make_unique<ScenarioRun>([](const std::string&) {});
+        for (const char* line : {"player 0 0 0", "ped anna 12 5 0 3 0", "frames 20"}) Line(line);
+        ASSERT_EQ(worldActive, 1);
+        ASSERT_EQ(world.persons.size(), 1u);
+    }
+    void Line(const std::string& line) { ASSERT_EQ(run_->Line(line, 1).exitCode, 0) << line; }
+    // Runs frames with the checks after each; the first failure.
+    std::string Frames(PlayChecks& checks, int count) {
+        for (int i = 0; i < count; ++i) {
+            sim::RunFrames(1);
+            if (std::string broken = checks.AfterFrame(); !broken.empty()) return broken;
+        }
+        return {};
+    }
+    std::unique_ptr<ScenarioRun> run_;
+};
+
+TEST_F(PlayChecksTest, QuietPlayBreaksNothing) {
+    PlayChecks checks;
+    EXPECT_EQ(Frames(checks, 1000), "");  // 16 s
+    EXPECT_GE(checks.counts().archiveChecks, 15u);
+    EXPECT_GE(checks.counts().roundTrips, 15u);
+}
+
+TEST_F(PlayChecksTest, AHoldWhoseFeatureEndedFailsAfterFifteenSeconds) {
+    PlayChecks checks;
+    const sim::Ped& anna = sim::GameState().peds[1];
+    AddPedHold(PedRef{1, anna.generation, anna.model}, 1);  // no feature uses identity 1
+    EXPECT_EQ(Frames(checks, 900), "");                     // 14.4 s
+    const std::string broken = Frames(checks, 100);
+    EXPECT_NE(broken.find("the hold of slot 1 for identity 1 outlived what owns it"), std::string::npos) << broken;
+    ReleaseAllPedHolds();
+}
+
+TEST_F(PlayChecksTest, APadLockLeftByTheClosedPhoneFails) {
+    PlayChecks checks;
+    sim::GameState().padLockWord = kPhonePadLockBit;
+    EXPECT_NE(Frames(checks, 1000).find("the pad lock of the closed phone outlived"), std::string::npos);
+    sim::GameState().padLockWord = 0;
+}
+
+TEST_F(PlayChecksTest, ABlipWithNoFeatureRunningFails) {
+    PlayChecks checks;
+    host::HostAddCoordBlip(host::HostVec3{10.0f, 10.0f, 0.0f}, 2);
+    EXPECT_NE(Frames(checks, 1000).find("blip 1 outlived"), std::string::npos);
+}
+
+TEST_F(PlayChecksTest, ARefusedWorldFails) {
+    PlayChecks checks;
+    world.persons[0].model = 5000;  // models run 0..311
+    const std::string broken = checks.Archive();
+    world.persons[0].model = 12;
+    EXPECT_EQ(broken.rfind("the archive writer refuses the World: ", 0), 0u) << broken;
+    EXPECT_EQ(checks.Archive(), "");
+}
+
+TEST_F(PlayChecksTest, AWorldThatReadsBackOtherwiseFails) {
+    PlayChecks checks;
+    Message m;
+    m.id = world.nextMessageId++;
+    m.personId = 1;
+    m.text = "TXT_HELLO";
+    world.mailbox.push_back(m);
+    EXPECT_EQ(checks.Archive(), "");
+    // The deliberate fault: a reader that loses the newest message.
+    checks.SetArchiveReader([](std::string_view text) {
+        World read = ReadArchive(text);
+        read.mailbox.pop_back();
+        return read;
+    });
+    const std::string broken = checks.Archive();
+    world.mailbox.clear();
+    EXPECT_EQ(broken.rfind("a saved World read back saves other bytes, from byte ", 0), 0u) << broken;
+}
+
+TEST_F(PlayChecksTest, ALogLineRepeatedSixTimesInASecondFails) {
+    PlayChecks checks;
+    ASSERT_EQ(Frames(checks, 2), "");
+    for (int i = 0; i < 5; ++i) AppendLogLine("SAME line");
+    EXPECT_EQ(checks.AfterFrame(), "");
+    AppendLogLine("SAME line");
+    EXPECT_EQ(checks.AfterFrame(), "the log line \"SAME line\" came 6 times in one second");
+    // A second later the count starts again.
+    ASSERT_EQ(Frames(checks, 70), "");
+    for (int i = 0; i < 5; ++i) AppendLogLine("SAME line");
+    EXPECT_EQ(checks.AfterFrame(), "");
+}
+
+TEST_F(PlayChecksTest, ALogThatGrowsTooFastFails) {
+    PlayCheckLimits limits;
+    limits.logBytesPerMinute = 4096;
+    PlayChecks checks(limits);
+    ASSERT_EQ(Frames(checks, 2), "");
+    for (int i = 0; i < 60; ++i) AppendLogLine("GROWING line " + std::to_string(i) + std::string(60, '.'));
+    EXPECT_NE(checks.AfterFrame().find("the log grew by"), std::string::npos);
+}
+
+TEST_F(PlayChecksTest, AnExceptionCaughtByTheTickGuardFails) {
+    PlayChecks checks;
+    ASSERT_EQ(Frames(checks, 2), "");
+    sim::GameState().playerReadFault = sim::ReadFault::StandardException;
+    const std::string broken = Frames(checks, 1);
+    sim::GameState().playerReadFault = sim::ReadFault::None;
+    EXPECT_EQ(broken, "an exception reached a hook's guard (1 so far)");
+}
+
+TEST_F(PlayChecksTest, MoneyHonorAndIdentitiesOutOfRangeFail) {
+    struct Case {
+        const char* name;
+        void (*fault)();
+        void (*mend)();
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"money above the cap", [] { sim::GameState().money = 1000000000; }, [] { sim::GameState().money = 0; },
+         "the player's money is 1000000000, above 999999999"},
+        {"money below zero", [] { sim::GameState().money = -1; }, [] { sim::GameState().money = 0; },
+         "the player's money is -1, below 0"},
+        {"honor", [] { world.honor = 101; }, [] { world.honor = 0; }, "honor is 101, outside -100..100"},
+        {"a meeting's person",
+         [] {
+             Appointment a;
+             a.personId = 2;
+             a.state = APPT_CANCELLED;
+             world.appointments.push_back(a);
+         },
+         [] { world.appointments.clear(); }, "a meeting names identity 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayChecks checks;
+        ASSERT_EQ(Frames(checks, 2), "");
+        c.fault();
+        EXPECT_EQ(checks.AfterFrame(), c.expected);
+        c.mend();
+        EXPECT_EQ(checks.AfterFrame(), "");
+    }
+}
+
+TEST_F(PlayChecksTest, APhoneThatStaysOpenOrAFocusThatStaysOnFails) {
+    Line("press Phone");
+    ASSERT_EQ(phoneOpen, 1);
+    EXPECT_EQ(PlayChecks::AfterPhoneClose(), "the phone stayed open after its close key");
+    Line("press PhoneClose");
+    EXPECT_EQ(PlayChecks::AfterPhoneClose(), "");
+
+    Line("hold Focus");
+    Line("frames 2");
+    ASSERT_EQ(focusActive, 1);
+    EXPECT_EQ(PlayChecks::AfterFocusRelease(), "focus stayed on after its key was released");
+    Line("release Focus");
+    Line("frames 2");
+    EXPECT_EQ(PlayChecks::AfterFocusRelease(), "");
+}
+
+TEST_F(PlayChecksTest, AComposeRowThatSendsAnotherTextFails) {
+    Line("language en");
+    Line("contact anna");
+    Line("press Phone");
+    phoneState.selectedId = 1;
+    phoneState.page = PAGE_COMPOSE;
+    phoneState.cursor = 0;  // the greeting
+    PlayChecks checks;
+    checks.BeforeComposeSelect();
+    // The deliberate fault: the text sent is the insult, not the greeting.
+    Message sent;
+    sent.id = world.nextMessageId++;
+    sent.personId = 1;
+    sent.outgoing = true;
+    sent.text = "TXT_INSULT";
+    world.mailbox.push_back(sent);
+    const std::string broken = checks.AfterComposeSelect();
+    EXPECT_NE(broken.find("on the chosen row and sent"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("[TXT_INSULT]"), std::string::npos) << broken;
+    // The greeting itself passes.
+    world.mailbox.back().text = "TXT_HELLO_AGAIN";
+    EXPECT_EQ(checks.AfterComposeSelect(), "");
+}
+
+}  // namespace

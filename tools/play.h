@@ -1,0 +1,22 @@
+// mirevale-sim play: the tireless player. From a seed it plays at random for
+// a number of minutes (16 ms frames of tick time) on an empty, a crowded or a
+// capped World, checking the rules of tools/play_checks.h as it goes, and
+// prints every step in scenario syntax so that the run replays as a .scn
+// file. On a failure it removes steps while the failure stays and writes the
+// shortest scenario it found.
+//
+//   mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps]
+//                     [--shrink FILE] [--shrink-seconds S] [--ignore TEXT]... [--verbose]
+//
+// --seconds ends the run early after that much wall time (a bound for CI on
+// machines of any speed; the steps played so far are still the seed's).
+//   mirevale-sim play --replay FILE [--verbose]
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// `args` after "play". Exit status: 0 nothing broke, 1 a rule broke (the
+// step, frame and rule on `err`), 2 a usage error.
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
