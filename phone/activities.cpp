@@ -181,7 +181,7 @@ void FinishActivity(host::HostAddress) {
     ReleaseActivity(false);
     // Only a good outing counts as a good deed.
     if (success) RecordGoodDeed(*partner, partnerPed);
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 void ReleaseActivity(bool failed) {
