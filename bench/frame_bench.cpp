@@ -53,6 +53,7 @@
 #include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -347,16 +348,24 @@ void AllFramesOfPlay(benchmark::State& state) {
 // for is copied for the writer): `before` sets the event up (untimed) so
 // that it happens in the next frame, `happened` tells whether it did (the
 // figures count only those), `after` puts things back (untimed).
+// With `frames` above 1, play runs on (quiet frames) until the event
+// happens, and the frame it happened in is the one counted.
 template <typename Before, typename Happened, typename After>
-void EventClass(benchmark::State& state, Before before, Happened happened, After after) {
+void EventClass(benchmark::State& state, Before before, Happened happened, After after, int frames = 1) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     std::vector<double> next;
     size_t missed = 0;
     for (auto _ : state) {
         before();
-        const double us = TimedFrame();
-        const bool counted = happened();
+        FinishAutosave();  // no write of an earlier frame in flight
+        double us = 0.0;
+        bool counted = false;
+        for (int frame = 0; frame < frames && !counted; ++frame) {
+            if (frame > 0) QuietNextFrame();
+            us = TimedFrame();
+            counted = happened();
+        }
         const double nextUs = TimedFrame();
         state.SetIterationTime(us / 1e6);
         if (counted) {
@@ -391,9 +400,15 @@ int ControlKey(int control) { return controllerSettings.bindings[static_cast<siz
 // CJ greets the person in focus: the action's frame (its reply, the
 // person's household made, the save asked for) and the frame after it.
 void StreetActionFrame(benchmark::State& state) {
+    int32_t next = 0;
     EventClass(
         state,
-        [] {
+        [&next] {
+            // CJ stands just before the next ped of the street, facing it:
+            // each greets a person not greeted yet.
+            const int32_t i = next++ % kStreetPeds;
+            sim::GameState().peds[0].position = host::HostVec3{static_cast<float>(i % 12) * 9.0f + 1.5f,
+                                                               static_cast<float>(i / 12) * 9.0f - 3.0f, 10.0f};
             sim::SetKeyDown(ControlKey(CTRL_FOCUS), true);
             QuietStreet();
             sim::SetKeyDown(ControlKey(CTRL_GREET), true);
@@ -414,10 +429,20 @@ void ConsequenceFrame(benchmark::State& state) {
         state,
         [&person] {
             person = person % 900 + 2;
+            // A contact on good terms (the played World's records hold
+            // every field at its cap).
+            PersonRecord& p = world.persons[person - 1];
+            p.alive = 1;
+            p.journal = 1;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.anger = 0;
+            NotePersonChanged(world, person);
             world.consequences.clear();
             ScheduleConsequence(world, person, LATER_THANKS);
             if (!world.consequences.empty()) world.consequences.back().due = world.clock;
-            sim::AdvanceTicks(5000);  // the consequences' pass comes due
+            ResetConsequencesAfterLoad();  // the consequences' pass comes due in the next frame
             QuietNextFrame();
         },
         [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);

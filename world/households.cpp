@@ -264,8 +264,7 @@ bool Connected(const World& w, const HouseholdIndex& ix, uint32_t x, uint32_t y)
 bool Connect(World& w, HouseholdIndex& ix, uint32_t a, uint32_t b, uint32_t kind) {
     const size_t count = w.persons.size();
     const bool known = a != 0 && b != 0 && a <= count && b <= count && a != b;
-    if (!known ||
-        !ConnectionAllowed(w, a, b, kind, Degree(w, ix, a), Degree(w, ix, b), Connected(w, ix, a, b)))
+    if (!known || !ConnectionAllowed(w, a, b, kind, Degree(w, ix, a), Degree(w, ix, b), Connected(w, ix, a, b)))
         return false;
     w.connections.push_back(Connection{std::min(a, b), std::max(a, b), kind});
     NoteConnection(ix, w.connections.back(), static_cast<uint32_t>(w.connections.size() - 1));
