@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -308,21 +309,31 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
 
 // Ordinary play for 60 s: every timer on its own cadence, the minute moving
 // every second, the World dirty, a ped leaving and another arriving every
-// 2 s. The frames are paced at the game's 16 ms in real time as well (the
-// wait between them untimed), so the writer thread finishes its writes
-// between autosaves as in the game, and every autosave's copy and every
+// 2 s. While a write is in flight the frames are paced at the game's 16 ms
+// in real time (the wait untimed), so the writer thread finishes each write
+// within the frames it has in the game, and every autosave's copy and every
 // collection is in the figures. Figures over all frames.
 void AllFramesOfPlay(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     int32_t slot = 1;
-    size_t writes = 0;
+    size_t writingFrames = 0;
     for (auto _ : state) {
         Clock::time_point next = Clock::now();
         for (int frame = 0; frame < 3750; ++frame) {
-            next += std::chrono::milliseconds(16);
-            std::this_thread::sleep_until(next);
-            writes += AutosaveWriteInFlight() ? 0 : 1;
+            // While the writer works, real time passes at the game's pace
+            // (16 ms a frame, untimed), as it does in the game during a
+            // write; the other frames follow each other at once.
+            if (AutosaveWriteInFlight()) {
+                next += std::chrono::milliseconds(16);
+                // Spun, not slept: a sleeping thread would give its core,
+                // and its caches, to other programs, which the game does not.
+                while (Clock::now() < next) {
+                }
+                ++writingFrames;
+            } else {
+                next = Clock::now();
+            }
             if (frame % 62 == 0) {
                 sim::ScreenState().minute = static_cast<uint8_t>((sim::ScreenState().minute + 1) % 60);
             }
@@ -337,9 +348,9 @@ void AllFramesOfPlay(benchmark::State& state) {
         FinishAutosave();
     }
     Report(state, samples);
-    // Frames that found no write in flight: nearly all of them when the
-    // writer keeps up.
-    state.counters["frames_writer_idle"] = static_cast<double>(writes);
+    // Frames that found a write in flight: the autosaves' writes (about four
+    // a minute) and the frames each took.
+    state.counters["frames_while_writing"] = static_cast<double>(writingFrames);
     state.counters["over_1ms"] =
         static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 1000.0; }));
 }
@@ -545,15 +556,21 @@ bool MemoryFiguresFromChild(benchmark::State& state) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "mirevale-memory-bench.txt";
     std::filesystem::remove(out);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--benchmark_filter=^MemoryAtFullWorld$";
+    std::string filter = "--benchmark_filter=^MemoryAtFullWorld/";
     std::string variable = std::string(kMemoryChildVariable) + "=" + out.string();
     char* argv[] = {self.data(), filter.data(), nullptr};
     std::vector<char*> env;
     for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
     env.push_back(variable.data());
     env.push_back(nullptr);
+    // Its own report is not wanted: the figures come back through the file.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return false;
+    const int spawned = posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
     int status = 0;
     waitpid(child, &status, 0);
     std::ifstream figures(out);
