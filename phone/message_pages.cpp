@@ -97,7 +97,7 @@ void AddComposePage(DrawList& list, const World& world, const PhoneState& state)
         for (uint32_t k = 0; k < kComposeRowsShown && first + k < n; ++k) {
             float y = 222.0f + 31.0f * static_cast<float>(k);
             Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 30);
-            AddPhoneText(list, 44, y, 244, 13, PhoneMenuRowKey(world, id, first + k), ALIGN_LEFT, colour);
+            AddPhoneText(list, 44, y, 244, 13, PhoneMenuRowKey(world, id, rows[first + k]), ALIGN_LEFT, colour);
         }
     }
     AddPhoneText(list, 41, 331, 248, 11, "MAIL_SEND_HINT", ALIGN_CENTRE, kInk);

@@ -147,8 +147,8 @@ std::vector<uint32_t> BuildContactActionRows(const World& world, uint32_t person
     return rows;
 }
 
-std::string PhoneMenuRowKey(const World& world, uint32_t personId, uint32_t row) {
-    switch (row) {
+std::string PhoneMenuRowKey(const World& world, uint32_t personId, uint32_t choice) {
+    switch (choice) {
         case kRowThanks:
             return "TXT_MENU_THANKS";
         case kRowOuting:
@@ -166,7 +166,7 @@ std::string PhoneMenuRowKey(const World& world, uint32_t personId, uint32_t row)
             return "TXT_MENU_SUPPORT";
         }
         default:
-            return TextChoiceKey(world, personId, row);
+            return TextChoiceKey(world, personId, choice);
     }
 }
 

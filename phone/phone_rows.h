@@ -43,8 +43,10 @@ uint32_t LatestMessageTopic(const World& world, uint32_t personId);
 std::vector<std::string> BuildContactActions(const World& world, const PhoneState& state);
 // The compose page's text-choice numbers, the latest topic's answer first.
 std::vector<uint32_t> BuildContactActionRows(const World& world, uint32_t personId);
-// The text key of a compose row.
-std::string PhoneMenuRowKey(const World& world, uint32_t personId, uint32_t row);
+// The text key a compose row shows, by the row's text-choice number (an
+// element of BuildContactActionRows, not its place in the list), so that the
+// row shows what selecting it sends.
+std::string PhoneMenuRowKey(const World& world, uint32_t personId, uint32_t choice);
 
 // Shows the person's thread and marks its incoming messages read.
 void OpenMessageThread(uint32_t personId);

@@ -114,6 +114,11 @@ void RunKeyCapture() {
     phoneNavLatches.fill(1);
 }
 
+void EndKeyCapture() {
+    phoneState.keyCapture = false;
+    captureArmed = 0;
+}
+
 bool RepliesAreTyped() {
     uint32_t id = phoneState.selectedId;
     if (!IsValidPersonId(world, id)) return false;
@@ -192,6 +197,9 @@ void TogglePhone(uint32_t now) {
     if (host::HostPadLockWord(pad) != 0) return;
     host::HostSetPadLockWord(pad, kPhonePadLockBit);
     phonePadLock = pad;
+    // A capture left over from a close that went around ClosePhone (a session
+    // reset) must not take the key that opens the phone.
+    EndKeyCapture();
     phoneOpen = 1;
     phoneRedraw = 1;
     lastPhoneInputTick = now;
@@ -207,7 +215,12 @@ void ReleasePhonePadHold() {
     phoneOpen = 0;
 }
 
-void ClosePhone() { ReleasePhonePadHold(); }
+void ClosePhone() {
+    // A capture never outlives the phone: reopened with its key held, that
+    // key would otherwise become the waiting control's binding.
+    EndKeyCapture();
+    ReleasePhonePadHold();
+}
 
 void PhoneHandleInput(host::HostAddress player) {
     if (phoneOpen && phoneState.page == PAGE_CONTROLS && phoneState.keyCapture) {
@@ -218,7 +231,11 @@ void PhoneHandleInput(host::HostAddress player) {
     DeliverPendingTexts();
     if (!phoneOpen) return;
 
-    phoneState.typing = RepliesAreTyped();
+    bool typing = RepliesAreTyped();
+    // The typing line shows from the frame the reply is queued, not at the
+    // next periodic redraw.
+    if (typing != phoneState.typing) phoneRedraw = 1;
+    phoneState.typing = typing;
     RefreshMirrors();
 
     if (!phoneState.notice.empty()) {

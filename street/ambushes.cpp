@@ -65,14 +65,14 @@ bool IsStrangerToCj(const PedRef& ref) {
 // Free for a task of ours: available, a task manager and slot 3 empty.
 bool CanTakeTask(host::HostAddress ped) { return !IsPedUnavailable(ped) && !PedHasPrimaryTask(ped); }
 
-// The player's money grows by `amount` only while it stays below the cap;
-// false when nothing was paid.
-bool PayPlayer(host::HostAddress player, int32_t amount) {
-    if (host::HostActingPlayerPed() != player) return false;
+// The player's money grows by `amount`, up to the cap (money already at or
+// above it stays as it is).
+void PayPlayer(host::HostAddress player, int32_t amount) {
+    if (host::HostActingPlayerPed() != player) return;
     const int32_t money = host::HostPlayerMoney();
-    if (money < 0 || money >= kMaxPlayerMoney - amount) return false;
-    host::HostSetPlayerMoney(money + amount);
-    return true;
+    if (money >= kMaxPlayerMoney) return;
+    host::HostSetPlayerMoney(
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(money) + amount, kMaxPlayerMoney)));
 }
 
 void PraiseHelpedStranger(uint32_t id, const PedRef& ped, int32_t affinity, bool thanks) {
@@ -99,6 +99,7 @@ bool StartPickpocket(const host::HostPool& pool, host::HostAddress player, uint3
     const int32_t money = host::HostPlayerMoney();
     const int32_t amount = std::min(static_cast<int32_t>(HashMix32(now) % kPickpocketSpread) + kPickpocketBase, money);
     ambushState = AmbushState{AMBUSH_PICKPOCKET, candidates.front(), PedRef{}, now, amount, -1};
+    ambushState.gotAway = EntityDistanceSq(PedRefAddress(pool, candidates.front()), player) >= kAmbushCloseSq ? 1 : 0;
     host::HostSetPlayerMoney(money - amount);
     PlaceAmbusherBlip(pool, candidates.front(), kAmbusherColour);
     PlayCjVoiceKind(CJ_SURPRISE, now);
@@ -174,10 +175,10 @@ bool StartWallet(const host::HostPool& pool, host::HostAddress player, uint32_t 
 }
 
 void SettlePickpocket(host::HostAddress player, bool live, bool dead, bool close, float d2, uint32_t elapsed) {
-    if (dead || (live && close)) {
-        if (PayPlayer(player, ambushState.amount)) {
-            ShowStatusMessage(TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(ambushState.amount)));
-        }
+    if (live && d2 >= kAmbushCloseSq) ambushState.gotAway = 1;
+    if (dead || (live && close && ambushState.gotAway)) {
+        PayPlayer(player, ambushState.amount);
+        ShowStatusMessage(TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(ambushState.amount)));
         PayOffender(ambushState.ambusher);
         ResetAmbushState();
     } else if (!(live && d2 <= kPickpocketRangeSq && elapsed <= kPickpocketRunMs)) {
@@ -194,11 +195,11 @@ void SettleMugging(const host::HostPool& pool, host::HostAddress player, bool li
         ResetAmbushState();
     } else if (dead && victimValid) {
         const int32_t reward = static_cast<int32_t>(HashMix32(now) % kMuggingRewardSpread) + kMuggingRewardBase;
-        const bool paid = PayPlayer(player, reward);
+        PayPlayer(player, reward);
         PraiseHelpedStranger(PersonIdForPed(ambushState.victim), ambushState.victim, kMuggingAffinity, false);
         PayOffender(ambushState.ambusher);
         PlayCjVoiceKind(CJ_WHATS_UP, now);
-        if (paid) ShowStatusMessage(TextWithArgument("AMB_MUGGING_THANKS", std::to_string(reward)));
+        ShowStatusMessage(TextWithArgument("AMB_MUGGING_THANKS", std::to_string(reward)));
         ResetAmbushState();
     } else if (!(live && !dead && victimValid && d2 <= kMuggingRangeSq && elapsed <= kMuggingMs)) {
         ResetAmbushState();
@@ -209,16 +210,16 @@ void SettleWallet(host::HostAddress player, bool live, bool dead, bool close, ui
     if (live && !dead && close) {
         const int32_t reward =
             static_cast<int32_t>(HashMix32(now + kWalletRewardSalt) % kWalletRewardSpread) + kWalletRewardBase;
-        const bool paid = PayPlayer(player, reward);
+        PayPlayer(player, reward);
         PraiseHelpedStranger(PersonIdForPed(ambushState.ambusher), ambushState.ambusher, kWalletAffinity, true);
         AdjustHonor(+2);
         PlayCjVoiceKind(CJ_WHATS_UP, now);
-        if (paid) ShowStatusMessage(TextWithArgument("AMB_WALLET_RETURNED", std::to_string(reward)));
+        ShowStatusMessage(TextWithArgument("AMB_WALLET_RETURNED", std::to_string(reward)));
         ResetAmbushState();
     } else if (!(live && !dead && elapsed <= kWalletMs)) {
-        const bool paid = PayPlayer(player, ambushState.amount);
+        PayPlayer(player, ambushState.amount);
         AdjustHonor(-1);
-        if (paid) ShowStatusMessage(TextWithArgument("AMB_WALLET_KEPT", std::to_string(ambushState.amount)));
+        ShowStatusMessage(TextWithArgument("AMB_WALLET_KEPT", std::to_string(ambushState.amount)));
         ResetAmbushState();
     }
 }

@@ -23,6 +23,10 @@ struct AmbushState {
     uint32_t startTick = 0;
     int32_t amount = 0;  // the money taken (pickpocket) or in the wallet
     int32_t blip = -1;   // the radar blip on the ambusher; -1 none
+    // The pickpocket has been 2.5 m or more from CJ since the theft: only then
+    // does coming close to him catch the thief (one who starts nearer must
+    // get away first).
+    uint8_t gotAway = 0;
 };
 extern AmbushState ambushState;
 // The person who sent the next hothead (0 none); set around a revenge start.

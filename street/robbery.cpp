@@ -24,6 +24,7 @@
 #include "street/honor.h"
 #include "street/street_actions.h"
 #include "street/street_encounters.h"
+#include "street/street_requests.h"
 #include "world/community_memory.h"
 #include "world/districts.h"
 #include "world/households.h"
@@ -96,6 +97,25 @@ bool IsBusyForRobbery(host::HostAddress ped, uint32_t identity) {
         if (!IsRobberyFreeTaskType(host::HostTaskType(task))) return true;
     }
     return false;
+}
+
+// Ends the battery event, the side request or the life offer of this person;
+// true when one ran.
+bool EndHelpAskedOfCj(uint32_t identity) {
+    bool ended = false;
+    if (IsBatteryEventPerson(identity)) {
+        CancelBatteryEvent(false);
+        ended = true;
+    }
+    if (IsSideRequestAsker(identity)) {
+        CancelSideRequest();
+        ended = true;
+    }
+    if (IsLifeOfferPerson(identity)) {
+        CancelLifeOffer();
+        ended = true;
+    }
+    return ended;
 }
 
 bool IsWeaponLoaded(host::HostAddress ped) {
@@ -209,7 +229,7 @@ void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player) {
     const host::HostAddress ped = PedRefAddress(pool, focusTarget.ped);
     PersonRecord& person = world.persons[identity - 1];
 
-    // Every refusal comes before anything is changed.
+    // A refusal up to here changes nothing.
     if (!IsEligibleAmbientPed(ped, player) || !IsStreetEligiblePed(ped) || host::HostPedInVehicle(ped) ||
         !(host::HostPedHealth(ped) > 0.0f)) {
         return;
@@ -224,15 +244,18 @@ void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player) {
         interactionCooldownTick = now + kRobbedBeforeCooldownMs;
         return;
     }
+
+    // Whatever the person was asking CJ for ends here, before the busy test:
+    // its wait task would otherwise make every asker look busy.
+    const bool endedHelp = EndHelpAskedOfCj(identity);
     if (IsBusyForRobbery(ped, identity)) {
+        if (endedHelp) ReleaseIdentityIfIdle(identity);
         ShowStatusMessage(kBusyNotice);
         interactionCooldownTick = now + kRobBusyCooldownMs;
         return;
     }
 
     DropIdentityPedTasks(identity);
-    if (IsBatteryEventPerson(identity)) CancelBatteryEvent(false);
-    if (IsSideRequestAsker(identity)) CancelSideRequest();
 
     const int32_t cash = std::max<int32_t>(host::HostPedCash(ped), 0);
     const int32_t threat =

@@ -194,23 +194,25 @@ TEST_F(PhoneTest, ComposeRowsFollowTheNewestMessage) {
         bool outgoing;
         std::vector<uint32_t> rows;
         const char* supportKey;
+        const char* firstRowKey;  // what the first row shows and sends
     };
     const char* kSupport = "TXT_MENU_SUPPORT";
+    const char* kHello = "TXT_HELLO_AGAIN";  // the name is known
     const Case cases[] = {
-        {"", MSG_PLAIN, false, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_VISIT_2", MSG_PLAIN, false, {10, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_LATER_THANKS", MSG_PLAIN, false, {6, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_STORY_GIFT", MSG_PLAIN, false, {6, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_STORY_NEW_CONTACT", MSG_PLAIN, false, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_GOOD_OUTING_3", MSG_OUTING, false, {7, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"ST_MAIL_SICK", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_HEALTH"},
-        {"ST_MAIL_RECOVERED", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_HEALTH"},
-        {"ST_MAIL_JOB", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_WORK"},
-        {"ST_MAIL_WORK", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_WORK"},
-        {"ST_MAIL_FAMILY", MSG_PLAIN, false, {8, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_FAMILY_PLANS", MSG_FAMILY_PLANS, false, {8, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport},
-        {"MAIL_PLAN_POOL", MSG_PLAN, false, {9, 0, 1, 2, 3, 4, 5, 11}, kSupport},
-        {"MAIL_VISIT_2", MSG_PLAIN, true, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport},  // CJ wrote last
+        {"", MSG_PLAIN, false, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport, kHello},
+        {"MAIL_VISIT_2", MSG_PLAIN, false, {10, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_VISIT"},
+        {"MAIL_LATER_THANKS", MSG_PLAIN, false, {6, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_THANKS"},
+        {"MAIL_STORY_GIFT", MSG_PLAIN, false, {6, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_THANKS"},
+        {"MAIL_STORY_NEW_CONTACT", MSG_PLAIN, false, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport, kHello},
+        {"MAIL_GOOD_OUTING_3", MSG_OUTING, false, {7, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_OUTING"},
+        {"ST_MAIL_SICK", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_HEALTH", "ST_MENU_HEALTH"},
+        {"ST_MAIL_RECOVERED", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_HEALTH", "ST_MENU_HEALTH"},
+        {"ST_MAIL_JOB", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_WORK", "ST_MENU_WORK"},
+        {"ST_MAIL_WORK", MSG_PLAIN, false, {11, 0, 1, 2, 3, 4, 5, 9}, "ST_MENU_WORK", "ST_MENU_WORK"},
+        {"ST_MAIL_FAMILY", MSG_PLAIN, false, {8, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_FAMILY"},
+        {"MAIL_FAMILY_PLANS", MSG_FAMILY_PLANS, false, {8, 0, 1, 2, 3, 4, 5, 9, 11}, kSupport, "TXT_MENU_FAMILY"},
+        {"MAIL_PLAN_POOL", MSG_PLAN, false, {9, 0, 1, 2, 3, 4, 5, 11}, kSupport, "TXT_MENU_AVAILABLE"},
+        {"MAIL_VISIT_2", MSG_PLAIN, true, {0, 1, 2, 3, 4, 5, 9, 11}, kSupport, kHello},  // CJ wrote last
     };
     AddPersons(2, true);
     for (const Case& c : cases) {
@@ -225,6 +227,14 @@ TEST_F(PhoneTest, ComposeRowsFollowTheNewestMessage) {
             world.nextMessageId = 4;
         }
         EXPECT_EQ(BuildContactActionRows(world, 1), c.rows);
+        // A row shows the key of its own text choice, not of its place in
+        // the list: the topic's answer first, the greeting after it.
+        std::vector<uint32_t> rows = BuildContactActionRows(world, 1);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(PhoneMenuRowKey(world, 1, rows[0]), c.firstRowKey);
+        if (rows[0] != 0) {
+            EXPECT_EQ(PhoneMenuRowKey(world, 1, rows[1]), kHello);
+        }
         EXPECT_EQ(PhoneMenuRowKey(world, 1, 11), c.supportKey);
         EXPECT_EQ(PhoneMenuRowKey(world, 1, 8), "TXT_MENU_FAMILY");
     }
@@ -361,6 +371,47 @@ TEST_F(PhoneTest, EscapeHeldAfterCancellingACaptureDoesNotCloseThePhone) {
     EXPECT_EQ(phoneOpen, 1);
     Press(kEscape);  // a new press closes it
     EXPECT_EQ(phoneOpen, 0);
+}
+
+// Closing the phone ends a capture that was waiting: opened again with the
+// phone key held, that key is no new binding and the phone opens as it was.
+TEST_F(PhoneTest, ClosingThePhoneEndsAWaitingCapture) {
+    struct Case {
+        const char* name;
+        bool pause;  // closed by the phone key, or by the game's pause menu
+    };
+    const Case cases[] = {{"phone key", false}, {"pause menu", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenOn(PAGE_CONTROLS, 1);  // Greet, G by default
+        Press(kSelect);
+        sim::RunFrames(2);
+        ASSERT_TRUE(phoneState.keyCapture);
+        if (c.pause) {
+            sim::GameState().paused = true;
+            sim::RunFrames(1);
+            sim::GameState().paused = false;
+            sim::RunFrames(1);
+        } else {
+            Press(kPhone);
+        }
+        EXPECT_EQ(phoneOpen, 0);
+        EXPECT_FALSE(phoneState.keyCapture);
+
+        sim::SetKeyDown(kPhone, true);  // reopened, the key held a few frames
+        sim::RunFrames(5);
+        EXPECT_EQ(phoneOpen, 1);
+        EXPECT_FALSE(phoneState.keyCapture);
+        EXPECT_EQ(controllerSettings.bindings[CTRL_GREET].primaryKey, 0x47);
+        EXPECT_EQ(controllerSettings.bindings[CTRL_PHONE].primaryKey, kPhone);
+        EXPECT_EQ(Setting(u"Controls", u"Greet"), "G,-");
+        sim::SetKeyDown(kPhone, false);
+        sim::RunFrames(1);
+        EXPECT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTROLS));
+        Press(kDown);  // navigation works again
+        EXPECT_EQ(phoneState.cursor, 2u);
+        Press(kPhone);
+    }
 }
 
 TEST_F(PhoneTest, PadBackOrCloseEndsTheCaptureAndCloseAlsoClosesThePhone) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "runtime/language_catalog.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "street/ambushes.h"
 #include "street/robbery.h"
@@ -24,6 +25,11 @@ protected:
     static void UpdateAt(uint64_t now) {
         sim::OsState().tick = now;
         UpdateAmbushOutcome(Pool(), Player());
+    }
+    // One frame of the running game, at tick `now`.
+    static void FrameAt(uint64_t now) {
+        sim::OsState().tick = now - 16;
+        sim::RunFrames(1);
     }
 };
 
@@ -92,17 +98,74 @@ TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
     }
 }
 
-TEST_F(AmbushTest, MoneyAtTheCapIsNotPaidAndNotAnnounced) {
-    PlaceStranger(0, 5.0f);
-    G().money = 999999990;
+// A thief who starts within 2.5 m of CJ is not caught by standing there: he
+// has to get 2.5 m away once; coming that close again afterwards catches him.
+TEST_F(AmbushTest, APickpocketWhoStartsCloseIsCaughtOnlyAfterGettingAway) {
+    freeRoamSettings.sideEvents = 0;
+    int32_t slot = PlaceStranger(0, 2.0f);
+    G().money = 1000;
+    world.honor = 0;
     ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
-    G().money = 999999980;             // 999999980 + 27 would pass the cap
-    statusMessage.clear();
-    PedIn(1).health = 0.0f;  // a dead thief counts as caught
-    UpdateAt(3000100);
+    EXPECT_EQ(G().money, 973);
+    Pass(1000);
+    EXPECT_EQ(ambushState.kind, 1u);
+    EXPECT_EQ(G().money, 973);
+    EXPECT_EQ(world.honor, 0);
+    PedIn(slot).position.y = 2.5f;  // 2.5 m is away
+    sim::RunFrames(1);
+    EXPECT_EQ(ambushState.kind, 1u);
+    EXPECT_EQ(G().money, 973);
+    PedIn(slot).position.y = 2.4f;
+    sim::RunFrames(1);
     EXPECT_EQ(ambushState.kind, 0u);
-    EXPECT_EQ(G().money, 999999980);
-    EXPECT_EQ(statusMessage, "");
+    EXPECT_EQ(G().money, 1000);
+    EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET_CAUGHT", "27"));
+    EXPECT_EQ(world.honor, 4);
+}
+
+// Near the cap CJ is paid up to 999,999,999 and the banner still shows: a
+// theft from $999,999,999 (27 taken at tick 3000000) comes back in full;
+// the mugging's reward (HashMix32(3000000) mod 61 + 20 = 29), the returned
+// wallet's (26, see below) and a kept wallet's 60 stop at the cap.
+TEST_F(AmbushTest, MoneyNearTheCapIsPaidUpToTheCapAndAnnounced) {
+    enum Ending { THIEF_DIES, MUGGER_DIES, WALLET_RETURNED, WALLET_KEPT };
+    struct Case {
+        const char* what;
+        Ending ending;
+        uint32_t kind;
+        float y;  // the ambusher's distance ahead of CJ
+        uint64_t startTick;
+        int32_t money;  // CJ's money at the start
+        uint64_t settleTick;
+        const char* banner;
+        const char* argument;
+        int32_t honor;
+    };
+    const Case cases[] = {
+        {"pickpocket", THIEF_DIES, 1, 5.0f, 3000000, 999999999, 3000100, "AMB_PICKPOCKET_CAUGHT", "27", 4},
+        {"mugging", MUGGER_DIES, 2, 15.0f, 2999000, 999999990, 3000000, "AMB_MUGGING_THANKS", "29", 4},
+        {"wallet returned", WALLET_RETURNED, 4, 20.0f, 3000000, 999999990, 3000100, "AMB_WALLET_RETURNED", "26", 8},
+        {"wallet kept", WALLET_KEPT, 4, 20.0f, 3000000, 999999990, 3090001, "AMB_WALLET_KEPT", "60", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        freeRoamSettings.sideEvents = 0;
+        sim::OsState().tick = 2990000;
+        int32_t slot = PlaceStranger(0, c.y);
+        if (c.ending == MUGGER_DIES) PlaceStranger(3.0f, c.y);  // the mugger's victim
+        G().money = c.money;
+        world.honor = 0;
+        ASSERT_TRUE(StartAt(c.startTick, c.kind));
+        if (c.ending == THIEF_DIES || c.ending == MUGGER_DIES) PedIn(slot).health = 0.0f;
+        if (c.ending == WALLET_RETURNED) PedIn(slot).position.y = 2.0f;
+        statusMessage.clear();
+        FrameAt(c.settleTick);
+        EXPECT_EQ(ambushState.kind, 0u);
+        EXPECT_EQ(G().money, 999999999);
+        EXPECT_EQ(statusMessage, TextWithArgument(c.banner, c.argument));
+        EXPECT_EQ(world.honor, c.honor);
+    }
 }
 
 // HashMix32(3000000) mod 111 + 40 = 60 in the wallet; returned, the owner

@@ -1,10 +1,15 @@
 #include <string>
 
+#include "phone/ped_holds.h"
 #include "runtime/host/input.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "street/battery_event.h"
 #include "street/fare_directions.h"
 #include "street/robbery.h"
+#include "street/side_events.h"
+#include "street/street_requests.h"
 #include "street_scene.h"
 
 namespace {
@@ -237,6 +242,108 @@ TEST_F(RobberyTest, ABusyPersonIsLeftAsItWas) {
     EXPECT_EQ(Person(slot).robbed, 0u);
     EXPECT_EQ(PedIn(slot).primaryTasks[3], hold);  // the street hold stays
     ASSERT_EQ(streetHoldList.size(), 1u);
+}
+
+// A robbery first ends what the person was asking CJ for, then asks whether
+// the person is busy: an asker busy with something of the game's own is
+// refused, but the request is over all the same (its wait task gone).
+TEST_F(RobberyTest, ABusyAskerIsRefusedOnceTheRequestHasEnded) {
+    freeRoamSettings.sideEvents = 0;
+    int32_t slot = Place(0, 5.0f);
+    sim::RunFrames(20);
+    ambientState.nextAmbientTick = host::OsTickCount() + 600000;
+    ASSERT_TRUE(OfferSideRequest(Pool(), Player(), 1));
+    const host::HostAddress wait = PedIn(slot).primaryTasks[3];
+    ASSERT_NE(wait, 0u);
+    PedIn(slot).position = host::HostVec3{0.0f, 3.0f, 0.0f};
+    sim::GiveGameTask(slot, 1, 400);
+    Pass(kQuietMs);
+    RobByKey();
+    EXPECT_EQ(statusMessage, "Bu kisi su an mesgul.");
+    EXPECT_TRUE(RobberyLines().empty());
+    EXPECT_EQ(Person(slot).robbed, 0u);
+    EXPECT_EQ(sideRequest.asker, 0u);
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);
+    EXPECT_FALSE(AnyHelpInteractionActive());
+}
+
+// The asker of a side request (directions or the fare), the stranded driver
+// of a battery event and a beggar asking for money wait by CJ under a wait
+// task of ours. Robbing one ends the request and robs: person 1 with no
+// street talks rolls 33, and CJ's fists (p 28) make him flee (outcome 3).
+// The request is over for the rest of the game too: no wait task, no hold,
+// nothing running, and the side-event scheduler starts the next event.
+TEST_F(RobberyTest, RobbingAnAskerEndsTheRequestAndRobs) {
+    enum Asks { DIRECTIONS, FARE, BATTERY, BEGGAR };
+    struct Case {
+        const char* what;
+        Asks asks;
+    };
+    const Case cases[] = {
+        {"directions", DIRECTIONS},
+        {"fare", FARE},
+        {"battery", BATTERY},
+        {"beggar", BEGGAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        freeRoamSettings.sideEvents = 0;
+        int32_t slot = Place(0, 5.0f, c.asks == BEGGAR ? 21 : kCivilian);
+        Place(-6.0f, 12.0f);  // someone for the next side event
+        const int32_t car = c.asks == BATTERY ? sim::SpawnVehicle(400, 3.0f, 5.0f, 0.0f, 3) : -1;
+        sim::RunFrames(20);
+        ASSERT_EQ(IdOf(slot), 1u);
+        ambientState.nextAmbientTick = host::OsTickCount() + 600000;
+        switch (c.asks) {
+            case DIRECTIONS:
+                ASSERT_TRUE(OfferSideRequest(Pool(), Player(), 1));
+                break;
+            case FARE:
+                ASSERT_TRUE(OfferSideRequest(Pool(), Player(), 2));
+                break;
+            case BATTERY:
+                ASSERT_TRUE(OfferBatteryEvent(Pool(), Player()));
+                break;
+            case BEGGAR:
+                ASSERT_TRUE(StartStreetRequest(Pool(), Player(), 3));
+                break;
+        }
+        ASSERT_TRUE(AnyHelpInteractionActive());
+        const host::HostAddress wait = PedIn(slot).primaryTasks[3];
+        ASSERT_NE(wait, 0u);
+        ASSERT_EQ(sim::TaskAt(wait)->kind, sim::TaskKind::Attend);
+        PedIn(slot).position = host::HostVec3{0.0f, 3.0f, 0.0f};
+        sim::RunFrames(2);
+        ASSERT_TRUE(AnyHelpInteractionActive());  // still waiting for CJ
+
+        RobByKey();
+        HoldFocusKey(false);
+        ASSERT_EQ(RobberyLines().size(), 1u);
+        EXPECT_EQ(RobberyLines()[0], "ROBBERY identity=1 outcome=3");
+        EXPECT_EQ(Said(), "Imdat! Uzak dur benden!");
+        EXPECT_NE(statusMessage, "Bu kisi su an mesgul.");
+        EXPECT_EQ(world.persons.at(0).robbed, 1u);
+        EXPECT_EQ(sideRequest.asker, 0u);
+        EXPECT_EQ(batteryEvent.person, 0u);
+        EXPECT_EQ(lifeOffer.identity, 0u);
+        EXPECT_FALSE(AnyHelpInteractionActive());
+        ASSERT_NE(PedIn(slot).primaryTasks[3], 0u);
+        EXPECT_EQ(sim::TaskAt(PedIn(slot).primaryTasks[3])->kind, sim::TaskKind::Flee);
+        for (const auto& [index, hold] : pedHolds) EXPECT_NE(hold.owner, 1u);
+        if (car >= 0) {
+            EXPECT_FALSE(G().vehicles.at(static_cast<size_t>(car)).engineBroken);  // put back as it was
+        }
+
+        // The next side event may come once the robbery's line is 5 s past.
+        freeRoamSettings.sideEvents = 1;
+        const uint32_t started = sideEventClock.startedCount;
+        sideEventClock.threshold = sideEventClock.freeRoamMs;
+        Pass(8500);
+        EXPECT_EQ(sideEventClock.startedCount, started + 1);
+        EXPECT_TRUE(AnyHelpInteractionActive());
+        EXPECT_FALSE(sideRequest.asker == 1 || batteryEvent.person == 1 || lifeOffer.identity == 1);
+    }
 }
 
 TEST_F(RobberyTest, AtTheMoneyCapNothingMovesButHonorStillDrops) {

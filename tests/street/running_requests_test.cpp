@@ -1,6 +1,7 @@
 #include <string>
 
 #include "phone/activities.h"
+#include "phone/messages.h"
 #include "phone/ped_holds.h"
 #include "request_scene.h"
 #include "street/street_overlay.h"
@@ -173,6 +174,32 @@ TEST_F(RunningRequestsTest, TheNightEndsAtEightInTheMorningPaid) {
         EXPECT_EQ(G().fades.back().direction, 1);
         EXPECT_FALSE(NightStayRunning());
     }
+}
+
+// A contact's reply due while CJ sleeps at the caller's: nothing arrives
+// behind the black screen, and it is in the thread once the morning is over.
+TEST_F(RunningRequestsTest, AReplyDueDuringTheNightArrivesWhenTheStayEnds) {
+    AcceptedNight(23, 0, 200);
+    PersonRecord& contact = AddPersonRecord(world, 0);
+    contact.journal = 1;
+    contact.knowledge = 1;
+    const uint32_t id = contact.id;
+    const size_t mails = world.mailbox.size();
+    pendingTexts.assign(1, PendingText{id, "TXT_REPLY_HELLO_3", host::OsTickCount() + 300, 0});
+    ASSERT_TRUE(NightStayRunning());
+    Pass(1000);  // the night is spent; the morning fades in
+    EXPECT_EQ(lifeOffer.state, 5u);
+    EXPECT_TRUE(NightStayRunning());
+    EXPECT_EQ(world.mailbox.size(), mails);
+    EXPECT_EQ(pendingTexts.size(), 1u);
+    while (NightStayRunning() && lifeOffer.identity != 0) sim::RunFrames(1);
+    sim::RunFrames(1);
+    EXPECT_TRUE(pendingTexts.empty());
+    ASSERT_EQ(world.mailbox.size(), mails + 1);
+    const Message& reply = world.mailbox.back();
+    EXPECT_EQ(reply.personId, id);
+    EXPECT_EQ(reply.text, "TXT_REPLY_HELLO_3");
+    EXPECT_FALSE(reply.outgoing);
 }
 
 TEST_F(RunningRequestsTest, SeventyNineDollarsAtTheNightEndTheStay) {
