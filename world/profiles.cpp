@@ -50,6 +50,10 @@ bool saveAsked = false;
 // for the writer: a frame copies the World at most once.
 uint64_t autosaveFrame = 0;
 uint64_t copyFrame = UINT64_MAX;
+// The frame that bound a World (a load, a new game): the player waits for
+// it anyway, so a save asked for in it is copied at once, not in the first
+// frame of play.
+uint64_t loadFrame = UINT64_MAX;
 // The World's changes counted when the write in flight copied it.
 uint64_t changesAtCopy = 0;
 
@@ -261,6 +265,7 @@ void ResetProfilesForNewProcess() {
     saveAsked = false;
     autosaveFrame = 0;
     copyFrame = UINT64_MAX;
+    loadFrame = UINT64_MAX;
     worldActive = 0;
     worldDirty = 0;
     pendingProfile = PENDING_NONE;
@@ -294,6 +299,7 @@ void DropAutosaveCopy() {
 }
 
 void PrepareAutosaveCopy() {
+    loadFrame = autosaveFrame;
     try {
         PrimeAutosaveSnapshot(world);
     } catch (const std::exception&) {
@@ -335,6 +341,7 @@ void SaveArchiveSoon() {
     // for a load or restart that comes before the next frame.
     worldDirty = 1;
     saveAsked = true;
+    if (loadFrame == autosaveFrame) StartAutosave();
 }
 
 bool SaveArchiveAsked() { return saveAsked; }

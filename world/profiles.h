@@ -89,7 +89,9 @@ bool SaveArchive();
 // the World once for every ask since and the writer thread writes it (after
 // the write in flight, if any). A failure is logged when the write is
 // collected, as SaveArchive logs it, and the World stays dirty for the next
-// autosave. Nothing while no profile is bound.
+// autosave. In the frame that bound the World (a load), which the player
+// waits for anyway, the first ask is copied at once. Nothing while no
+// profile is bound.
 void SaveArchiveSoon();
 // Whether a save was asked for and not copied yet.
 bool SaveArchiveAsked();
@@ -111,7 +113,8 @@ bool FinishAutosave();
 // and the new World.
 void DropAutosaveCopy();
 // After another World is bound: takes the memory of the autosave's copy now,
-// in the load's frame, instead of in the first autosave's.
+// in the load's frame, instead of in the first autosave's, and marks the
+// frame as the load's.
 void PrepareAutosaveCopy();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();

@@ -379,6 +379,7 @@ TEST_F(Autosave, RestartLoadAndTheSaveKeyWaitForTheWriteInFlight) {
 TEST_F(Autosave, SavesAskedInPlayAreCopiedByTheNextFrameAndWrittenInOrder) {
     StartFrom(20, 10);
     frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // no autosave comes due
+    sim::RunFrames(1);                                                // play, past the frame that bound the World
     world.honor = 30;
     SaveArchiveSoon();
     SaveArchiveSoon();
@@ -412,6 +413,7 @@ TEST_F(Autosave, SavesAskedInPlayAreCopiedByTheNextFrameAndWrittenInOrder) {
 // ask waits for the next frame, even when the first write is done by then.
 TEST_F(Autosave, AFrameCopiesTheWorldOnce) {
     StartFrom(20, 10);
+    ServiceAutosave();  // a frame of play after the one that bound the World
     world.honor = 30;
     SaveArchiveSoon();
     ServiceAutosave();  // a frame's start: the asked save is copied
@@ -435,6 +437,7 @@ TEST_F(Autosave, ARefusedAskedSaveIsReportedWhenCollected) {
     StartFrom(20, 10);
     const size_t before = LogCount("Invalid world state");
     frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // no autosave comes due
+    sim::RunFrames(1);                                                // play, past the frame that bound the World
     world.honor = 500;
     SaveArchiveSoon();
     sim::RunFrames(1);
