@@ -113,7 +113,7 @@ void NaturalRestorePick(benchmark::State& state) {
         uint32_t id = PickNaturalRestoreCandidate(now, at, 0);
         if (id != 0) {
             const PersonRecord& p = world.persons[id - 1];
-            RequestPersonSpawn(id, host::HostVec3{p.position[0], p.position[1], p.position[2]}, false, false);
+            RequestPersonSpawn(id, host::HostVec3{p.position[0], p.position[1], p.position[2]}, false, SPAWN_NATURAL);
         }
         ClearSpawnRequest();
         spawnCooldowns.clear();

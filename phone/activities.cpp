@@ -94,7 +94,7 @@ void ChangeActivityMood(int32_t delta) {
     if (activityState.partner != 0) activityState.mood += delta;
 }
 
-bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId) {
+bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId, std::string* refusal) {
     PersonRecord* person = PersonOf(identityId);
     if (person == nullptr || activityState.partner != 0 || LifeOfferActive()) return false;
     if (!person->alive || !person->present || person->blocked || person->robbed || person->anger >= 30 ||
@@ -122,7 +122,7 @@ bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identit
     activityState.mood = StartingMood(world.honor);
 
     if (IsAtCeremonyVenue(world, *person)) {
-        if (StartCeremony(ped, identityId)) return true;
+        if (StartCeremony(ped, identityId, refusal)) return true;
         ReleaseActivity(false);
         return false;
     }
@@ -179,13 +179,12 @@ void FinishActivity(host::HostAddress) {
     worldDirty = 1;
     phoneRedraw = 1;
     ReleaseActivity(false);
-    // Only a good outing counts as a good deed.
-    if (success) RecordGoodDeed(*partner, partnerPed);
+    // Every outing that reached its end is a good deed, however it went.
+    RecordGoodDeed(*partner, partnerPed);
     SaveArchiveSoon();
 }
 
 void ReleaseActivity(bool failed) {
-    EndCeremony();  // a wedding runs as the activity's last stages
     const uint32_t id = activityState.partner;
     if (id == 0) return;
     AppendLogLine("ACT released " + IdentityKindText(id, activityState.kind) + " failed=" + (failed ? "1" : "0"));
@@ -209,7 +208,10 @@ void ReleaseActivity(bool failed) {
         }
     }
     activityState = ActivityState{};
-    if (!IsQueuedForDropOff(id)) ReleasePedHoldsOf(id);
+    // A person still wanted (a meeting that will try the start again, a
+    // drop-off, a scene) keeps the hold; taking it back and retaking it
+    // would undo and redo her guard.
+    ReleaseIdentityIfIdle(id);
 }
 
 void GiveActivityPartnerTask(host::HostAddress ped) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "phone/meetings.h"
@@ -111,8 +112,10 @@ bool IsActivityKindRunning(uint32_t kind);
 // sours it); nothing without an activity.
 void ChangeActivityMood(int32_t delta);
 
-// Starts the appointment's planned activity with its person; true when it started.
-bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId);
+// Starts the appointment's planned activity with its person; true when it
+// started. A refusal with a banner shows it, or names it in `refusal` when
+// given.
+bool StartActivity(Appointment& appointment, const PedRef& ped, uint32_t identityId, std::string* refusal = nullptr);
 // Every frame (from the known persons' update).
 void UpdateActivity(const host::HostPool& pool, host::HostAddress player);
 // The successful end; the outcome is decided by the mood.

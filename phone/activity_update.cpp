@@ -65,23 +65,9 @@ PersonRecord& Partner() { return world.persons[activityState.partner - 1]; }
 
 float PoolStats() { return host::HostPlayerStat(kPoolStatA) + host::HostPlayerStat(kPoolStatB); }
 
-// A game of pool counts when the partner, bound to the ped, is in the same
-// interior as CJ and near him; a game played without her does not count.
-// True when the activity ended.
-bool PoolGamePlayed(const host::HostPool& pool, host::HostAddress player) {
-    const float stats = PoolStats();
-    if (!(stats > activityState.startStats)) return false;
-    const PedRef& ref = activityState.partnerPed.ped;
-    const host::HostAddress ped = PedRefAddress(pool, ref);
-    const uint8_t area = player != 0 ? host::HostPedArea(player) : 0;
-    if (ped == 0 || PersonIdForPed(ref) != activityState.partner || area == 0 || host::HostPedArea(ped) != area ||
-        EntityDistanceSq(ped, player) > kLeftBehindSq) {
-        activityState.startStats = stats;
-        return false;
-    }
-    FinishActivity(player);
-    return true;
-}
+// A game of pool was played since the outing began: the two statistics
+// grow with every game, wherever the partner stands.
+bool PoolGamePlayed() { return PoolStats() > activityState.startStats; }
 
 float DistanceSq(host::HostAddress a, host::HostAddress b) { return EntityDistanceSq(a, b); }
 
@@ -122,7 +108,7 @@ void FindLostPartner(host::HostAddress player, uint32_t now) {
     const host::HostVec3 p = GetEntityPosition(player);
     host::HostVec3 point;
     if (FindSafeArrivalPoint(p.x, p.y, p.z, player, point, true)) {
-        RequestPersonSpawn(activityState.partner, point, false, true);
+        RequestPersonSpawn(activityState.partner, point, false, SPAWN_FOR_ACTIVITY);
     }
 }
 
@@ -324,8 +310,10 @@ void UpdateTogether(host::HostAddress ped, host::HostAddress player, uint32_t no
 
 void UpdateActivity(const host::HostPool& pool, host::HostAddress player) {
     if (activityState.partner == 0 || activityState.partner > world.persons.size()) return;
-    // A wedding runs the scene while it lasts; the frame tick drives it.
-    if (CeremonyStage() >= STAGE_CEREMONY_OPEN) return;
+    if (activityState.stage >= STAGE_CEREMONY_OPEN) {
+        UpdateWeddingCeremony(pool, player);
+        return;
+    }
     if (activityState.stage >= STAGE_MEAL_SCENE) {
         UpdateMealScene(pool, player);
         return;
@@ -336,7 +324,10 @@ void UpdateActivity(const host::HostPool& pool, host::HostAddress player) {
     activityState.elapsedMs += step;
     if (PairTalkRunning() && IsCommunitySceneIdentity(activityState.partner)) return;
     if (EndedByCondition(Partner())) return;
-    if (activityState.kind == ACTIVITY_POOL && PoolGamePlayed(pool, player)) return;
+    if (activityState.kind == ACTIVITY_POOL && PoolGamePlayed()) {
+        FinishActivity(player);
+        return;
+    }
     if (player == 0 || host::HostPedArea(player) != 0) return;
 
     PedTaskRef& partner = activityState.partnerPed;

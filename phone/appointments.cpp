@@ -15,6 +15,7 @@
 #include "runtime/placement.h"
 #include "runtime/game_state.h"
 #include "runtime/world_queries.h"
+#include "world/archive.h"
 #include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
@@ -202,7 +203,11 @@ bool AddAppointment(World& w, uint32_t id, float x, float y, float z, uint32_t m
         w.appointments.emplace_back();
         entry = &w.appointments.back();
     }
-    *entry = Appointment{id, APPT_SCHEDULED, msUntilStart, graceMs, x, y, z, 0};
+    // A point found beside a player at the map's edge may lie past it.
+    const Vec3f p = ClampToWorldLimits({x, y, z});
+    const uint32_t start = std::min(msUntilStart, kAppointmentStartCapMs);
+    const uint32_t grace = std::min(graceMs, kAppointmentGraceCapMs);
+    *entry = Appointment{id, APPT_SCHEDULED, start, grace, p[0], p[1], p[2], 0};
     return true;
 }
 

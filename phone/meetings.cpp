@@ -19,6 +19,7 @@
 #include "runtime/status_banner.h"
 #include "runtime/game_state.h"
 #include "runtime/world_queries.h"
+#include "world/archive.h"
 #include "world/person_queries.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
@@ -71,9 +72,10 @@ constexpr float kFreshBestDistance = 1000000000.0f;
 host::HostVec3 PointOf(const Appointment& a) { return host::HostVec3{a.x, a.y, a.z}; }
 
 void SetPoint(Appointment& a, const host::HostVec3& p) {
-    a.x = p.x;
-    a.y = p.y;
-    a.z = p.z;
+    const Vec3f point = ClampToWorldLimits({p.x, p.y, p.z});
+    a.x = point[0];
+    a.y = point[1];
+    a.z = point[2];
 }
 
 std::string IdentityText(uint32_t id) { return "identity=" + std::to_string(id); }
@@ -238,12 +240,22 @@ void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::
     if (playerToPoint > (drive ? kDriveStartRangeSq : kStartRangeSq)) return;
     if (SquaredDistance(pedPos, playerPos) > (drive ? kDriveStartNearSq : kStartNearSq)) return;
     if (!IsPedVisibleOnScreen(ped) || a.state != APPT_DUE || runtime.started) return;
+    if (!IsTickReached(now, runtime.nextStartTick)) return;
     AbortPedTaskRef(runtime.ped);
-    runtime.started = StartActivity(a, ref, a.personId);
+    std::string refusal;
+    runtime.started = StartActivity(a, ref, a.personId, &refusal);
     if (runtime.started) {
+        runtime.refusalShown.clear();
         worldDirty = 1;
         phoneRedraw = 1;
         SaveArchiveSoon();
+        return;
+    }
+    // Not every frame: the couple keeps standing there while the reason lasts.
+    runtime.nextStartTick = now + kStartRetryMs;
+    if (!refusal.empty() && refusal != runtime.refusalShown) {
+        ShowStatusMessage(refusal);
+        runtime.refusalShown = refusal;
     }
 }
 
@@ -311,7 +323,7 @@ void RequestArrival(const Appointment& a, MeetingRuntime& runtime, host::HostAdd
     host::HostVec3 arrival;
     if (FindSafeArrivalPoint(a.x, a.y, a.z, player, arrival, relaxed)) {
         if (relaxed) AppendLogLine("MEETING arrival point relaxed " + IdentityText(a.personId));
-        RequestPersonSpawn(a.personId, arrival, false, true);
+        RequestPersonSpawn(a.personId, arrival, false, SPAWN_FOR_MEETING);
         runtime.spawnFailures = 0;
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "runtime/ped_tasks.h"
@@ -29,10 +30,17 @@ struct MeetingRuntime {
     uint32_t spawnFailures = 0;
     RouteWatch routeWatch;
     uint32_t routeRetries = 0;
+    // A refused start is tried again from this tick on; the banner of the
+    // last refusal is not shown again for the same reason.
+    uint32_t nextStartTick = 0;
+    std::string refusalShown;
 };
 
 // The countdown takes at most this much of one frame (ms).
 constexpr uint32_t kMeetingMaxStepMs = 250;
+// A start refused while the couple stands together is tried again after
+// this long (ms).
+constexpr uint32_t kStartRetryMs = 3000;
 // A mover counts as stuck after this long without a squared metre of
 // progress while more than 4 m (squared 16) from its target.
 constexpr uint32_t kRouteStuckMs = 12000;

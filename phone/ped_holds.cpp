@@ -1,12 +1,16 @@
 #include "phone/ped_holds.h"
 
+#include <vector>
+
 #include "phone/activities.h"
 #include "phone/meetings.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
 #include "street/ambient_lines.h"
 #include "street/battery_event.h"
+#include "street/community_life.h"
 #include "street/fare_directions.h"
+#include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
@@ -56,13 +60,14 @@ bool HasValidHoldAt(int32_t poolIndex) {
     return it != pedHolds.end() && IsPedRefValid(host::HostPedPool(), it->second.ped);
 }
 
-void AddPedHold(const PedRef& ref, uint32_t owner) {
+void AddPedHold(const PedRef& ref, uint32_t owner, SpawnFeature spawnFeature) {
     host::HostAddress ped = PedRefAddress(host::HostPedPool(), ref);
     if (ped == 0) return;
     if (HasValidHoldAt(ref.poolIndex) || host::HostPedCreator(ped) != host::kPedCreatorAmbient) return;
     PedHold hold;
     hold.ped = ref;
     hold.owner = owner;
+    hold.spawnFeature = spawnFeature;
     pedHolds[ref.poolIndex] = hold;
     host::HostSetPedCreator(ped, host::kPedCreatorMission);
 }
@@ -86,6 +91,38 @@ bool IsIdentityInUse(uint32_t identity) {
     return IsInSceneEvent(identity) || ActivityPartnerIdentity() == identity || HasActiveAppointment(world, identity) ||
            IsQueuedForDropOff(identity) || IsRecognitionApproachPerson(identity) || IsLifeOfferPerson(identity) ||
            IsBatteryEventPerson(identity) || IsSideRequestAsker(identity);
+}
+
+bool IsSpawnFeatureRunning(SpawnFeature feature, uint32_t identity) {
+    if (identity == 0) return false;
+    const ActiveRequest& request = world.activeRequest;
+    switch (feature) {
+        case SPAWN_FOR_MEETING:
+            return HasActiveAppointment(world, identity);
+        case SPAWN_FOR_ACTIVITY:
+            return ActivityPartnerIdentity() == identity;
+        case SPAWN_FOR_SERVICE:
+            return ServiceProviderIdentity() == identity;
+        case SPAWN_FOR_SCENE:
+            return IsCommunitySceneIdentity(identity);
+        case SPAWN_FOR_RIDE:
+            return request.state == REQUEST_ACCEPTED &&
+                   (request.requester == identity || (request.kind == REQUEST_TALK && request.partner == identity));
+        default:
+            return false;
+    }
+}
+
+void ReleaseHoldsOfEndedSpawns() {
+    static std::vector<uint32_t> ended;
+    ended.clear();
+    for (const auto& [index, hold] : pedHolds) {
+        if (hold.spawnFeature != SPAWN_NATURAL && !IsSpawnFeatureRunning(hold.spawnFeature, hold.owner) &&
+            !IsIdentityInUse(hold.owner)) {
+            ended.push_back(hold.owner);
+        }
+    }
+    for (uint32_t owner : ended) ReleasePedHoldsOf(owner);
 }
 
 void ReleaseIdentityIfIdle(uint32_t identity) {
@@ -132,7 +169,12 @@ void AbortCompanionTask() {
 bool IsPedIdleOrPartner(host::HostAddress ped, uint32_t identity) {
     if (IsPedIdle(ped)) return true;
     PedTaskRef* partner = ActivityPartnerTask();
-    if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0) return false;
+    // Not during the meal scene or the vows: the partner's task then is the
+    // scene's own, and a pair talk would speak over it.
+    if (partner == nullptr || ActivityPartnerIdentity() != identity || partner->task == 0 ||
+        activityState.stage >= STAGE_MEAL_SCENE) {
+        return false;
+    }
     host::HostAddress manager = host::HostPedTaskManager(ped);
     return manager != 0 && !IsPedUnavailable(ped) &&
            host::HostPrimaryTask(manager, kPlugInPrimarySlot) == partner->task;

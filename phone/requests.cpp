@@ -214,7 +214,7 @@ void OfferRide(const host::HostPool& pool, host::HostAddress player, PersonRecor
     if (vehicle == 0 || LifeOfferActive() || host::HostPedArea(player) != 0) return;
     host::HostVec3 home = Point(requester.home);
     if (SquaredDistance(GetEntityPosition(player), home) > kPickupRangeSq) return;
-    EnsurePersonNearPoint(pool, player, requester.id, home);
+    EnsurePersonNearPoint(pool, player, requester.id, home, SPAWN_FOR_RIDE);
     if (!IsVehicleStanding(vehicle)) return;
     PedRef ref;
     if (!FindPedForIdentity(requester.id, ref) || !IsPedRefValid(pool, ref)) return;
@@ -383,7 +383,7 @@ void UpdateRideRequestPickup(const host::HostPool& pool, host::HostAddress playe
         const PersonRecord& partner = world.persons[r.partner - 1];
         PlacePickupBlip(Point(partner.position), r.partner);
         if (player != 0 && host::HostPedArea(player) == 0 && partner.present && partner.area == 0) {
-            EnsurePersonNearPoint(pool, player, r.partner, Point(partner.position));
+            EnsurePersonNearPoint(pool, player, r.partner, Point(partner.position), SPAWN_FOR_RIDE);
         }
         return;
     }

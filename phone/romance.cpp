@@ -70,15 +70,13 @@ constexpr int32_t kHomeAttendMs = 150000;
 // ceremony, not in every frame.
 constexpr uint32_t kRivalScanMs = 1000;
 
-struct CeremonyScene {
-    uint32_t partner = 0;
-    PedTaskRef ped;
-    uint32_t stage = 0;
-    uint32_t sceneTick = 0;
-    uint32_t nextRivalScanTick = 0;
-    bool rivalFound = false;
+// The ceremony runs as the activity's last stages; this is only its
+// once-a-second look for another romance.
+struct RivalScan {
+    uint32_t nextTick = 0;
+    bool found = false;
 };
-CeremonyScene ceremony;
+RivalScan rivalScan;
 uint32_t nextStatesTick = 0;
 RecordSweep statesSweep;  // the once-a-second consistency pass
 
@@ -179,7 +177,6 @@ void BookWedding(PersonRecord& her, host::HostAddress player, int64_t& money) {
 
 void CallOff(PersonRecord& her) {
     PostponeCeremony(world, her.id);
-    if (ceremony.partner == her.id) EndCeremony();
     if (IsCurrentActivityPartner(her.id)) ReleaseActivity(false);
     phoneState.notice = "REL_CANCELLED";
     SaveChange();
@@ -201,19 +198,20 @@ void Separate(PersonRecord& her) {
 // Every frame of the ceremony: both still there, at the venue, unarmed and
 // close together.
 bool CeremonyHolds(const host::HostPool& pool, host::HostAddress player, const PersonRecord& her, uint32_t now) {
-    if (IsTickReached(now, ceremony.nextRivalScanTick)) {
-        ceremony.nextRivalScanTick = now + kRivalScanMs;
-        ceremony.rivalFound = HasOtherRomance(world, her.id);
+    if (IsTickReached(now, rivalScan.nextTick)) {
+        rivalScan.nextTick = now + kRivalScanMs;
+        rivalScan.found = HasOtherRomance(world, her.id);
     }
-    if (!IsPedRefValid(pool, ceremony.ped.ped) || ceremony.rivalFound || !IsCloseBondOf(her) ||
-        !IsSingleEligible(her) || !IsAtCeremonyVenue(world, her)) {
+    const PedRef& ref = activityState.partnerPed.ped;
+    if (!IsPedRefValid(pool, ref) || rivalScan.found || !IsCloseBondOf(her) || !IsSingleEligible(her) ||
+        !IsAtCeremonyVenue(world, her)) {
         return false;
     }
     if (player == 0 || host::HostPedInVehicle(player) || host::HostPedArea(player) != 0 || IsPedUnavailable(player) ||
         PedCurrentWeaponType(player) > kMostWeaponType) {
         return false;
     }
-    host::HostAddress ped = PedRefAddress(pool, ceremony.ped.ped);
+    host::HostAddress ped = PedRefAddress(pool, ref);
     if (IsHostReservedPed(ped) || IsPedUnavailable(ped) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != 0 ||
         !(host::HostPedHealth(ped) > 0.0f)) {
         return false;
@@ -240,12 +238,10 @@ bool IsCloseBondOf(const PersonRecord& p) {
 
 namespace {
 void FinishCeremony(bool interrupted) {
-    uint32_t id = ceremony.partner;
     if (interrupted) {
-        PostponeCeremony(world, id);
+        PostponeCeremony(world, activityState.partner);
         ShowStatusMessage("REL_CEREMONY_INTERRUPTED");
     }
-    EndCeremony();
     ReleaseActivity(false);
     SaveChange();
 }
@@ -393,22 +389,28 @@ bool PostponeCeremony(World& w, uint32_t id) {
     return true;
 }
 
-bool StartCeremony(const PedRef& ped, uint32_t id) {
-    if (!IsValidPersonId(world, id)) return false;
+bool StartCeremony(const PedRef& ped, uint32_t id, std::string* refusal) {
+    if (!IsValidPersonId(world, id) || !IsCurrentActivityPartner(id)) return false;
     PersonRecord& her = world.persons[id - 1];
     if (!IsAtCeremonyVenue(world, her)) return false;
     PedRef beside;
     if (!IsIdentityBesidePlayer(host::HostGetPlayerPed(), id, beside) || !IsCloseBond(world, her)) {
-        ShowStatusMessage("REL_NEARBY");
+        if (refusal != nullptr) {
+            *refusal = "REL_NEARBY";
+        } else {
+            ShowStatusMessage("REL_NEARBY");
+        }
         return false;
     }
-    EndCeremony();
-    ceremony.partner = id;
-    ceremony.ped.ped = ped;
-    ceremony.stage = STAGE_CEREMONY_OPEN;
-    ceremony.sceneTick = host::OsTickCount();
+    const uint32_t now = host::OsTickCount();
+    rivalScan = RivalScan{};
+    activityState.stage = STAGE_CEREMONY_OPEN;
+    activityState.sceneTick = now;
+    activityState.lastUpdateTick = now;
     host::HostPool pool = host::HostPedPool();
-    if (IsPedRefValid(pool, ped)) ceremony.ped.task = GivePedWaitTask(PedRefAddress(pool, ped), kCeremonyAttendMs);
+    if (IsPedRefValid(pool, ped)) {
+        activityState.partnerPed.task = GivePedWaitTask(PedRefAddress(pool, ped), kCeremonyAttendMs);
+    }
     Gesture(ped);
     SpeakLine(her, "REL_VOW_START", VOICE_DERIVE);
     ShowStatusMessage("REL_CEREMONY_STAY");
@@ -416,18 +418,15 @@ bool StartCeremony(const PedRef& ped, uint32_t id) {
     return true;
 }
 
-uint32_t CeremonyStage() { return ceremony.stage; }
-
-void EndCeremony() {
-    if (ceremony.ped.task != 0) AbortPedTaskRef(ceremony.ped);
-    ceremony = CeremonyScene{};
+uint32_t CeremonyStage() {
+    return activityState.partner != 0 && activityState.stage >= STAGE_CEREMONY_OPEN ? activityState.stage : 0;
 }
 
 void UpdateWeddingCeremony(const host::HostPool& pool, host::HostAddress player) {
-    if (ceremony.stage < STAGE_CEREMONY_OPEN) return;
-    const uint32_t id = ceremony.partner;
+    if (CeremonyStage() == 0) return;
+    const uint32_t id = activityState.partner;
     if (!IsValidPersonId(world, id)) {
-        EndCeremony();
+        ReleaseActivity(false);
         return;
     }
     PersonRecord& her = world.persons[id - 1];
@@ -436,15 +435,15 @@ void UpdateWeddingCeremony(const host::HostPool& pool, host::HostAddress player)
         FinishCeremony(true);
         return;
     }
-    GuardOutingCompanion(pool, ceremony.ped.ped, id);
-    const uint32_t t = now - ceremony.sceneTick;
-    if (ceremony.stage == STAGE_CEREMONY_OPEN && t >= kVowPlayerMs) {
-        ceremony.stage = STAGE_VOW_PLAYER;
+    GuardOutingCompanion(pool, activityState.partnerPed.ped, id);
+    const uint32_t t = now - activityState.sceneTick;
+    if (activityState.stage == STAGE_CEREMONY_OPEN && t >= kVowPlayerMs) {
+        activityState.stage = STAGE_VOW_PLAYER;
         subtitle = Subtitle{"CJ", "REL_VOW_CJ", now + kVowSubtitleMs};
-    } else if (ceremony.stage == STAGE_VOW_PLAYER && t >= kVowPartnerMs) {
-        ceremony.stage = STAGE_VOW_PARTNER;
+    } else if (activityState.stage == STAGE_VOW_PLAYER && t >= kVowPartnerMs) {
+        activityState.stage = STAGE_VOW_PARTNER;
         SpeakLine(her, "REL_VOW_PARTNER", VOICE_DERIVE);
-    } else if (ceremony.stage == STAGE_VOW_PARTNER && t >= kMarriageMs) {
+    } else if (activityState.stage == STAGE_VOW_PARTNER && t >= kMarriageMs) {
         if (MarryPerson(world, id)) {
             CountWeeklyLifeEvent(world, WEEK_OUTINGS);
             SpeakLine(her, "REL_WEDDING_DONE", VOICE_DERIVE);
@@ -487,7 +486,7 @@ void UpdateRelationshipStates() {
 }
 
 void ResetRelationshipsForNewProcess() {
-    EndCeremony();
+    rivalScan = RivalScan{};
     nextStatesTick = 0;
     statesSweep = RecordSweep{};
 }

@@ -53,14 +53,15 @@ void HandleRelationshipAction(host::HostAddress player);
 bool PlanCeremony(World& world, uint32_t identityId, int64_t& money, uint32_t choice, bool confirmed);
 // Calls a booked ceremony off; the couple stays engaged.
 bool PostponeCeremony(World& world, uint32_t identityId);
-// Opens the ceremony with the bride beside CJ at the venue; true when it began.
-bool StartCeremony(const PedRef& ped, uint32_t identityId);
-// The running ceremony's stage, 0 when none runs.
+// Opens the ceremony as the stages of the activity just started with the
+// bride, when she stands beside CJ at the venue; true when it began. A bride
+// not beside CJ shows "REL_NEARBY", or names it in `refusal` when given.
+bool StartCeremony(const PedRef& ped, uint32_t identityId, std::string* refusal = nullptr);
+// The running ceremony's stage (the activity's stage 20..22), 0 when none runs.
 uint32_t CeremonyStage();
-// The ceremony's checks and stages, each frame while one runs.
+// The ceremony's checks and stages, each frame while one runs (from the
+// activity's update).
 void UpdateWeddingCeremony(const host::HostPool& pool, host::HostAddress player);
-// Ends the running ceremony and takes its task back (no World change).
-void EndCeremony();
 bool MarryPerson(World& world, uint32_t identityId);
 // Once a second: partners' start times, broken engagements and lost bookings.
 void UpdateRelationshipStates();

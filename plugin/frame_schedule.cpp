@@ -204,7 +204,7 @@ void RequestReunion(const host::HostPool& pool, host::HostAddress player) {
     if (!startupSettings.enableReunion || reunionIdentity == 0 || !HasSpawnRoom(pool, false)) return;
     host::HostVec3 p = GetEntityPosition(player);
     p.x += kReunionOffsetX;
-    RequestPersonSpawn(reunionIdentity, p, true, false);
+    RequestPersonSpawn(reunionIdentity, p, true, SPAWN_NATURAL);
 }
 }  // namespace
 
@@ -253,7 +253,6 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     UpdateAppointments(pool, player, frameDelta);
     UpdateSocialStreetLife(pool, player);
-    UpdateWeddingCeremony(pool, player);
     UpdateKnownPersons(pool, player);
     UpdateRelationshipStates();
     UpdateRequestsAndBirthdays(pool, player);

@@ -63,8 +63,8 @@ bool InstallLanguageRow() {
     if (!host::OsMakeCodeWritable(kLanguageRowAddress, kLanguageRowSize, oldProtect)) return false;
     host::HostWriteByte(kLanguageRowAddress, kLanguageRowAction);
     host::HostWriteByte(kLanguageRowAddress + 10, 0);
-    // The menu table is the game's data: its protection goes back as it was.
-    host::OsRestoreProtection(kLanguageRowAddress, kLanguageRowSize, oldProtect);
+    // The row stays writable: every draw of its page blanks the row's label
+    // byte and puts it back (DrawMenuLanguageRow).
     menuLanguage.languageRowAddress = kLanguageRowAddress;
     menuLanguage.languageRowInstalled = 1;
     return true;

@@ -55,7 +55,10 @@ void MeetingBlipHook(int32_t index, uint32_t argument) {
             for (const auto& [identityId, meeting] : meetingRuntimes) {
                 if (meeting.blip == -1 || host::HostBlipIndex(meeting.blip) != index) continue;
                 drawingMeetingBlip = 1;
-                meetingBlipStage = identityId < world.persons.size() ? world.persons[identityId].romanceLevel : 0;
+                // Identities are 1-based: identity k is the record at k - 1.
+                meetingBlipStage = identityId != 0 && identityId <= world.persons.size()
+                                       ? world.persons[identityId - 1].romanceLevel
+                                       : 0;
             }
         }
     } catch (...) {

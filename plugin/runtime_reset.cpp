@@ -57,7 +57,6 @@ void ResetSessionState() {
     paidOffenders.clear();
     activeOffenders.clear();
     tickState.lastPlayerHealth = -1.0f;
-    EndCeremony();
     RemovePickupBlip();
     ReleaseActivity(false);
     ReleaseRoutineWalkers();

@@ -47,7 +47,7 @@ void WriteCheckpointForSave(const WidePath& base) {
     if (!worldActive) throw std::runtime_error("No isolated world is active");
     const auto name = host::HostSaveFileName();
     const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
-    world.savedAt = host::OsUnixTimeSeconds();
+    world.savedAt = ArchiveSaveTime();
     const std::string key = ComputeSaveFingerprint(path);
     SaveCheckpointForKey(stateDirectory, key, world);
     activeProfileKey = key;

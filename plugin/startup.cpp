@@ -125,12 +125,14 @@ static void StartRuntime(bool (*installHooks)(), const char16_t* startLine, cons
     }
 }
 
-void StartPlugin() { StartRuntime(&InstallHooks, u"InitializeASI called; starting Mirevale 0.18.0.\r\n", nullptr); }
+// Both builds write the same start-up line: log readers and players' reports
+// look for this exact text, whichever build started.
+static constexpr const char16_t* kStartupLine = u"InitializeASI called; starting Mirevale 0.18.0.\r\n";
 
-// The CLEO build has no InitializeASI: its start-up line names CLEO's callback.
+void StartPlugin() { StartRuntime(&InstallHooks, kStartupLine, nullptr); }
+
 void StartCleoRuntime() {
-    StartRuntime(&InstallCleoHooks, u"CLEO callback called; starting Mirevale 0.18.0.\r\n",
-                 "CLEO 5 plugin active; processing through CLEO callbacks.");
+    StartRuntime(&InstallCleoHooks, kStartupLine, "CLEO 5 plugin active; processing through CLEO callbacks.");
 }
 
 void ResetStartupForNewProcess() {

@@ -141,7 +141,7 @@ void RunNaturalRestore(uint32_t now, host::HostAddress player) {
     if (id != 0) {
         const PersonRecord& person = world.persons[id - 1];
         RequestPersonSpawn(id, host::HostVec3{person.position[0], person.position[1], person.position[2]}, false,
-                           false);
+                           SPAWN_NATURAL);
     }
 }
 }  // namespace
@@ -266,6 +266,7 @@ void UpdateFrame() {
     StopExpiredPedTasks(pool, false);
     RunDeferredReactions(pool, player);
     RestorePendingIdentity(pool, player, false);
+    ReleaseHoldsOfEndedSpawns();
 
     if (startupSettings.autoRestore && !SpawnRequestPending() && IsTickReached(now, tickState.nextNaturalRestoreTick) &&
         host::HostPedArea(player) == 0) {

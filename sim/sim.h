@@ -402,7 +402,8 @@ struct Game {
     uint32_t strayReads = 0;
     // Calls through a site whose bytes no longer hold a call.
     uint32_t brokenSiteCalls = 0;
-    // Code writes to bytes that were not made writable first.
+    // Code writes to bytes that were not made writable first (a byte write
+    // through HostWriteByte to a read-only page is not applied).
     uint32_t unprotectedCodeWrites = 0;
     std::vector<std::pair<uint32_t, uint32_t>> writableRanges;
 };

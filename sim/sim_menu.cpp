@@ -1,6 +1,7 @@
 // The simulated game's pause menu, radar blips and HUD stats query: the call
 // sites the optional interface hooks redirect, with their stock targets, and
 // the game's calls through them.
+#include <algorithm>
 #include <cstring>
 
 #include "plugin/menu_hooks.h"
@@ -171,7 +172,18 @@ void HostProcessMenuInput(HostAddress, int8_t, uint8_t* result, uint8_t) {
 
 uint8_t HostReadByte(HostAddress address) { return sim::CodeBytes(address, 1)[0]; }
 
-void HostWriteByte(HostAddress address, uint8_t value) { sim::G().code[address] = value; }
+// The executable's pages are read-only unless the plug-in made them writable:
+// the real game faults on such a write; here it is counted and the byte stays.
+void HostWriteByte(HostAddress address, uint8_t value) {
+    sim::Game& game = sim::G();
+    const bool writable = std::any_of(game.writableRanges.begin(), game.writableRanges.end(),
+                                      [address](const auto& r) { return address >= r.first && address < r.second; });
+    if (!writable) {
+        ++game.unprotectedCodeWrites;
+        return;
+    }
+    game.code[address] = value;
+}
 
 HostMenuTextState HostReadMenuTextState() {
     const sim::MenuTextState& t = sim::G().menuText;

@@ -283,7 +283,7 @@ void BringWalkRelative(host::HostAddress player, uint32_t now) {
             !FindSafeArrivalPoint(playerAt.x, playerAt.y, playerAt.z, player, point, false)) {
             continue;
         }
-        RequestPersonSpawn(other, point, false, true);
+        RequestPersonSpawn(other, point, false, SPAWN_FOR_SCENE);
         walkEncounter = WalkEncounter{other, now + kWalkEncounterStayMs};
         return;
     }

@@ -422,7 +422,7 @@ void UpdateServiceVisit(const host::HostPool& pool, host::HostAddress player, ui
             const host::HostVec3 at = GetEntityPosition(player);
             host::HostVec3 point;
             if (FindSafeArrivalPoint(at.x, at.y, at.z, player, point, false)) {
-                RequestPersonSpawn(v.provider, point, false, true);
+                RequestPersonSpawn(v.provider, point, false, SPAWN_FOR_SERVICE);
             }
         }
         return;

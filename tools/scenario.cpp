@@ -11,6 +11,7 @@
 #include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/phone_state.h"
+#include "phone/romance.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
@@ -383,6 +384,37 @@ Outcome ContactCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// bride NAME: a placed woman becomes CJ's fiancee in a close bond, partners
+// for a day and six dates.
+Outcome BrideCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0 || !world.persons[id - 1].female) return Error("expects the name of a placed woman with an identity");
+    PersonRecord& her = world.persons[id - 1];
+    her.journal = 1;
+    her.knowledge |= 1;
+    her.affinity = 80;
+    her.romanceLevel = 3;
+    her.dates = 6;
+    her.commitment = COMMIT_ENGAGED;
+    her.partnerSince = world.clock + 1 - std::min<uint64_t>(world.clock, kMinutesPerDay);
+    her.engagedAt = world.clock + 1;
+    worldDirty = 1;
+    return {};
+}
+
+// confirm NAME: the phone's relationship step about the person,
+// confirmed (a proposal, the wedding booked, called off or a separation).
+Outcome ConfirmCommand(Runner& runner, const Call& call) {
+    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
+    if (id == 0) return Error("expects the name of a placed ped with an identity");
+    phoneState.selectedId = id;
+    phoneState.commitmentSnapshot = world.persons[id - 1].commitment;
+    phoneState.notice.clear();
+    HandleRelationshipAction(host::HostGetPlayerPed());
+    runner.AfterGameCall();
+    return {};
+}
+
 Outcome FavorCommand(Runner& runner, const Call& call) {
     uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
     if (id == 0) return Error("expects the name of a placed ped with an identity");
@@ -721,6 +753,8 @@ constexpr CommandRow kCommands[] = {
     {"park", ParkCommand},          // park NAME X Y Z
     {"street", StreetCommand},      // street X Y Z HALF-SIDE
     {"contact", ContactCommand},    // contact NAME
+    {"bride", BrideCommand},        // bride NAME
+    {"confirm", ConfirmCommand},    // confirm NAME
     {"invite", InviteCommand},      // invite NAME meal | pool | drive | walk
     {"hostile", HostileCommand},    // hostile NAME
     {"arm", ArmCommand},            // arm NAME WEAPON

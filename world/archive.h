@@ -77,6 +77,10 @@ World ReadArchive(std::string_view text);
 std::string SanitizeText(std::string_view text, size_t limit);
 // Finite, |x| and |y| below 30000, |z| below 10000 (game units).
 bool IsValidWorldPosition(float x, float y, float z);
+// The point with each coordinate moved inside those limits (to the nearest
+// value below them; a coordinate that is not finite becomes 0), so a point
+// computed from a valid one (an offset near the map's edge) stays saveable.
+Vec3f ClampToWorldLimits(const Vec3f& point);
 
 bool ValidatePresenceBlock(const PersonRecord& person);
 bool ValidateRelationshipBlock(const PersonRecord& person);

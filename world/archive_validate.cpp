@@ -1,5 +1,6 @@
 // The archive's rules on records and lists, shared by the writer, the reader
 // and the features that test a block before they change or recycle a record.
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/ped_types.h"
@@ -69,6 +70,15 @@ std::string SanitizeText(std::string_view text, size_t limit) {
 bool IsValidWorldPosition(float x, float y, float z) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::fabs(x) < kWorldXYLimit &&
            std::fabs(y) < kWorldXYLimit && std::fabs(z) < kWorldZLimit;
+}
+
+Vec3f ClampToWorldLimits(const Vec3f& point) {
+    auto inside = [](float value, float limit) {
+        if (!std::isfinite(value)) return 0.0f;
+        const float largest = std::nextafter(limit, 0.0f);
+        return std::clamp(value, -largest, largest);
+    };
+    return {inside(point[0], kWorldXYLimit), inside(point[1], kWorldXYLimit), inside(point[2], kWorldZLimit)};
 }
 
 bool ValidatePresenceBlock(const PersonRecord& p) {

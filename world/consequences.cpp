@@ -160,11 +160,11 @@ void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player
     std::vector<Consequence>& list = world.consequences;
     for (size_t i = 0; i < list.size();) {
         Consequence c = list[i];
-        if (c.due > world.clock) {
+        bool dayMark = c.kind == LATER_FAVOUR_MARK || c.kind > LATER_INTRODUCTION;
+        if (dayMark ? IsDayMarkPending(c, world.clock) : c.due > world.clock) {
             ++i;
             continue;
         }
-        bool dayMark = c.kind == LATER_FAVOUR_MARK || c.kind > LATER_INTRODUCTION;
         bool staleRevenge = c.kind == LATER_REVENGE && world.clock > c.due + kRevengeLateMinutes;
         if (dayMark || staleRevenge) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

@@ -13,6 +13,7 @@
 #include "runtime/ped_types.h"
 #include "runtime/placement.h"
 #include "runtime/world_queries.h"
+#include "world/archive.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
@@ -366,8 +367,11 @@ void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
                                         : kManModel;
         r.pedType = female ? kWomanPedType : kManPedType;
         const double angle = role * kRelativeAngleStep;
-        r.position = {static_cast<float>(p.position[0] + kRelativeRadius * std::cos(angle)),
-                      static_cast<float>(p.position[1] + kRelativeRadius * std::sin(angle)), p.position[2]};
+        // A root near the map's edge puts part of the circle outside it: those
+        // relatives stand on the edge.
+        r.position =
+            ClampToWorldLimits({static_cast<float>(p.position[0] + kRelativeRadius * std::cos(angle)),
+                                static_cast<float>(p.position[1] + kRelativeRadius * std::sin(angle)), p.position[2]});
         if (!ix.indexed) ix.degree.push_back(0);
         if (ix.batch) ix.links.push_back({});
         ix.relatives[a][role] = r.id;
@@ -589,7 +593,7 @@ void AssignRoutinePlaces(PersonRecord& person, host::HostAddress playerPed) {
             spot = {venue.x, venue.y, venue.z};
         }
     }
-    person.home = home;
+    person.home = ClampToWorldLimits(home);  // an entrance the game reports may lie anywhere
     person.work = spot;
     person.socialSpot = spot;
     if (BuildFamilyView(person)[0].job == kMechanicJob) {

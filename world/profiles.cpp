@@ -1,5 +1,6 @@
 #include "world/profiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -321,7 +322,7 @@ void StartAutosave() {
     autosaveMerged = false;
     saveAsked = false;
     try {
-        world.savedAt = host::OsUnixTimeSeconds();
+        world.savedAt = ArchiveSaveTime();
         // The World stays marked dirty: its changes are on disk only once the
         // write is done. A failed write is retried by the next autosave.
         if (StartAutosaveWrite(world, livePath)) {
@@ -334,6 +335,8 @@ void StartAutosave() {
         NoteLiveFileFailure(error.what());
     }
 }
+
+uint64_t ArchiveSaveTime() { return std::min(host::OsUnixTimeSeconds(), kSavedAtCap); }
 
 void SaveArchiveSoon() {
     if (!worldActive || livePath.empty()) return;
@@ -366,7 +369,7 @@ bool SaveArchive() {
     if (!FinishAutosave()) return false;
     // This write holds every change asked to be written so far.
     saveAsked = false;
-    world.savedAt = host::OsUnixTimeSeconds();
+    world.savedAt = ArchiveSaveTime();
     bool started = false;
     try {
         // The player waits for this save, but the writer writes it: the

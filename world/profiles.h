@@ -84,6 +84,10 @@ CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath
 // restart, the save key and the legacy import, which the player waits for).
 // Never throws.
 bool SaveArchive();
+// The save time a World is stamped with (`savedAt`): Unix seconds now, but no
+// later than the archive takes (2100-01-01), so a machine whose clock is set
+// past it still saves.
+uint64_t ArchiveSaveTime();
 // After a change that must reach the live file soon, during play: marks the
 // World changed and asks for a write; the next frame's autosave step copies
 // the World once for every ask since and the writer thread writes it (after

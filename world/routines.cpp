@@ -141,7 +141,7 @@ void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const P
         host::HostVec3 arrival;
         if (startupSettings.autoRestore && !SpawnRequestPending() && HasSpawnRoom(pool, false) &&
             FindSafeArrivalPoint(spot.x, spot.y, spot.z, player, arrival, false)) {
-            RequestPersonSpawn(p.id, arrival, false, false);
+            RequestPersonSpawn(p.id, arrival, false, SPAWN_NATURAL);
         }
         return;
     }

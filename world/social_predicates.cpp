@@ -116,13 +116,16 @@ std::string CheckBoundaryById(World& w, uint32_t identityId) {
 
 bool AddDayMark(World& w, uint32_t identityId, uint32_t kind) {
     if (w.consequences.size() >= kMaxConsequences) return false;
-    w.consequences.push_back(Consequence{identityId, kind, 0, (w.clock / kMinutesPerDay + 1) * kMinutesPerDay});
+    const uint64_t nextMidnight = (w.clock / kMinutesPerDay + 1) * kMinutesPerDay;
+    w.consequences.push_back(Consequence{identityId, kind, 0, std::min(nextMidnight, kClockCap)});
     return true;
 }
 
+bool IsDayMarkPending(const Consequence& mark, uint64_t clock) { return mark.due > clock || mark.due >= kClockCap; }
+
 bool HasDayMark(const World& w, uint32_t identityId, uint32_t kind) {
     for (const Consequence& c : w.consequences) {
-        if (c.person == identityId && c.kind == kind && c.due > w.clock) return true;
+        if (c.person == identityId && c.kind == kind && IsDayMarkPending(c, w.clock)) return true;
     }
     return false;
 }

@@ -47,9 +47,12 @@ std::string CheckContactBoundary(PersonRecord& person, uint64_t clock, uint32_t 
 std::string CheckBoundaryById(World& world, uint32_t identityId);
 
 // A mark that lasts until the start of the next game day; false when the
-// consequence list is full.
+// consequence list is full. A mark is never dated past the clock's cap: the
+// day the clock stops in has no end, and a mark of that day stays pending.
 bool AddDayMark(World& world, uint32_t identityId, uint32_t kind);
 bool HasDayMark(const World& world, uint32_t identityId, uint32_t kind);
+// The consequence, a day mark, still stands at this clock (game minutes).
+bool IsDayMarkPending(const Consequence& mark, uint64_t clock);
 bool IsRescueAllowedToday(const World& world, uint32_t identityId);
 // Every person has one birthday in the 60-day year.
 bool IsBirthdayToday(const World& world, const PersonRecord& person);

@@ -31,7 +31,7 @@ struct SpawnRequest {
     uint32_t requestTick = 0;
     int32_t model = -1;  // the model asked of the streamer for it
     uint8_t manual = 0;
-    uint8_t forced = 0;
+    SpawnFeature forcedBy = SPAWN_NATURAL;
 };
 SpawnRequest spawnRequest;
 
@@ -100,7 +100,8 @@ bool HasSpawnRoom(const host::HostPool& pool, bool forced) {
     return FreeSlotCount(pool) > kFreeSlotReserve && (forced || restoredSet.size() < kMaxNaturalRestores);
 }
 
-void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual, bool forced) {
+void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual, SpawnFeature forcedBy) {
+    const bool forced = forcedBy != SPAWN_NATURAL;
     if (id == 0 || id > world.persons.size() || SpawnRequestPending() || IsIdentityBound(id)) return;
     uint32_t now = host::OsTickCount();
     if (!manual && !forced) {
@@ -109,22 +110,21 @@ void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual
     }
     const PersonRecord& person = world.persons[id - 1];
     if (!person.present || !person.alive || person.area != 0 || person.model < 0) return;
-    spawnRequest = SpawnRequest{
-        id, position, now, person.model, manual ? uint8_t{1} : uint8_t{0}, forced ? uint8_t{1} : uint8_t{0}};
+    spawnRequest = SpawnRequest{id, position, now, person.model, manual ? uint8_t{1} : uint8_t{0}, forcedBy};
     spawnCooldowns[id] = now + kSpawnCooldownMs;
     host::HostRequestModel(person.model);
     if (manual) ShowStatusMessage(kLoadingStatus);
 }
 
 void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player, uint32_t id,
-                           const host::HostVec3& point) {
+                           const host::HostVec3& point, SpawnFeature forcedBy) {
     PedRef ref;
     if (player == 0 || SpawnRequestPending()) return;
     if (FindPedForIdentity(id, ref) && IsPedRefValid(pool, ref)) return;
     if (DistanceSq(GetEntityPosition(player), point) > kNearPointReachSq) return;
     host::HostVec3 arrival;
     if (FindSafeArrivalPoint(point.x, point.y, point.z, player, arrival, true)) {
-        RequestPersonSpawn(id, arrival, false, true);
+        RequestPersonSpawn(id, arrival, false, forcedBy);
     }
 }
 
@@ -142,14 +142,18 @@ void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player
     uint32_t now = host::OsTickCount();
     uint32_t id = spawnRequest.identityId;
     PersonRecord* person = id <= world.persons.size() ? &world.persons[id - 1] : nullptr;
+    const SpawnFeature forcedBy = spawnRequest.forcedBy;
+    // A forced request ends with the meeting, activity, service or scene
+    // that asked for it: a person landed after it would be held for nothing.
+    const bool unwanted = forcedBy != SPAWN_NATURAL && !IsSpawnFeatureRunning(forcedBy, id);
     if (player == 0 || host::HostPedArea(player) != 0 || person == nullptr || !person->alive || IsIdentityBound(id) ||
-        now - spawnRequest.requestTick > kModelWaitMs ||
+        unwanted || now - spawnRequest.requestTick > kModelWaitMs ||
         DistanceSq(GetEntityPosition(player), spawnRequest.point) > kRestoreReachSq) {
         DropRequest();
         return;
     }
     if (!host::HostModelLoaded(spawnRequest.model)) return;
-    bool forced = spawnRequest.forced != 0;
+    const bool forced = forcedBy != SPAWN_NATURAL;
     host::HostVec3 point = spawnRequest.point;
     if (!HasSpawnRoom(pool, forced) || !FindGroundedSpawnPoint(point, 0, forced || person->routineAssigned != 0)) {
         DropRequest();
@@ -161,7 +165,7 @@ void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player
         return;
     }
     if (forced) {
-        AddPedHold(ref, id);
+        AddPedHold(ref, id, forcedBy);
     } else {
         restoredSet.insert(id);
     }

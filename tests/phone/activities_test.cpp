@@ -8,9 +8,11 @@
 #include "phone/ped_holds.h"
 #include "phone/vehicle_seats.h"
 #include "runtime/status_banner.h"
+#include "street/street_encounters.h"
 #include "sim/sim_draw.h"
 #include "world/districts.h"
 #include "world/encounters.h"
+#include "world/spawning.h"
 
 namespace {
 
@@ -186,29 +188,33 @@ TEST_F(ActivityTest, ALongFrameAddsAQuarterSecondAndAWalkTimesOut) {
     EXPECT_EQ(Meeting().state, APPT_CANCELLED);
 }
 
-// A game of pool counts only with the partner in the hall beside CJ; the
-// outcome is the mood's.
-TEST_F(ActivityTest, PoolCountsAGamePlayedTogetherIndoorsAndABadOneIsNoGoodDeed) {
+// A game of pool ends the outing as soon as the two statistics grow, while
+// CJ is in the hall and wherever the partner stands; the outcome is the
+// mood's, and a bad game is still a good deed done to her.
+TEST_F(ActivityTest, AGameOfPoolEndsTheOutingWhereverThePartnerStandsAndABadOneIsStillAGoodDeed) {
     int32_t slot = Meet(ACTIVITY_POOL);
-    sim::ScreenState().stats[197] = 3.0f;  // a game played while she is outdoors
-    PedIn(G().playerIndex).area = 5;
+    PedIn(G().playerIndex).area = 5;  // CJ went into the hall; she stays outside
     sim::RunFrames(1);
-    EXPECT_EQ(activityState.partner, 1u);
-    EXPECT_EQ(activityState.startStats, 3.0f);  // that game does not count later
+    EXPECT_EQ(activityState.partner, 1u);  // no game yet
 
     Contact().outings = 2;
     activityState.mood = -1;
-    PedIn(slot).area = 5;
-    sim::ScreenState().stats[196] = 1.0f;
+    sim::ScreenState().stats[197] = 3.0f;
     sim::RunFrames(1);
+    EXPECT_EQ(PedIn(slot).area, 0);
     EXPECT_EQ(activityState.partner, 0u);
     EXPECT_TRUE(LogHas("ACT completed identity=1 activity=1"));
     EXPECT_EQ(subtitle.text, "ACT_BAD_END");
     EXPECT_EQ(statusMessage, "ACT_CANCELLED");
     EXPECT_EQ(Meeting().state, APPT_CANCELLED);
+    // 40, - 6 for the failure, + 5 / 2 for the help she remembers.
+    EXPECT_EQ(Contact().affinity, 36);
+    EXPECT_EQ(Contact().grievance, 6u);
     EXPECT_EQ(Contact().outings, 2u);
-    // No good deed: the outing memory line is not marked as said.
-    EXPECT_EQ(Contact().flags & kMemoryOutingSaid, 0u);
+    // The good deed: the outing memory line counts as said, and her next
+    // Greet is no first greeting.
+    EXPECT_NE(Contact().flags & kMemoryOutingSaid, 0u);
+    EXPECT_GE(StreetEncounterFor(1).talkCount, 1u);
 }
 
 TEST_F(ActivityTest, AGoodPoolGameIsAGoodDeedOfThePartnersOwnPed) {
@@ -236,6 +242,26 @@ TEST_F(ActivityTest, TheGuardKeepsThePartnerFromFightingAndSaysSoOnce) {
     }
     EXPECT_EQ(LogCount("OUTING stopped native attack identity=1 task=1002"), 1u);
     EXPECT_EQ(PedIn(slot).fightFlagByte & 1, 1);
+}
+
+// The partner's ped is gone and her respawn waits for its model; the phone
+// stops the outing meanwhile: the request ends with it and nobody lands.
+TEST_F(ActivityTest, ARespawnAskedByAnOutingThatEndedNeverLands) {
+    int32_t slot = Meet(ACTIVITY_WALK);
+    G().modelLoadMs = 5000;
+    sim::RemovePed(slot);
+    for (int i = 0; i < 400 && !SpawnRequestPending() && activityState.partner != 0; ++i) {
+        sim::RunFrames(1);
+        Contact().present = 1;  // still about, only out of the game's pool
+    }
+    ASSERT_EQ(activityState.partner, 1u);
+    ASSERT_TRUE(SpawnRequestPending());
+    ReleaseActivity(true);  // the phone's stop
+    sim::RunFrames(1);
+    EXPECT_FALSE(SpawnRequestPending());
+    sim::RunFrames(6000 / 16);
+    EXPECT_FALSE(LogHas("RESTORED identity=1 model=7 natural"));
+    EXPECT_TRUE(pedHolds.empty());
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include "meeting_scene.h"
 #include "phone/meetings.h"
+#include "phone/ped_holds.h"
 #include "phone/romance.h"
 #include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
 #include "world/person_queries.h"
+#include "world/spawning.h"
 
 namespace {
 
@@ -256,6 +258,75 @@ TEST_F(MeetingTest, AnAbsentPersonWithoutAnArrivalPointIsLoggedOnTheFirstFailure
     EXPECT_TRUE(LogHas("MEETING sidewalk resolved identity=1 x=4.000000 y=100.000000 z=1.000000"));
     EXPECT_EQ(LogCount("MEETING no safe arrival point identity=1"), 1u);
     EXPECT_EQ(meetingRuntimes.at(1).spawnFailures, 4u);  // every 3 s: 0, 3, 6, 9 s
+}
+
+// A wedding due at Grove Street with the bride beside CJ, who holds a pistol:
+// the ceremony cannot start. It is tried again every 3 s, not every frame:
+// one "ACT released" line per try, the banner once, and her hold (with its
+// guard) kept between the tries.
+TEST_F(MeetingTest, ARefusedCeremonyStartWaitsThreeSecondsAndShowsItsBannerOnce) {
+    sim::AddStreet(2495.0f, -1688.0f, kGround, 60.0f);
+    MovePlayer(2486.0f, -1686.0f);
+    // A woman's model, so that the registry keeps her female.
+    int32_t slot = sim::SpawnAmbientPed(12, kCivilian, 2486.0f, -1683.0f, kPointZ);
+    Register();
+    PersonRecord& her = Person(slot);
+    her.journal = 1;
+    her.knowledge |= 1;
+    her.present = 1;
+    her.romanceLevel = 3;
+    her.affinity = 80;
+    her.dates = 6;
+    her.commitment = COMMIT_BOOKED;
+    her.ceremonyVenue = 1;
+    her.partnerSince = 1;
+    her.engagedAt = 1;
+    ASSERT_TRUE(AddAppointment(world, 1, 2485.0f, -1688.0f, kPointZ, 0, kVenueGraceMs));
+    Meeting().activity = kCeremonyActivity;
+    sim::Ped& cj = PedIn(G().playerIndex);
+    cj.weapons[0] = 22;
+    cj.ammo[0] = 50;
+    cj.currentWeaponSlot = 0;
+    const std::string released = "ACT released identity=1 activity=3 failed=0";
+
+    sim::RunFrames(2);
+    ASSERT_EQ(Meeting().state, static_cast<uint32_t>(APPT_DUE));
+    EXPECT_EQ(LogCount(released), 1u);
+    EXPECT_EQ(statusMessage, "REL_NEARBY");
+    statusMessage.clear();
+    sim::RunFrames(2896 / 16);
+    EXPECT_EQ(LogCount(released), 1u);
+    sim::RunFrames(10);
+    EXPECT_EQ(LogCount(released), 2u);
+    EXPECT_EQ(statusMessage, "");  // the same reason: no banner again
+    EXPECT_EQ(LogCount("OUTING protected identity=1"), 1u);
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);
+    EXPECT_EQ(CeremonyStage(), 0u);
+
+    // The pistol put away, the next try opens the ceremony.
+    cj.weapons[0] = 0;
+    sim::RunFrames(3000 / 16 + 1);
+    EXPECT_EQ(LogCount("REL ceremony started identity=1"), 1u);
+    EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
+    EXPECT_EQ(LogCount(released), 2u);
+}
+
+// A person asked to spawn for a meeting that ends while her model still
+// loads never lands: the pending request ends with the meeting.
+TEST_F(MeetingTest, AForcedSpawnOfAMeetingThatEndedNeverLands) {
+    int32_t slot = InviteContact(ACTIVITY_MEAL);
+    sim::RemovePed(slot);
+    sim::RunFrames(2);  // the registry lets her identity go
+    world.persons.at(0).present = 1;
+    G().modelLoadMs = 5000;
+    for (int i = 0; i < 300 && !SpawnRequestPending(); ++i) sim::RunFrames(1);
+    ASSERT_TRUE(SpawnRequestPending());
+    Meeting().state = APPT_CANCELLED;  // called off on the phone
+    sim::RunFrames(1);
+    EXPECT_FALSE(SpawnRequestPending());
+    sim::RunFrames(6000 / 16);
+    EXPECT_FALSE(LogHas("RESTORED identity=1 model=7 natural"));
+    EXPECT_TRUE(pedHolds.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "phone/messages.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_actions.h"
 #include "phone/phone_state.h"
 #include "phone/requests.h"
@@ -18,6 +19,7 @@
 #include "world/connections.h"
 #include "world/districts.h"
 #include "world/households.h"
+#include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/spawning.h"
 
@@ -521,6 +523,34 @@ TEST_F(RequestsTest, AnAcceptedTalkMarksThePartnerAndBringsHimWhenCJIsNear) {
     partner.position = {40.0f, 30.0f, 0.0f};
     UpdateRideRequestPickup(Pool(), Player());
     EXPECT_TRUE(SpawnRequestPending());
+}
+
+// The partner a talk request brought is held while the request runs and let
+// go when it runs out undone: nothing else would ever release that ped.
+TEST_F(RequestsTest, ThePartnerATalkBroughtIsLetGoWhenTheRequestRunsOut) {
+    Contact();
+    PersonRecord& partner = Seen(AddPersonRecord(world, 0));
+    partner.position = {40.0f, 30.0f, 0.0f};
+    sim::AddStreet(40.0f, 30.0f, 0.0f, 80.0f);
+    ASSERT_TRUE(AddConnection(world, 1, 2, CONN_FRIEND));
+    ASSERT_TRUE(CreateRequest(world, 1, 1));
+    SelectRequestRow(1, 0);
+    ASSERT_EQ(phoneState.notice, "REQ_TALK_ACCEPTED");
+    Pass();
+    ASSERT_TRUE(SpawnRequestPending());
+    sim::RunFrames(1);
+    ASSERT_TRUE(LogHas("RESTORED identity=2 model=7 natural"));
+    const int32_t slot = pedBindings.byIdentity.at(2);
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);
+    Pass();
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);  // the request still runs
+
+    world.clock = world.activeRequest.due;
+    Pass();
+    ASSERT_EQ(world.activeRequest.state, static_cast<uint32_t>(REQUEST_NONE));
+    sim::RunFrames(1);
+    EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorAmbient);
+    EXPECT_TRUE(pedHolds.empty());
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "phone/appointments.h"
 #include "phone/messages.h"
 #include "phone/phone_actions.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "tests/street/street_scene.h"
 #include "world/districts.h"
+#include "world/encounters.h"
 #include "world/person_sets.h"
 
 namespace {
@@ -214,6 +216,9 @@ protected:
         ASSERT_TRUE(PlanCeremony(world, id_, money, 1, true));
         EXPECT_EQ(money, 0);
     }
+    // The couple meets at the venue: the ceremony starts as the activity of
+    // her booked appointment.
+    bool Begin() { return StartActivity(world.appointments.at(0), RefOf(slot_), id_); }
     int32_t slot_ = -1;
     uint32_t id_ = 0;
 };
@@ -229,8 +234,9 @@ TEST_F(CeremonyTest, TheVowsFollowEachOtherAndEndInMarriage) {
     late.romanceLevel = 3;
     EXPECT_EQ(RelationshipStatusKey(late), "REL_BEREAVED");
     const uint32_t start = host::OsTickCount();
-    ASSERT_TRUE(StartCeremony(RefOf(slot_), id_));
+    ASSERT_TRUE(Begin());
     EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
+    EXPECT_EQ(activityState.stage, static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
     EXPECT_TRUE(LogHas("REL ceremony started identity=" + std::to_string(id_)));
     EXPECT_EQ(statusMessage, "REL_CEREMONY_STAY");
     EXPECT_EQ(subtitle.text, "REL_VOW_START");
@@ -266,6 +272,49 @@ TEST_F(CeremonyTest, TheVowsFollowEachOtherAndEndInMarriage) {
     EXPECT_EQ(PedIn(slot_).primaryTasks[3], 0u);  // her task was taken back
 }
 
+// The vows are the activity's stages: a provocation of the bride is taken
+// by the activity without effect (no argument ends the outing, no meeting is
+// cancelled), and a talk choice does not cut her vow line.
+TEST_F(CeremonyTest, ProvokingTheBrideOrTalkingDuringTheVowsChangesNothing) {
+    Appointment& ceremony = world.appointments.at(0);
+    ceremony.state = APPT_DUE;  // the couple met at the venue after the countdown
+    ceremony.msUntilStart = 0;
+    const uint32_t start = host::OsTickCount();
+    ASSERT_TRUE(Begin());
+    // No pair talk takes the bride away from her vows either.
+    EXPECT_FALSE(IsPedIdleOrPartner(PedRefAddress(Pool(), RefOf(slot_)), id_));
+    HoldFocusKey(true);
+    RunUntil(start, 1000);
+    ASSERT_EQ(focusTarget.identity, id_);
+    Press(CTRL_PROVOKE);
+    EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
+    RunUntil(start, 5000);
+    ASSERT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_VOW_PLAYER));
+    Press(CTRL_PROVOKE);
+    OnActivityTalk(0);  // the phone's catch-up choice
+    EXPECT_EQ(subtitle.speaker, "CJ");
+    EXPECT_EQ(subtitle.text, "REL_VOW_CJ");
+    EXPECT_EQ(activityState.talkTotal, 0u);
+
+    PersonRecord& her = Person(slot_);
+    EXPECT_EQ(activityState.partner, id_);
+    EXPECT_EQ(her.anger, 0u);
+    EXPECT_EQ(her.grievance, 0u);
+    EXPECT_EQ(her.flags & kFlagArgued, 0u);
+    EXPECT_EQ(ceremony.state, static_cast<uint32_t>(APPT_DUE));
+    EXPECT_FALSE(LogHas("ACT released identity=" + std::to_string(id_) + " activity=3 failed=1"));
+    RunUntil(start, 15100);
+    EXPECT_EQ(her.commitment, static_cast<uint32_t>(COMMIT_MARRIED));
+    EXPECT_EQ(ceremony.state, static_cast<uint32_t>(APPT_MET));
+    EXPECT_EQ(subtitle.text, "REL_WEDDING_DONE");
+
+    // Once the ceremony is over the same key reaches her as a street action.
+    Pass(kQuietMs);
+    Press(CTRL_PROVOKE);
+    EXPECT_EQ(WalkSocialLines().size(), 1u);
+    HoldFocusKey(false);
+}
+
 TEST_F(CeremonyTest, AnInterruptionPutsTheWeddingOff) {
     struct Case {
         const char* name;
@@ -286,7 +335,7 @@ TEST_F(CeremonyTest, AnInterruptionPutsTheWeddingOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(StartCeremony(RefOf(slot_), id_));
+        ASSERT_TRUE(Begin());
         sim::RunFrames(2);
         ASSERT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
         c.spoil(slot_);
@@ -312,7 +361,7 @@ TEST_F(CeremonyTest, AnInterruptionPutsTheWeddingOff) {
 }
 
 TEST_F(CeremonyTest, EndingTheActivityEndsTheCeremonyAndTakesHerTaskBack) {
-    ASSERT_TRUE(StartCeremony(RefOf(slot_), id_));
+    ASSERT_TRUE(Begin());
     sim::RunFrames(2);
     ASSERT_NE(PedIn(slot_).primaryTasks[3], 0u);
     ReleaseActivity(true);  // the phone's stop, or a reset of the running state
@@ -325,17 +374,27 @@ TEST_F(CeremonyTest, EndingTheActivityEndsTheCeremonyAndTakesHerTaskBack) {
 
 TEST_F(CeremonyTest, TheCeremonyStartsOnlyWithTheBrideBeside) {
     PedIn(slot_).position = host::HostVec3{0.0f, 7.0f, 0.0f};
-    EXPECT_FALSE(StartCeremony(RefOf(slot_), id_));
+    EXPECT_FALSE(Begin());
     EXPECT_EQ(statusMessage, "REL_NEARBY");
     EXPECT_EQ(CeremonyStage(), 0u);
+    EXPECT_EQ(activityState.partner, 0u);
+    EXPECT_TRUE(LogHas("ACT released identity=" + std::to_string(id_) + " activity=3 failed=0"));
     PedIn(slot_).position = host::HostVec3{0.0f, 3.0f, 0.0f};
-    // Without the booked appointment at its venue nothing happens at all.
+    // Without the booked appointment at its venue there is no ceremony: the
+    // planned walk starts instead.
     world.appointments[0].x = 2495.0f + 101.0f;
     statusMessage.clear();
-    EXPECT_FALSE(StartCeremony(RefOf(slot_), id_));
-    EXPECT_EQ(statusMessage, "");
+    EXPECT_TRUE(Begin());
+    EXPECT_EQ(CeremonyStage(), 0u);
+    EXPECT_EQ(statusMessage, "ACT_BEGIN_HINT");
+    ReleaseActivity(false);
     world.appointments[0].x = 2495.0f + 99.0f;
-    EXPECT_TRUE(StartCeremony(RefOf(slot_), id_));
+    EXPECT_TRUE(Begin());
+    EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
+    // The ceremony opens only as the bride's own activity.
+    ReleaseActivity(false);
+    EXPECT_FALSE(StartCeremony(RefOf(slot_), id_));
+    EXPECT_EQ(CeremonyStage(), 0u);
 }
 
 TEST_F(RomanceTest, TheSecondlyPassKeepsCommitmentsConsistent) {

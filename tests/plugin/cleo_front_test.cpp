@@ -23,7 +23,8 @@ protected:
 };
 
 const std::u16string kLoadedLine = u"Mirevale CLEO library loaded; registering CLEO 5 callbacks.\r\n";
-const std::u16string kStartLine = u"CLEO callback called; starting Mirevale 0.18.0.\r\n";
+// The same start-up line as the ASI build's.
+const std::u16string kStartLine = u"InitializeASI called; starting Mirevale 0.18.0.\r\n";
 
 TEST_F(CleoFrontTest, OnlyCleoFiveLoadsTheLibrary) {
     struct Case {
@@ -156,7 +157,11 @@ TEST_F(CleoFrontTest, SecondCopyStaysInert) {
     sim::CallCleoCallback(11);
     ASSERT_FALSE(sim::OsState().debugOutput.empty());
     EXPECT_EQ(sim::OsState().debugOutput.back(), u"Mirevale: another copy is already running; initialization skipped.");
-    EXPECT_FALSE(StartupHas(kStartLine));
+    // The start-up line is the ASI build's only: the CLEO build wrote none.
+    const std::u16string log = StartupLog();
+    const size_t first = log.find(kStartLine);
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_EQ(log.find(kStartLine, first + 1), std::u16string::npos);
     EXPECT_EQ(runtimeMutexHandle, nullptr);
 }
 

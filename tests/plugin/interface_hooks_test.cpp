@@ -71,8 +71,10 @@ TEST_F(InterfaceHooksTest, EveryGroupInstallsAndTheLanguageRowIsPatched) {
     EXPECT_EQ(Target(0x58FC45), kEntryBase + 0x70);
     EXPECT_EQ(sim::CodeBytes(0x8CFD6A, 1)[0], 0x42);
     EXPECT_EQ(sim::CodeBytes(0x8CFD74, 1)[0], 0);
-    // Every protection changed for the patch was put back.
-    EXPECT_TRUE(sim::GameState().writableRanges.empty());
+    // Every protection changed for a call site was put back; the language
+    // row's 18 bytes stay writable, since each draw of its page writes there.
+    using Range = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(sim::GameState().writableRanges, (std::vector<Range>{{0x8CFD6A, 0x8CFD7C}}));
     EXPECT_EQ(sim::GameState().unprotectedCodeWrites, 0u);
 }
 
@@ -178,10 +180,17 @@ TEST_F(InterfaceHooksTest, TheLanguageRowIsDrawnByThePlugin) {
     Start(false, true);
     sim::GameState().menuPage = 33;
     sim::GameState().menuRow = 3;
-    sim::ClearDrawStream();
-    sim::GameDrawMenuFrame();
-    EXPECT_EQ(sim::GameState().languageKeyByteAtPageDraw, 0);              // the game drew no label
-    EXPECT_EQ(sim::CodeBytes(0x8CFD6B, 1)[0], static_cast<uint8_t>('F'));  // and the key is back
+    // Frames of the pause menu: every page draw blanks the row's label and
+    // puts it back, each write on a page the plug-in left writable (a write
+    // to a read-only page would fault in the game).
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        sim::ClearDrawStream();
+        sim::GameDrawMenuFrame();
+        EXPECT_EQ(sim::GameState().languageKeyByteAtPageDraw, 0);              // the game drew no label
+        EXPECT_EQ(sim::CodeBytes(0x8CFD6B, 1)[0], static_cast<uint8_t>('F'));  // and the key is back
+        EXPECT_EQ(sim::GameState().unprotectedCodeWrites, 0u);
+    }
     std::vector<sim::DrawCommand> quads = sim::DrawStream(sim::DrawKind::Quad);
     ASSERT_FALSE(quads.empty());
     for (const sim::DrawCommand& q : quads) EXPECT_EQ(q.text, "Mod language  \u2039 English \u203A");

@@ -17,12 +17,16 @@ protected:
         sim::StartStockPlugin();
         sim::RunFrames(2);
     }
-    // A meeting with a person of the romance level, its blip at handle 7.
+    // A meeting with identity 2, the last person of a World of two, of the
+    // romance level; its blip at handle 7. Identity 1 is of another level, so
+    // a heart taken from the wrong record shows.
     void Meeting(uint32_t romanceLevel) {
-        if (world.persons.empty()) AddPersonRecord(world, 0);
-        world.persons[0].romanceLevel = romanceLevel;
+        while (world.persons.size() < 2) AddPersonRecord(world, 1);
+        world.persons[0].romanceLevel = romanceLevel == 0 ? 3 : 0;
+        world.persons[1].romanceLevel = romanceLevel;
         sim::GameState().blips[7] = sim::Blip{};
-        meetingRuntimes[0].blip = 7;
+        meetingRuntimes.clear();
+        meetingRuntimes[2].blip = 7;
     }
     // The quads one blip draw made, and the game's sprites.
     std::vector<sim::DrawCommand> DrawBlip(int32_t index) {
@@ -68,6 +72,44 @@ TEST_F(RadarHudTest, MeetingIconByRomanceLevel) {
         EXPECT_EQ(sim::GameState().gameBlipsDrawn.back(), 7);
     }
     EXPECT_EQ(drawingMeetingBlip, 0);  // restored after each blip
+}
+
+// Meetings made by the running tick: three persons of romance levels 0, 1
+// and 3 each have an appointment; the tick puts up their blips, and the
+// game's radar draw of each blip shows the icon of that blip's own person
+// (the last person of the World included).
+TEST_F(RadarHudTest, EachMeetingBlipShowsItsOwnPersonsIcon) {
+    const uint32_t levels[] = {0, 1, 3};
+    for (uint32_t level : levels) AddPersonRecord(world, 1).romanceLevel = level;
+    for (uint32_t id = 1; id <= 3; ++id) {
+        Appointment a;
+        a.personId = id;
+        a.state = APPT_SCHEDULED;
+        a.msUntilStart = 600000;
+        a.graceMs = 300000;
+        a.x = 2400.0f + 20.0f * static_cast<float>(id);
+        a.y = -1900.0f;
+        a.z = 13.5f;
+        world.appointments.push_back(a);
+    }
+    sim::RunFrames(3);
+    struct Case {
+        uint32_t identity;
+        float size;
+        uint32_t centre;  // meeting.png teal, heartandqmark.png pink, heart.png red
+    };
+    const Case cases[] = {{1, 16, 0xFF2E7D6E}, {2, 14, 0xFFEC7896}, {3, 14, 0xFFD62839}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity);
+        ASSERT_EQ(meetingRuntimes.count(c.identity), 1u);
+        const int32_t blip = meetingRuntimes[c.identity].blip;
+        ASSERT_NE(blip, -1);
+        std::vector<sim::DrawCommand> quads = DrawBlip(blip);
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_FLOAT_EQ(quads[0].w, c.size);
+        EXPECT_EQ(CentreTexel(quads[0]), c.centre);
+        EXPECT_EQ(sim::GameState().gameSprites, 0u);
+    }
 }
 
 TEST_F(RadarHudTest, OtherBlipsStoryMissionsAndMissingIconsAreTheGames) {

@@ -107,13 +107,14 @@ TEST_F(PresenceQueriesTest, AnAbsentPersonIsBroughtToAPointThePlayerIsNear) {
         p.present = 1;
         p.model = 30;
         p.pedType = 4;
-        EnsurePersonNearPoint(host::HostPedPool(), Player(), p.id, host::HostVec3{c.pointX, 0.0f, 0.0f});
+        EnsurePersonNearPoint(host::HostPedPool(), Player(), p.id, host::HostVec3{c.pointX, 0.0f, 0.0f},
+                              SPAWN_FOR_RIDE);
         EXPECT_EQ(SpawnRequestPending(), c.requested);
         ClearSpawnRequest();
     }
     // A live person is not spawned a second time.
     const uint32_t live = BoundPerson(10.0f, 0.0f, 0.0f);
-    EnsurePersonNearPoint(host::HostPedPool(), Player(), live, host::HostVec3{20.0f, 0.0f, 0.0f});
+    EnsurePersonNearPoint(host::HostPedPool(), Player(), live, host::HostVec3{20.0f, 0.0f, 0.0f}, SPAWN_FOR_RIDE);
     EXPECT_FALSE(SpawnRequestPending());
 }
 

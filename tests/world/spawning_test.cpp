@@ -29,6 +29,18 @@ protected:
         return p.id;
     }
     static host::HostVec3 Target() { return host::HostVec3{50.0f, 0.0f, 0.0f}; }
+    // An appointment of the person, due in an hour at a place far away: a
+    // meeting that wants the person but does nothing near the player yet.
+    static void MeetLater(uint32_t id) {
+        Appointment a;
+        a.personId = id;
+        a.state = APPT_SCHEDULED;
+        a.msUntilStart = 3600000;
+        a.graceMs = 600000;
+        a.x = 2000.0f;
+        a.y = 2000.0f;
+        world.appointments.push_back(a);
+    }
     // The slot of the ped bound to the identity, -1 none.
     static int32_t BoundSlot(uint32_t id) {
         auto it = pedBindings.byIdentity.find(id);
@@ -39,7 +51,7 @@ protected:
 TEST_F(SpawningTest, APendingRequestWaitsForTheModelThenSpawnsTheBoundPerson) {
     sim::GameState().modelLoadMs = 3000;
     uint32_t id = AbsentPerson(80.0f);
-    RequestPersonSpawn(id, Target(), false, false);
+    RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
     ASSERT_TRUE(SpawnRequestPending());
     EXPECT_EQ(sim::GameState().modelRequests, std::vector<int32_t>{kModel});
     sim::RunFrames(187);  // 2992 ms: the model is still loading
@@ -73,7 +85,7 @@ TEST_F(SpawningTest, TheModelMayTakeTenSecondsAndNoLonger) {
         sim::RunFrames(1);
         sim::GameState().modelLoadMs = c.loadMs;
         uint32_t id = AbsentPerson();
-        RequestPersonSpawn(id, Target(), false, false);
+        RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
         sim::RunFrames(625);  // exactly 10000 ms
         sim::RunFrames(1);
         EXPECT_FALSE(SpawnRequestPending());
@@ -94,12 +106,12 @@ TEST_F(SpawningTest, RequestsThatAreIgnored) {
     world.persons[unseen - 1].present = 0;
     for (uint32_t id : {dead, inside, unseen, 0u, 99u}) {
         SCOPED_TRACE(id);
-        RequestPersonSpawn(id, Target(), false, true);
+        RequestPersonSpawn(id, Target(), false, SPAWN_FOR_MEETING);
         EXPECT_FALSE(SpawnRequestPending());
     }
     sim::GameState().modelLoadMs = 5000;
-    RequestPersonSpawn(first, Target(), false, false);
-    RequestPersonSpawn(second, Target(), false, true);  // forced, but one is pending
+    RequestPersonSpawn(first, Target(), false, SPAWN_NATURAL);
+    RequestPersonSpawn(second, Target(), false, SPAWN_FOR_MEETING);  // forced, but one is pending
     sim::RunFrames(320);
     EXPECT_TRUE(LogHas("RESTORED identity=1 model=20 natural"));
     EXPECT_EQ(BoundSlot(second), -1);
@@ -108,10 +120,11 @@ TEST_F(SpawningTest, RequestsThatAreIgnored) {
 TEST_F(SpawningTest, AForcedRequestPassesTheCooldownAndTheRestoreLimit) {
     uint32_t id = AbsentPerson();
     spawnCooldowns[id] = host::OsTickCount() + 300000;  // restored five minutes ago
-    RequestPersonSpawn(id, Target(), false, false);
+    RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
     EXPECT_FALSE(SpawnRequestPending());
     for (uint32_t other = 1000; other < 1008; ++other) restoredSet.insert(other);
-    RequestPersonSpawn(id, Target(), false, true);
+    MeetLater(id);
+    RequestPersonSpawn(id, Target(), false, SPAWN_FOR_MEETING);
     ASSERT_TRUE(SpawnRequestPending());
     sim::RunFrames(1);
     EXPECT_TRUE(LogHas("RESTORED identity=1 model=20 natural"));
@@ -148,7 +161,7 @@ TEST_F(SpawningTest, StoredHealthIsBroughtIntoTheGamesRange) {
         sim::StartStockPlugin();
         sim::RunFrames(1);
         uint32_t id = AbsentPerson(health);
-        RequestPersonSpawn(id, Target(), false, false);
+        RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
         sim::RunFrames(1);
         int32_t slot = BoundSlot(id);
         ASSERT_GE(slot, 0);
@@ -159,7 +172,7 @@ TEST_F(SpawningTest, StoredHealthIsBroughtIntoTheGamesRange) {
 TEST_F(SpawningTest, EnteringAnInteriorDropsTheRequest) {
     sim::GameState().modelLoadMs = 2000;
     uint32_t id = AbsentPerson();
-    RequestPersonSpawn(id, Target(), false, false);
+    RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
     sim::RunFrames(10);
     sim::GameState().peds[0].area = 3;
     sim::RunFrames(1);
@@ -187,7 +200,7 @@ TEST_F(SpawningTest, AFailedSpawnDropsTheRequestAndPlayGoesOn) {
         } else {
             sim::GameState().spawnFails = true;
         }
-        RequestPersonSpawn(id, Target(), false, false);
+        RequestPersonSpawn(id, Target(), false, SPAWN_NATURAL);
         sim::RunFrames(1);
         EXPECT_EQ(LogHas("Spawn returned invalid pool actor"), c.invalidResult);
         EXPECT_FALSE(SpawnRequestPending());
@@ -203,7 +216,7 @@ TEST_F(SpawningTest, AFailedSpawnDropsTheRequestAndPlayGoesOn) {
 TEST_F(SpawningTest, AManualRequestBringsTheReunionAndOpensThePhone) {
     sim::GameState().modelLoadMs = 1000;
     uint32_t id = AbsentPerson();
-    RequestPersonSpawn(id, Target(), true, false);
+    RequestPersonSpawn(id, Target(), true, SPAWN_NATURAL);
     EXPECT_EQ(statusMessage, "Kisi yukleniyor...");
     sim::RunFrames(63);
     EXPECT_TRUE(LogHas("RESTORED identity=1 model=20 manual"));

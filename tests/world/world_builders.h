@@ -239,4 +239,122 @@ inline World FullWorld(uint32_t count) {
     return w;
 }
 
+// How CappedWorld fills its World.
+struct CappedWorldShape {
+    uint32_t persons = 40;  // records; kMaxPersons fills the person list
+    bool fullLists = true;  // every list at its cap; else each list empty
+    bool edgeOfMap = true;  // persons, homes and meeting points on the map's limits
+    bool countersAtCap = true;
+};
+
+// The largest coordinates a saved position takes: just below 30000 in x and y
+// and 10000 in z (game units).
+inline constexpr float kEdgeXY = 29999.998f;
+inline constexpr float kEdgeZ = 9999.999f;
+
+// A World that play has taken to the archive's caps, as a player would leave
+// it after a long game: the clock at its cap (1,000,000,000 minutes), the id
+// counters one below theirs, honor, moods and week counters at their limits,
+// and `shape.persons` named contacts, calm and present outdoors, each without
+// relatives yet (so play or a load may still add them), with their counters
+// and times at the caps and, on the map's edge, standing on its limits: the
+// corners in turn, every fourth person also at the height limit. The archive
+// writer accepts it; play must keep it so. Tests and tools share it.
+inline World CappedWorld(const CappedWorldShape& shape = {}) {
+    World w = ConstructWorld();
+    w.clock = kClockCap;
+    w.savedAt = 1700000000;
+    w.honor = 100;
+    w.nextMessageId = 999999999;
+    w.nextIncidentId = 999999999;
+    w.nextStoryId = 999999999;
+    for (size_t i = 0; i < w.districtMood.size(); ++i) w.districtMood[i] = (i & 1) != 0 ? -100 : 100;
+    w.weekStats.week = kClockCap / kMinutesPerWeek;
+    if (shape.countersAtCap) w.weekStats.counters = {kCounterCap, kCounterCap, kCounterCap, kCounterCap, kCounterCap};
+    const uint32_t today = static_cast<uint32_t>(kClockCap / kMinutesPerDay + 1);  // a day+1 value
+    for (uint32_t id = 1; id <= shape.persons; ++id) {
+        PersonRecord& p = AddPersonRecord(w, static_cast<uint8_t>(id & 1));
+        p.model = (id & 1) != 0 ? 41 : 17;
+        p.pedType = (id & 1) != 0 ? 5 : 4;
+        p.present = 1;
+        p.knowledge = 0x1FF;
+        p.journal = 1;
+        p.affinity = 100;
+        p.communityOpinion = 100;
+        p.householdKind = 2;  // married with children: five relatives to place
+        if (shape.edgeOfMap) {
+            const float sx = (id & 1) != 0 ? kEdgeXY : -kEdgeXY;
+            const float sy = (id & 2) != 0 ? kEdgeXY : -kEdgeXY;
+            const float z = id % 4 == 0 ? ((id & 8) != 0 ? kEdgeZ : -kEdgeZ) : 12.5f;
+            p.position = {sx, sy, z};
+        } else {
+            p.position = {2400.0f + static_cast<float>(id % 50), -1650.0f - static_cast<float>(id / 50), 13.5f};
+        }
+        p.routineAssigned = 1;
+        p.home = p.position;
+        p.work = p.position;
+        p.socialSpot = p.position;
+        if (shape.countersAtCap) {
+            p.meetings = kCounterCap;
+            p.streetTalks = kCounterCap;
+            p.familiarity = kCounterCap;
+            p.encounters = kCounterCap;
+            p.helped = kCounterCap;
+            p.dates = kCounterCap;
+            p.nightsTogether = kCounterCap;
+            p.datesAtLastNight = kCounterCap;
+            p.outings = kCounterCap;
+            p.lastActivityDay = today;
+            p.lastReplyEffect = static_cast<uint32_t>(kClockCap);
+            p.lastContact = static_cast<uint32_t>(kClockCap + 1);
+            p.lastRelationshipTalk = kClockCap + 1;
+            p.nextLifeEvent = kClockCap;
+        }
+    }
+    if (!shape.fullLists || shape.persons < 2) return w;
+    const uint32_t n = shape.persons;
+    // Each person bound to its next four (at most 8 bonds a person).
+    for (uint32_t step = 1; step <= 4 && w.connections.size() < kMaxConnections; ++step) {
+        for (uint32_t a = 1; a + step <= n && w.connections.size() < kMaxConnections; ++a) {
+            w.connections.push_back({a, a + step, step == 1 ? 0u : 1u});
+        }
+    }
+    // Meetings at the persons' own places: half of them due now, half in an
+    // hour (the longest wait), each with the longest grace.
+    for (uint32_t i = 0; i < kMaxAppointments && i < n; ++i) {
+        const PersonRecord& p = w.persons[i];
+        const uint32_t wait = i % 2 == 0 ? 0 : 3600000;
+        w.appointments.push_back({i + 1, APPT_SCHEDULED, wait, 600000, p.position[0], p.position[1], 12.5f, i % 4});
+    }
+    for (uint32_t i = 0; i < kMaxMessages; ++i) {
+        Message m;
+        m.id = 999999999 - static_cast<uint32_t>(kMaxMessages) + i;
+        m.personId = 1 + i % n;
+        m.time = kClockCap;
+        m.unread = true;
+        m.text = "TXT_HELLO";
+        w.mailbox.push_back(m);
+    }
+    // Half of them thanks and gifts due now, half day marks of this day
+    // (which stand as long as the stopped clock does).
+    static constexpr uint32_t kKinds[] = {1, 2, 8, 9};
+    for (uint32_t i = 0; i < kMaxConsequences; ++i) {
+        w.consequences.push_back({1 + i % n, kKinds[i % 4], 0, kClockCap});
+    }
+    for (uint32_t i = 0; i < kMaxStoryNews; ++i) {
+        w.storyNews.push_back({999999999 - static_cast<uint32_t>(kMaxStoryNews) + i, 1 + i % n, 0, 3, kClockCap});
+    }
+    for (uint32_t i = 0; i < kMaxSightings; ++i) {
+        const uint32_t a = 1 + i % n;
+        const uint32_t b = 1 + (i / n + 1 + i) % n;
+        if (a == b) continue;
+        bool seen = false;
+        for (const Sighting& s : w.sightings) seen |= s.personA == a && s.personB == b;
+        if (seen) continue;
+        const PersonRecord& p = w.persons[a - 1];
+        w.sightings.push_back({a, b, kClockCap, p.position[0], p.position[1], p.position[2], 0});
+    }
+    return w;
+}
+
 }  // namespace world_builders
