@@ -3,41 +3,58 @@
 // registration pass with nothing new, a share of the presence sweep that
 // follows a pass, the game minute step, the world log line, the autosave's
 // copy of the World (and the first one after a game load), one and five new
-// peds, and a full World where nothing can be recycled. A street of 135 peds (the player and 134 others;
-// the pool's other five slots take the arrivals) over Worlds of 0, 12000 and
-// 32768 persons with up to 65536 connections; every figure is the plug-in's
-// part of a frame (the simulated game's own code left out), in microseconds
-// (median, 99th percentile and the slowest). The game runs at
-// 60 fps: a frame has 16.7 ms, and the plug-in's part of it must stay small.
+// peds, a full World where nothing can be recycled, the frames of play's
+// events (a street action, a consequence delivered, a story mission's start,
+// each with the frame after it that copies the save it asked for), the first
+// frames after a game load, and a steady frame with the phone open. A street
+// of 135 peds (the player and 134 others; the pool's other five slots take
+// the arrivals) over Worlds of 0, 12000 and 32768 persons with up to 65536
+// connections; every figure is the plug-in's part of a frame (the simulated
+// game's own code left out), in microseconds (median, 99th percentile and
+// the slowest). The game runs at 60 fps: a frame has 16.7 ms, and the
+// plug-in's part of it must stay small.
 //
 // MemoryAtFullWorld reports the resident memory the plug-in's state adds to
 // the process (a full World, after an autosave, a game save and a load) and
-// the peak during that load, in MB.
+// the peak during that load, in MB, measured in a process of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "bench/allocations.h"
+#include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/runtime_reset.h"
 #include "plugin/tick.h"
+#include "runtime/controls.h"
+#include "runtime/host/os.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim.h"
 #include "sim/sim_draw.h"
+#include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 #include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
+#include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/world.h"
 
@@ -290,15 +307,33 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
     state.counters["first_attempt_us"] = first;
 }
 
-// Ordinary play for 60 s of game time: every timer on its own cadence, the
-// minute moving every second, the World dirty, a ped leaving and another
-// arriving every 2 s. Figures over all frames.
+// Ordinary play for 60 s: every timer on its own cadence, the minute moving
+// every second, the World dirty, a ped leaving and another arriving every
+// 2 s. While a write is in flight the frames are paced at the game's 16 ms
+// in real time (the wait untimed), so the writer thread finishes each write
+// within the frames it has in the game, and every autosave's copy and every
+// collection is in the figures. Figures over all frames.
 void AllFramesOfPlay(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     int32_t slot = 1;
+    size_t writingFrames = 0;
     for (auto _ : state) {
+        Clock::time_point next = Clock::now();
         for (int frame = 0; frame < 3750; ++frame) {
+            // While the writer works, real time passes at the game's pace
+            // (16 ms a frame, untimed), as it does in the game during a
+            // write; the other frames follow each other at once.
+            if (AutosaveWriteInFlight()) {
+                next += std::chrono::milliseconds(16);
+                // Spun, not slept: a sleeping thread would give its core,
+                // and its caches, to other programs, which the game does not.
+                while (Clock::now() < next) {
+                }
+                ++writingFrames;
+            } else {
+                next = Clock::now();
+            }
             if (frame % 62 == 0) {
                 sim::ScreenState().minute = static_cast<uint8_t>((sim::ScreenState().minute + 1) % 60);
             }
@@ -312,6 +347,183 @@ void AllFramesOfPlay(benchmark::State& state) {
         }
         FinishAutosave();
     }
+    Report(state, samples);
+    // Frames that found a write in flight: the autosaves' writes (about four
+    // a minute) and the frames each took.
+    state.counters["frames_while_writing"] = static_cast<double>(writingFrames);
+    state.counters["over_1ms"] =
+        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 1000.0; }));
+}
+
+// One event's frame, and the frame after it (where a save the event asked
+// for is copied for the writer): `before` sets the event up (untimed) so
+// that it happens in the next frame, `happened` tells whether it did (the
+// figures count only those), `after` puts things back (untimed).
+// With `frames` above 1, play runs on (quiet frames) until the event
+// happens, and the frame it happened in is the one counted.
+template <typename Before, typename Happened, typename After>
+void EventClass(benchmark::State& state, Before before, Happened happened, After after, int frames = 1) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
+    std::vector<double> samples;
+    std::vector<double> next;
+    size_t missed = 0;
+    for (auto _ : state) {
+        before();
+        FinishAutosave();  // no write of an earlier frame in flight
+        double us = 0.0;
+        bool counted = false;
+        for (int frame = 0; frame < frames && !counted; ++frame) {
+            if (frame > 0) QuietNextFrame();
+            us = TimedFrame();
+            counted = happened();
+        }
+        const double nextUs = TimedFrame();
+        state.SetIterationTime(us / 1e6);
+        if (counted) {
+            samples.push_back(us);
+            next.push_back(nextUs);
+        } else {
+            ++missed;
+        }
+        FinishAutosave();
+        after();
+    }
+    if (!next.empty()) {
+        std::sort(next.begin(), next.end());
+        state.counters["next_median_us"] = next[next.size() / 2];
+        state.counters["next_max_us"] = next.back();
+    }
+    state.counters["missed"] = static_cast<double>(missed);
+    Report(state, samples);
+}
+
+// Untimed frames until every street cooldown and line is over.
+void QuietStreet() {
+    for (int i = 0; i < 270; ++i) {
+        QuietNextFrame();
+        sim::RunFrames(1);
+    }
+    QuietNextFrame();
+}
+
+int ControlKey(int control) { return controllerSettings.bindings[static_cast<size_t>(control)].primaryKey; }
+
+// CJ greets the person in focus: the action's frame (its reply, the
+// person's household made, the save asked for) and the frame after it.
+void StreetActionFrame(benchmark::State& state) {
+    int32_t next = 0;
+    EventClass(
+        state,
+        [&next] {
+            // CJ stands just before the next ped of the street, facing it:
+            // each greets a person not greeted yet.
+            const int32_t i = next++ % kStreetPeds;
+            sim::GameState().peds[0].position = host::HostVec3{static_cast<float>(i % 12) * 9.0f + 1.5f,
+                                                               static_cast<float>(i / 12) * 9.0f - 3.0f, 10.0f};
+            sim::SetKeyDown(ControlKey(CTRL_FOCUS), true);
+            QuietStreet();
+            sim::SetKeyDown(ControlKey(CTRL_GREET), true);
+        },
+        [] { return SaveArchiveAsked(); },
+        [] {
+            sim::SetKeyDown(ControlKey(CTRL_GREET), false);
+            sim::SetKeyDown(ControlKey(CTRL_FOCUS), false);
+            sim::RunFrames(1);
+        });
+}
+
+// A delayed thanks of a contact comes due and is delivered: its mail, its
+// banner and the save it asks for.
+void ConsequenceFrame(benchmark::State& state) {
+    uint32_t person = 2;
+    EventClass(
+        state,
+        [&person] {
+            person = person % 900 + 2;
+            // A contact on good terms (the played World's records hold
+            // every field at its cap).
+            PersonRecord& p = world.persons[person - 1];
+            p.alive = 1;
+            p.journal = 1;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.anger = 0;
+            NotePersonChanged(world, person);
+            world.consequences.clear();
+            ScheduleConsequence(world, person, LATER_THANKS);
+            if (!world.consequences.empty()) world.consequences.back().due = world.clock;
+            ResetConsequencesAfterLoad();  // the consequences' pass comes due in the next frame
+            QuietNextFrame();
+        },
+        [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);
+}
+
+// A story mission starts: the social features stand down and the save is
+// asked for, not waited for.
+void StoryStartFrame(benchmark::State& state) {
+    EventClass(
+        state,
+        [] {
+            QuietNextFrame();
+            worldDirty = 1;
+            sim::GameState().missionFlag = true;
+        },
+        [] { return tickState.storySuspended != 0; },
+        [] {
+            sim::GameState().missionFlag = false;
+            sim::RunFrames(2);
+        });
+}
+
+// The frames after a game load binds the slot's World: the first one, and
+// the slowest of the first 120 (the first registration pass, the first
+// sweeps and the first autosave included).
+void FirstFramesAfterLoad(benchmark::State& state) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
+    sim::SaveToSlot(1);
+    std::vector<double> samples;
+    std::vector<double> slowest;
+    for (auto _ : state) {
+        sim::LoadFromSlot(1);
+        sim::RunFrames(1);  // binds the slot's World
+        FinishAutosave();
+        const double first = TimedFrame();
+        state.SetIterationTime(first / 1e6);
+        samples.push_back(first);
+        double worst = first;
+        for (int i = 1; i < 120; ++i) worst = std::max(worst, TimedFrame());
+        slowest.push_back(worst);
+        FinishAutosave();
+    }
+    std::sort(slowest.begin(), slowest.end());
+    state.counters["slowest_of_120_median_us"] = slowest[slowest.size() / 2];
+    state.counters["slowest_of_120_max_us"] = slowest.back();
+    Report(state, samples);
+}
+
+// Steady frames with the phone open on its contacts page: drawn each frame,
+// nothing changing. Allocations counted per frame.
+void PhoneOpenFrame(benchmark::State& state) {
+    PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
+    TogglePhone(host::OsTickCount());
+    phoneState.page = PAGE_CONTACTS;
+    phoneRedraw = 1;
+    for (int i = 0; i < 3; ++i) {
+        QuietNextFrame();
+        sim::RunFrames(1);
+    }
+    std::vector<double> samples;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        QuietNextFrame();
+        const double us = TimedFrame();
+        state.SetIterationTime(us / 1e6);
+        samples.push_back(us);
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["phone_open"] = phoneOpen;
     Report(state, samples);
 }
 
@@ -332,7 +544,54 @@ void ResetPeak() {
     clear << "5";
 }
 
+// The memory figures are taken in a fresh process of this program that runs
+// only this benchmark: in this one, other benchmarks may have made the
+// plug-in's process-wide memory resident before the baseline is read, which
+// would leave it out of the figures.
+constexpr const char* kMemoryChildVariable = "MIREVALE_MEMORY_BENCH_OUT";
+
+// Runs this program again for MemoryAtFullWorld alone; its figures, as
+// "name value" lines, come back through a file.
+bool MemoryFiguresFromChild(benchmark::State& state) {
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "mirevale-memory-bench.txt";
+    std::filesystem::remove(out);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--benchmark_filter=^MemoryAtFullWorld/";
+    std::string variable = std::string(kMemoryChildVariable) + "=" + out.string();
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    env.push_back(variable.data());
+    env.push_back(nullptr);
+    // Its own report is not wanted: the figures come back through the file.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream figures(out);
+    std::string name;
+    double value = 0.0;
+    bool any = false;
+    while (figures >> name >> value) {
+        state.counters[name] = value;
+        any = true;
+    }
+    return any;
+}
+
 void MemoryAtFullWorld(benchmark::State& state) {
+    const char* childOut = std::getenv(kMemoryChildVariable);
+    if (childOut == nullptr) {
+        for (auto _ : state) {
+            if (!MemoryFiguresFromChild(state)) state.SkipWithError("the measuring process gave no figures");
+        }
+        return;
+    }
     // Large blocks straight from the system and back to it when freed, as the
     // Windows heap does with blocks of this size; glibc would otherwise keep
     // freed Worlds in its heap and count them as resident.
@@ -378,6 +637,8 @@ void MemoryAtFullWorld(benchmark::State& state) {
         state.counters["after_next_autosave_mb"] = afterNextAutosave - base;
         state.counters["load_peak_mb"] = peak - base;
     }
+    std::ofstream out(childOut);
+    for (const auto& [name, counter] : state.counters) out << name << ' ' << counter.value << '\n';
 }
 
 }  // namespace
@@ -413,5 +674,10 @@ BENCHMARK(FullWorldNothingRecyclable)
     ->UseManualTime()
     ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreetActionFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(ConsequenceFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(StoryStartFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
+BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
 BENCHMARK(MemoryAtFullWorld)->Iterations(1)->Unit(benchmark::kMillisecond);

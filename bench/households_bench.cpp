@@ -12,6 +12,8 @@
 #include "world/connections.h"
 #include "world/districts.h"
 #include "world/households.h"
+#include "world/reference_index.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -110,6 +112,24 @@ void BM_EnsureHouseholdFullWorld(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EnsureHouseholdFullWorld)->Unit(benchmark::kMicrosecond);
+
+// The same on the live World, as a street action has it: its connections
+// are read through the World's reference index (built at the load).
+void BM_EnsureHouseholdLiveFullWorld(benchmark::State& state) {
+    World w = SocialWorld(32768, 65536, 8);
+    RebuildHouseholds(w);
+    MoveAssignWorld(world, w);
+    ResetSpatialIndex();
+    RefreshReferenceIndex(world);
+    for (auto _ : state) {
+        EnsureHousehold(1);
+        benchmark::DoNotOptimize(world.connections.size());
+    }
+    World empty = ConstructWorld();
+    MoveAssignWorld(world, empty);
+    ResetSpatialIndex();
+}
+BENCHMARK(BM_EnsureHouseholdLiveFullWorld)->Unit(benchmark::kMicrosecond);
 
 // A rude phone reply: the mood, then every connection of the person hears it.
 void BM_RudeReplyFullWorld(benchmark::State& state) {

@@ -181,7 +181,7 @@ void FinishActivity(host::HostAddress) {
     ReleaseActivity(false);
     // Every outing that reached its end is a good deed, however it went.
     RecordGoodDeed(*partner, partnerPed);
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 void ReleaseActivity(bool failed) {

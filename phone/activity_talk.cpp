@@ -182,7 +182,7 @@ bool OnActivityChoice(uint32_t identityId, uint32_t action) {
         partner->grievance = std::max(partner->grievance, kArgumentGrievance);
         SpeakLine(*partner, "ACT_ABORT_ARGUMENT", 0);
         ReleaseActivity(true);
-        SaveArchive();
+        SaveArchiveSoon();
     } else if (action == CHOICE_DEFUSE) {
         OnActivityTalk(TALK_LISTEN);
     } else {
@@ -223,5 +223,5 @@ void OnActivityWitness(uint32_t identityId, uint32_t deed) {
     }
     phoneRedraw = 1;
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }

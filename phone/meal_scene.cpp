@@ -73,7 +73,7 @@ void EndMeal(const host::HostPool& pool, host::HostAddress player) {
     FadeScreen(false);
     worldDirty = 1;
     phoneRedraw = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     ShowStatusMessage(TextWithArgument("ACT_MEAL_SCENE_DONE", PersonDisplayName(partner)));
 }
 }  // namespace

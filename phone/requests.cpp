@@ -127,7 +127,7 @@ void RepayLoan(World& w, host::HostAddress player) {
     r = ActiveRequest{};
     ShowStatusMessage(TextWithArgument("REQ_REPAID", std::to_string(amount)));
     Changed();
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 void ExpireRequest(World& w) {
@@ -353,7 +353,7 @@ void OnAcceptRequest(host::HostAddress player) {
         phoneState.notice = key;
     }
     Changed();
-    SaveArchive();
+    SaveArchiveSoon();
     // A loan CJ cannot afford is a refusal, not an acceptance.
     AppendLogLine((key == "REQ_NO_MONEY" ? "REQUEST refused " : "REQUEST accepted ") + key);
 }
@@ -451,7 +451,7 @@ void GiveBirthdayGift(host::HostAddress player) {
     AdjustHonor(+1);
     interactionCooldownTick = host::OsTickCount() + kGiftCooldownMs;
     Changed();
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 bool PersonKnowsFact(const PersonRecord& person, uint32_t mask) { return (person.knowledge & mask) != 0; }

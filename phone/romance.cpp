@@ -130,7 +130,7 @@ uint32_t NearestCeremonyChoice(const host::HostVec3& at) {
 void SaveChange() {
     phoneRedraw = 1;
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 bool IsCurrentActivityPartner(uint32_t id) { return id != 0 && ActivityPartnerIdentity() == id; }

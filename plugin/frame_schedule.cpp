@@ -262,7 +262,6 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
-    ServiceAutosave();
     if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
         // Written off this thread; a failure makes the World dirty again.
         if (worldDirty) StartAutosave();

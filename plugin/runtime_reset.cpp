@@ -29,8 +29,10 @@
 #include "world/consequences.h"
 #include "world/feuds.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
+#include "world/reference_index.h"
 #include "world/registry.h"
 #include "world/routines.h"
 #include "world/consequences.h"
@@ -106,6 +108,11 @@ void ResetRuntimeAfterLoad() {
         }
         UpdatePersonCell(record);
     }
+    // The indexes play asks for, built now as part of the load the player
+    // waits for anyway, and not by the first frame that needs them.
+    RefreshReferenceIndex(world);
+    RefreshPersonSets(world, PERSONS_CONTACTS);
+    RefreshPersonSets(world, PERSONS_BLANK);
     phoneRedraw = 1;
     worldDirty = 0;
 }

@@ -99,7 +99,9 @@ void SuspendForStory(const host::HostPool& pool) {
     ClearFocus();
     HideSubtitle();
     statusEnd = 0;
-    if (worldDirty) SaveArchive();
+    // Asked, not waited for: the mission starts without a stall and the
+    // next frame's autosave step copies the World for the writer.
+    if (worldDirty) SaveArchiveSoon();
     AppendLogLine("STORY suspended all social gameplay.");
 }
 
@@ -192,6 +194,10 @@ void CompensatePausedTime(uint32_t now) {
 void UpdateFrame() {
     if (pluginDisabled) return;
 
+    // Every frame, paused, in a story or in free roam: the saves asked for
+    // since the last frame are copied here, once.
+    ServiceAutosave();
+
     if (phoneOpen && PhoneCloseKeyAllowed() && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
 
     if (host::HostPausedOrInMenu()) {
@@ -263,8 +269,15 @@ void UpdateFrame() {
     ReleaseHoldsOfEndedSpawns();
 
     if (startupSettings.autoRestore && !SpawnRequestPending() && IsTickReached(now, tickState.nextNaturalRestoreTick) &&
-        host::HostPedArea(player) == 0 && HasSpawnRoom(pool, false)) {
-        RunNaturalRestore(now, player);
+        host::HostPedArea(player) == 0) {
+        if (HasSpawnRoom(pool, false)) {
+            RunNaturalRestore(now, player);
+        } else {
+            // No room (a full pool, or enough persons restored): looked at
+            // again with the next registration pass, not by a walk over the
+            // pool's slots in every frame.
+            tickState.nextNaturalRestoreTick = now + kRegistrationIntervalMs;
+        }
     }
 
     if (!GameWindowInFront()) {

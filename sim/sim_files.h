@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -32,6 +34,8 @@ struct Files {
     // (file names only).
     uint32_t steps = 0;
     std::vector<std::string> stepLog;
+    // Each logged step as in stepLog, with the thread that took it.
+    std::vector<std::pair<std::string, std::thread::id>> stepThreads;
     // The thread that takes the Nth counted step (from 1) stops just before
     // it until ReleaseHeldStep: a write caught in the middle. 0 = never.
     uint32_t holdAtStep = 0;

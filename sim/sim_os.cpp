@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "runtime/host/os.h"
 #include "runtime/paths.h"
@@ -120,6 +121,7 @@ static bool TakeStep(FileStep step, const std::string& what) {
         return false;
     }
     files.stepLog.push_back(what);
+    files.stepThreads.emplace_back(what, std::this_thread::get_id());
     if (files.failing.count(step) != 0 || files.failingSteps.count(what) != 0) return false;
     if (files.failAtStep == files.steps) return false;
     return true;

@@ -102,7 +102,7 @@ void Heal(host::HostAddress victimPed, host::HostAddress player) {
     }
     Say("RESCUE_THANKS", VOICE_THANK);
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     CancelRescue();
 }
 

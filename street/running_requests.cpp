@@ -72,7 +72,7 @@ void RestPlayer(host::HostAddress player) {
 void MarkChangedAndSave() {
     worldDirty = 1;
     phoneRedraw = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 // Where CJ wakes: a sidewalk near the house's door, else near himself, else

@@ -245,7 +245,7 @@ void RunWork(const host::HostPool& pool, host::HostAddress player, host::HostAdd
     }
     Finish(v.kind == VISIT_REPAIR ? FAVOR_REPAIR : FAVOR_HEAL);
     Say("SERVICE_DONE");
-    SaveArchive();
+    SaveArchiveSoon();
     CancelServiceVisit();
 }
 }  // namespace
@@ -351,7 +351,7 @@ void AskFavor(host::HostAddress player, uint32_t identityId) {
     RecordFavorGiven(world, identityId, kind);
     Notice(result);
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     AppendLogLine("FAVOR " + FavorKeyName(kind) + " identity=" + std::to_string(identityId));
 }
 
@@ -398,7 +398,7 @@ bool StartServiceVisit(host::HostAddress player, uint32_t identityId) {
                false);
     Notice("SERVICE_COMING");
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
     return true;
 }
 

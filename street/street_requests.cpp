@@ -164,7 +164,7 @@ void GiveToAsker(host::HostAddress ped, PersonRecord& person) {
     worldDirty = 1;
     phoneRedraw = 1;
     CancelLifeOffer();
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 // The ride: CJ drives a car standing still with a free seat; the person is

@@ -319,7 +319,7 @@ void MakePeaceInPerson(host::HostAddress player, bool pay, uint32_t confirmed) {
     if (money != host::HostPlayerMoney()) host::HostSetPlayerMoney(money);
     phoneRedraw = 1;
     worldDirty = 1;
-    SaveArchive();
+    SaveArchiveSoon();
 }
 
 namespace {

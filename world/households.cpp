@@ -142,7 +142,11 @@ int32_t GridCoord(float v) {
 // scan each, cheaper than building the rest.
 struct HouseholdIndex {
     bool batch = false;
-    std::vector<uint32_t> degree;                // connections by id
+    // One person of the live World: the connection counts and lists come
+    // from the World's reference index (which follows every connection
+    // added) instead of a walk over every connection.
+    bool indexed = false;
+    std::vector<uint32_t> degree;                // connections by id (not indexed)
     std::vector<std::array<uint32_t, 8>> links;  // indices in the connection list, the first 8 by id
     std::unordered_map<uint32_t, std::array<uint32_t, 6>> relatives;  // root -> record by role, last wins
     // Independent, alive and present records by grid cell (offsets, then ids).
@@ -159,7 +163,14 @@ struct HouseholdIndex {
     std::vector<Candidate> cellItems;
 };
 
+// How many connections name `id`.
+uint32_t Degree(const World& w, const HouseholdIndex& ix, uint32_t id) {
+    if (ix.indexed) return IndexedConnectionCount(w, id);
+    return id < ix.degree.size() ? ix.degree[id] : 0;
+}
+
 void NoteConnection(HouseholdIndex& ix, const Connection& c, uint32_t index) {
+    if (ix.indexed) return;  // the reference index counts it when next asked
     for (uint32_t end : {c.a, c.b}) {
         if (end >= ix.degree.size()) continue;
         if (ix.batch && ix.degree[end] < kMaxConnectionsPerPerson) ix.links[end][ix.degree[end]] = index;
@@ -169,9 +180,48 @@ void NoteConnection(HouseholdIndex& ix, const Connection& c, uint32_t index) {
 
 // root 0: the index of a batch over every person; else of that person alone
 // (whose relatives, younger records, all come after it).
+// The relatives of `root` in the live World found through its connections
+// (each relative is connected to its root when it is made); false when the
+// World holds more records of that root than were found so (a connection
+// refused at the cap), and the records must be read.
+bool IndexedRelatives(const World& w, HouseholdIndex& ix, uint32_t root) {
+    const uint32_t expected = IndexedRelativeCount(w, root);
+    if (expected == 0) return true;
+    std::vector<uint32_t> links;
+    IndexedConnectionsOf(w, root, links);
+    std::array<uint32_t, 6> found{};
+    uint32_t count = 0;
+    for (uint32_t link : links) {
+        const Connection& c = w.connections[link];
+        const uint32_t other = c.a == root ? c.b : c.a;
+        if (other <= root || other > w.persons.size()) continue;
+        const PersonRecord& p = w.persons[other - 1];
+        if (p.familyRoot != root || p.familyRole < ROLE_MOTHER || p.familyRole > ROLE_CHILD) continue;
+        ++count;
+        // As the walk over the records has it: of two in one role, the later one.
+        found[p.familyRole] = std::max(found[p.familyRole], other);
+    }
+    if (count != expected) return false;
+    for (uint32_t role = ROLE_MOTHER; role <= ROLE_CHILD; ++role) {
+        if (found[role] != 0) ix.relatives[root][role] = found[role];
+    }
+    return true;
+}
+
 HouseholdIndex BuildHouseholdIndex(const World& w, uint32_t root) {
     HouseholdIndex ix;
     ix.batch = root == 0;
+    if (!ix.batch && &w == &world) {
+        ix.indexed = true;
+        if (IndexedRelatives(w, ix, root)) return ix;
+        ix.relatives.clear();
+        for (size_t i = root; i < w.persons.size(); ++i) {
+            const PersonRecord& p = w.persons[i];
+            if (p.familyRoot == root && p.familyRole >= ROLE_MOTHER && p.familyRole <= ROLE_CHILD)
+                ix.relatives[root][p.familyRole] = p.id;
+        }
+        return ix;
+    }
     ix.degree.assign(w.persons.size() + 1, 0);
     if (ix.batch) ix.links.assign(w.persons.size() + 1, {});
     for (size_t i = 0; i < w.connections.size(); ++i) NoteConnection(ix, w.connections[i], static_cast<uint32_t>(i));
@@ -204,7 +254,7 @@ void BuildBondGrid(const World& w, HouseholdIndex& ix) {
 }
 
 bool Connected(const World& w, const HouseholdIndex& ix, uint32_t x, uint32_t y) {
-    if (!ix.batch || ix.degree[x] > kMaxConnectionsPerPerson) return FindConnection(w, x, y) != 0;
+    if (!ix.batch || Degree(w, ix, x) > kMaxConnectionsPerPerson) return FindConnection(w, x, y) != 0;
     for (uint32_t i = 0; i < ix.degree[x]; ++i) {
         const Connection& c = w.connections[ix.links[x][i]];
         if ((c.a == x && c.b == y) || (c.a == y && c.b == x)) return true;
@@ -215,13 +265,23 @@ bool Connected(const World& w, const HouseholdIndex& ix, uint32_t x, uint32_t y)
 bool Connect(World& w, HouseholdIndex& ix, uint32_t a, uint32_t b, uint32_t kind) {
     const size_t count = w.persons.size();
     const bool known = a != 0 && b != 0 && a <= count && b <= count && a != b;
-    if (!known || !ConnectionAllowed(w, a, b, kind, ix.degree[a], ix.degree[b], Connected(w, ix, a, b))) return false;
+    if (!known || !ConnectionAllowed(w, a, b, kind, Degree(w, ix, a), Degree(w, ix, b), Connected(w, ix, a, b)))
+        return false;
     w.connections.push_back(Connection{std::min(a, b), std::max(a, b), kind});
     NoteConnection(ix, w.connections.back(), static_cast<uint32_t>(w.connections.size() - 1));
     return true;
 }
 
 bool HasFriendOrRival(const World& w, const HouseholdIndex& ix, uint32_t id) {
+    if (ix.indexed) {
+        std::vector<uint32_t> links;
+        IndexedConnectionsOf(w, id, links);
+        for (uint32_t link : links) {
+            const uint32_t kind = w.connections[link].kind;
+            if (kind == CONN_FRIEND || kind == CONN_RIVAL) return true;
+        }
+        return false;
+    }
     if (!ix.batch || ix.degree[id] > kMaxConnectionsPerPerson) {
         for (const Connection& c : w.connections) {
             if ((c.a == id || c.b == id) && (c.kind == CONN_FRIEND || c.kind == CONN_RIVAL)) return true;
@@ -239,10 +299,10 @@ bool HasFriendOrRival(const World& w, const HouseholdIndex& ix, uint32_t id) {
 // within 180 units in the plane with at most 7 connections; the lowest id
 // wins a tie. Rings of cells are searched outwards until no nearer cell is left.
 // A candidate nearer than the best so far (a tie goes to the lower id).
-void ConsiderBondCandidate(const HouseholdIndex& ix, const PersonRecord& p, const HouseholdIndex::Candidate& other,
-                           float& best, uint32_t& found) {
+void ConsiderBondCandidate(const World& w, const HouseholdIndex& ix, const PersonRecord& p,
+                           const HouseholdIndex::Candidate& other, float& best, uint32_t& found) {
     const uint32_t o = other.id;
-    if (o == p.id || other.area != p.area || ix.degree[o] >= kMaxConnectionsPerPerson) return;
+    if (o == p.id || other.area != p.area || Degree(w, ix, o) >= kMaxConnectionsPerPerson) return;
     const float dx = other.x - p.position[0];
     const float dy = other.y - p.position[1];
     const float d = dx * dx + dy * dy;
@@ -258,7 +318,7 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
     if (!ix.batch) {
         for (const PersonRecord& o : w.persons) {
             if (IsBondCandidate(o))
-                ConsiderBondCandidate(ix, p, {o.position[0], o.position[1], o.area, o.id}, best, found);
+                ConsiderBondCandidate(w, ix, p, {o.position[0], o.position[1], o.area, o.id}, best, found);
         }
         return found;
     }
@@ -274,7 +334,7 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
                 if (gx < 0 || gx >= kGridSide) continue;
                 const size_t cell = static_cast<size_t>(gy * kGridSide + gx);
                 for (uint32_t k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k)
-                    ConsiderBondCandidate(ix, p, ix.cellItems[k], best, found);
+                    ConsiderBondCandidate(w, ix, p, ix.cellItems[k], best, found);
             }
         }
     }
@@ -312,7 +372,7 @@ void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
         r.position =
             ClampToWorldLimits({static_cast<float>(p.position[0] + kRelativeRadius * std::cos(angle)),
                                 static_cast<float>(p.position[1] + kRelativeRadius * std::sin(angle)), p.position[2]});
-        ix.degree.push_back(0);
+        if (!ix.indexed) ix.degree.push_back(0);
         if (ix.batch) ix.links.push_back({});
         ix.relatives[a][role] = r.id;
         Connect(w, ix, a, r.id, kRoleConnection[role]);
@@ -342,7 +402,7 @@ void GenerateHouseholdWith(World& w, HouseholdIndex& ix, uint32_t a) {
         LinkRelatives(w, ix, a);
     }
     // A full list or a person with 8 connections could take no new bond.
-    if (w.connections.size() >= kMaxConnections || ix.degree[a] >= kMaxConnectionsPerPerson ||
+    if (w.connections.size() >= kMaxConnections || Degree(w, ix, a) >= kMaxConnectionsPerPerson ||
         HasFriendOrRival(w, ix, a))
         return;
     const uint32_t other = NearestBondCandidate(w, ix, p);

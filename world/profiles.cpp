@@ -1,6 +1,7 @@
 #include "world/profiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -41,9 +42,21 @@ constexpr size_t kFingerprintBlock = 8192;
 constexpr uint64_t kLargestSaveFile = 0x2000000;  // 32 MiB
 constexpr uint64_t kSmallestSaveFile = 16;
 
-// An autosave came due while the last one was still being written: the next
-// write starts as soon as that one is collected.
+// An autosave came due while the last one was still being written, or in a
+// frame that had copied the World already: the next write starts as soon as
+// that one is collected.
 bool autosaveMerged = false;
+// A save asked for during play (SaveArchiveSoon): the next frame's autosave
+// step copies the World once for all the asks since.
+bool saveAsked = false;
+// Frames counted by the autosave step, and the frame of the last copy taken
+// for the writer: a frame copies the World at most once.
+uint64_t autosaveFrame = 0;
+uint64_t copyFrame = UINT64_MAX;
+// The frame that bound a World (a load, a new game): the player waits for
+// it anyway, so a save asked for in it is copied at once, not in the first
+// frame of play.
+uint64_t loadFrame = UINT64_MAX;
 // The World's changes counted when the write in flight copied it.
 uint64_t changesAtCopy = 0;
 
@@ -291,6 +304,10 @@ void ResetProfilesForNewProcess() {
     AutosaveOutcome dropped;
     TakeAutosaveOutcome(dropped);
     autosaveMerged = false;
+    saveAsked = false;
+    autosaveFrame = 0;
+    copyFrame = UINT64_MAX;
+    loadFrame = UINT64_MAX;
     worldActive = 0;
     worldDirty = 0;
     pendingProfile = PENDING_NONE;
@@ -318,10 +335,13 @@ bool FinishAutosave() {
 }
 
 void DropAutosaveCopy() {
+    // Asks made for the World that goes: a load or restart wrote it already.
+    saveAsked = false;
     if (FinishAutosave()) ReleaseAutosaveSnapshot();
 }
 
 void PrepareAutosaveCopy() {
+    loadFrame = autosaveFrame;
     try {
         PrimeAutosaveSnapshot(world);
     } catch (const std::exception&) {
@@ -332,17 +352,24 @@ void PrepareAutosaveCopy() {
 
 void StartAutosave() {
     CollectAutosaveOutcome();
-    if (!worldActive || livePath.empty()) return;
-    if (AutosaveWriteInFlight()) {
+    if (!worldActive || livePath.empty()) {
+        saveAsked = false;
+        return;
+    }
+    if (AutosaveWriteInFlight() || copyFrame == autosaveFrame) {
         autosaveMerged = true;
         return;
     }
     autosaveMerged = false;
+    saveAsked = false;
     try {
         world.savedAt = ArchiveSaveTime();
         // The World stays marked dirty: its changes are on disk only once the
         // write is done. A failed write is retried by the next autosave.
-        if (StartAutosaveWrite(world, livePath)) changesAtCopy = worldDirty.changes;
+        if (StartAutosaveWrite(world, livePath)) {
+            changesAtCopy = worldDirty.changes;
+            copyFrame = autosaveFrame;
+        }
     } catch (const std::exception& error) {
         // No memory for the copy or no thread: the World stays dirty and the
         // next autosave tries again, as after a failed write.
@@ -350,15 +377,26 @@ void StartAutosave() {
     }
 }
 
-void SaveArchiveSoon() { StartAutosave(); }
-
 uint64_t ArchiveSaveTime() { return std::min(host::OsUnixTimeSeconds(), kSavedAtCap); }
 
+void SaveArchiveSoon() {
+    if (!worldActive || livePath.empty()) return;
+    // What is asked to be written counts as a change not on disk yet, also
+    // for a load or restart that comes before the next frame.
+    worldDirty = 1;
+    saveAsked = true;
+    if (loadFrame == autosaveFrame) StartAutosave();
+}
+
+bool SaveArchiveAsked() { return saveAsked; }
+
 void ServiceAutosave() {
+    ++autosaveFrame;
     CollectAutosaveOutcome();
-    if (!autosaveMerged || AutosaveWriteInFlight()) return;
-    // The merged request is moot when the write just collected holds the World as it is.
-    if (worldDirty) {
+    if ((!autosaveMerged && !saveAsked) || AutosaveWriteInFlight()) return;
+    // A merged autosave is moot when the write just collected holds the
+    // World as it is; an asked save is written all the same.
+    if (saveAsked || worldDirty) {
         StartAutosave();
     } else {
         autosaveMerged = false;
@@ -370,10 +408,30 @@ bool SaveArchive() {
     // Files land in the order of saves: the autosave in flight first. One
     // that cannot be waited for still owns the live file's temporary file.
     if (!FinishAutosave()) return false;
+    // This write holds every change asked to be written so far.
+    saveAsked = false;
+    world.savedAt = ArchiveSaveTime();
+    bool started = false;
     try {
-        world.savedAt = ArchiveSaveTime();
-        // The archive's rules are checked before any file is touched.
-        SaveLiveFile(livePath, world);
+        // The player waits for this save, but the writer writes it: the
+        // game's thread formats no archive text.
+        started = StartAutosaveWrite(world, livePath);
+    } catch (const std::exception&) {
+        // No thread or no memory for the copy: written here below.
+    }
+    try {
+        if (started) {
+            changesAtCopy = worldDirty.changes;
+            while (!WaitForAutosaveWrite(kAutosaveWaitMs)) {
+                // A slow disk: the player waits as for any save.
+            }
+            AutosaveOutcome outcome;
+            TakeAutosaveOutcome(outcome);
+            if (!outcome.ok) throw std::runtime_error(outcome.error);
+        } else {
+            // The archive's rules are checked before any file is touched.
+            SaveLiveFile(livePath, world);
+        }
         worldDirty = 0;
         saveErrorLogged = 0;
         return true;

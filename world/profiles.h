@@ -87,25 +87,35 @@ WidePath CurrentFolder();
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
 // Writes the World to the active profile's live archive now, after the
-// autosave in flight; never throws.
+// autosave in flight, and returns when it is on disk: the writer thread
+// writes it while the game's thread waits (the game's own save, load and
+// restart, the save key and the legacy import, which the player waits for).
+// Never throws.
 bool SaveArchive();
 // The save time a World is stamped with (`savedAt`): Unix seconds now, but no
 // later than the archive takes (2100-01-01), so a machine whose clock is set
 // past it still saves.
 uint64_t ArchiveSaveTime();
-// After a change that must reach the live file soon, when the caller needs
-// no file on disk now: the World is copied in this frame and written off the
-// game's thread (merged into the next write while one is in flight), as the
-// autosave writes; a failure is logged as SaveArchive logs it and the World
-// stays dirty for the next autosave. Nothing while no profile is bound.
+// After a change that must reach the live file soon, during play: marks the
+// World changed and asks for a write; the next frame's autosave step copies
+// the World once for every ask since and the writer thread writes it (after
+// the write in flight, if any). A failure is logged when the write is
+// collected, as SaveArchive logs it, and the World stays dirty for the next
+// autosave. In the frame that bound the World (a load), which the player
+// waits for anyway, the first ask is copied at once. Nothing while no
+// profile is bound.
 void SaveArchiveSoon();
+// Whether a save was asked for and not copied yet.
+bool SaveArchiveAsked();
 // The 15-second autosave: copies the World for the writer thread; `worldDirty`
 // stays set while the copy is not on disk, and is cleared when the write is
 // collected if nothing changed since the copy; a failed write is logged as
-// SaveArchive logs. While a write is in flight the request waits for it and starts as
-// soon as it is collected.
+// SaveArchive logs. While a write is in flight, or when this frame copied the
+// World already, the request waits and starts as soon as it can.
 void StartAutosave();
-// Each frame: collects a finished autosave write and starts a waiting one.
+// The autosave step, once at the start of every frame: collects a finished
+// write and starts the one asked for or waiting, copying the World at most
+// once a frame.
 void ServiceAutosave();
 // Waits (bounded) for the autosave in flight and collects it, so that the
 // next file lands after it; false, with a log line, when it is still running.
@@ -115,7 +125,8 @@ bool FinishAutosave();
 // and the new World.
 void DropAutosaveCopy();
 // After another World is bound: takes the memory of the autosave's copy now,
-// in the load's frame, instead of in the first autosave's.
+// in the load's frame, instead of in the first autosave's, and marks the
+// frame as the load's.
 void PrepareAutosaveCopy();
 // Start-up: an empty World, no profile bound, the new-game profile pending.
 void ResetWorldForStartup();

@@ -22,6 +22,7 @@ struct ReferenceIndex {
     size_t connectionsCounted = 0;
     std::vector<RecordReferences> counted;  // by id - 1: the fields as counted
     std::vector<uint32_t> pointers;         // by id: record fields pointing at it
+    std::vector<uint32_t> roots;            // by id: records whose family root it is
     std::vector<uint64_t> connected;        // by id: named by a connection
     std::vector<uint32_t> degree;           // by id: connections naming it
     // Each identity's connections as a chain through the connections, the
@@ -51,6 +52,7 @@ void Count(ReferenceIndex& x, const RecordReferences& refs, int delta) {
     for (uint32_t id : refs) {
         if (Valid(id)) x.pointers[id] += static_cast<uint32_t>(delta);
     }
+    if (Valid(refs[0])) x.roots[refs[0]] += static_cast<uint32_t>(delta);
 }
 
 void Recount(ReferenceIndex& x, const PersonRecord& record, size_t index) {
@@ -71,6 +73,7 @@ void Clear(ReferenceIndex& x) {
         // Room for every identity once: no allocation while the game runs.
         x.counted.resize(kMaxPersons);
         x.pointers.resize(kMaxPersons + 1);
+        x.roots.resize(kMaxPersons + 1);
         x.connected.resize(kMaxPersons / 64 + 1);
         x.degree.resize(kMaxPersons + 1);
         x.newestOf.resize(kMaxPersons + 1);
@@ -81,6 +84,7 @@ void Clear(ReferenceIndex& x) {
     }
     std::fill(x.counted.begin(), x.counted.end(), RecordReferences{});
     std::fill(x.pointers.begin(), x.pointers.end(), 0u);
+    std::fill(x.roots.begin(), x.roots.end(), 0u);
     std::fill(x.connected.begin(), x.connected.end(), 0u);
     std::fill(x.degree.begin(), x.degree.end(), 0u);
     std::fill(x.newestOf.begin(), x.newestOf.end(), 0u);
@@ -203,4 +207,9 @@ void IndexedConnectionsOf(const World& w, uint32_t id, std::vector<uint32_t>& ou
         link = x.before[index][w.connections[index].a == id ? 0 : 1];
     }
     std::reverse(out.begin(), out.end());
+}
+
+uint32_t IndexedRelativeCount(const World& w, uint32_t id) {
+    RefreshReferenceIndex(w);
+    return Valid(id) ? Index().roots[id] : 0;
 }

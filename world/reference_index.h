@@ -31,5 +31,8 @@ uint32_t IndexedConnectionCount(const World& w, uint32_t id);
 // The indexes into `w.connections` of the connections naming `id`, oldest
 // first (`w` the live World, as above).
 void IndexedConnectionsOf(const World& w, uint32_t id, std::vector<uint32_t>& out);
+// How many records of `w` have `id` as their family root, `w` brought up to
+// date first (`w` the live World, as above).
+uint32_t IndexedRelativeCount(const World& w, uint32_t id);
 // Forgets everything counted: the next refresh counts the World afresh.
 void ResetReferenceIndex();

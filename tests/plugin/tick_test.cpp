@@ -11,6 +11,8 @@
 #include "sim_fixture.h"
 #include "street/street_actions.h"
 #include "world/registry.h"
+#include "world/archive_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 
 namespace {
@@ -196,10 +198,18 @@ TEST_F(TickTest, ADirtyWorldIsSavedOnceAroundAStoryMission) {
     worldDirty = 1;
     sim::GameState().missionFlag = true;
     sim::RunFrames(1);
-    // Saved as the mission starts.
-    EXPECT_TRUE(std::filesystem::exists(live));
-    EXPECT_EQ(worldDirty, 0);
+    // Asked for as the mission starts, not written in its frame: the next
+    // frame copies the World and the writer writes it.
     EXPECT_EQ(LogCount(kSuspendLine), 1u);
+    EXPECT_TRUE(SaveArchiveAsked());
+    EXPECT_FALSE(AutosaveWriteInFlight());
+    EXPECT_FALSE(std::filesystem::exists(live));
+    sim::RunFrames(1);
+    EXPECT_FALSE(SaveArchiveAsked());
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_EQ(ReadCheckpointFile(livePath).honor, 37);
+    EXPECT_EQ(worldDirty, 0);
     // Not again while it runs, nor when free roam comes back.
     std::filesystem::remove(live);
     sim::RunFrames(120);

@@ -72,6 +72,14 @@ protected:
         WriteHostFile(live_, Archive(WorldWithHonor(liveHonor), ArchiveLineEnd::CrLf));
         WriteHostFile(live_ + u".bak", Archive(WorldWithHonor(backupHonor), ArchiveLineEnd::CrLf));
     }
+    // Steps on live files taken by this (the game's) thread.
+    static size_t LiveStepsOnThisThread() {
+        size_t count = 0;
+        for (const auto& [what, thread] : sim::FilesState().stepThreads) {
+            count += thread == std::this_thread::get_id() && what.find("live.dat") != std::string::npos;
+        }
+        return count;
+    }
     size_t Replacements() {
         size_t count = 0;
         for (const std::string& step : sim::FilesState().stepLog) count += step == "replace live.dat.tmp -> live.dat";
@@ -360,7 +368,92 @@ TEST_F(Autosave, RestartLoadAndTheSaveKeyWaitForTheWriteInFlight) {
         EXPECT_EQ(HonorIn(live_), 41);  // the later save lands last
         EXPECT_EQ(HonorIn(live_ + u".bak"), 40);
         EXPECT_EQ(Replacements(), 2u);
+        // The waiting save too is written by the writer.
+        EXPECT_EQ(LiveStepsOnThisThread(), 0u);
     }
+}
+
+// Saves asked for in play (a street action, a service, a story start...)
+// cost their frame no copy: the next frame copies the World once for all of
+// them, and an ask made while a write runs is written after it.
+TEST_F(Autosave, SavesAskedInPlayAreCopiedByTheNextFrameAndWrittenInOrder) {
+    StartFrom(20, 10);
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // no autosave comes due
+    sim::RunFrames(1);                                                // play, past the frame that bound the World
+    world.honor = 30;
+    SaveArchiveSoon();
+    SaveArchiveSoon();
+    EXPECT_FALSE(AutosaveWriteInFlight());
+    EXPECT_EQ(worldDirty, 1);
+    HoldNextStep();
+    sim::RunFrames(1);
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    EXPECT_FALSE(SaveArchiveAsked());
+    world.honor = 31;
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    EXPECT_TRUE(SaveArchiveAsked());  // kept while the first write runs
+    world.honor = 32;
+    SaveArchiveSoon();
+    EXPECT_EQ(HonorIn(live_), 20);
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    EXPECT_EQ(HonorIn(live_), 30);
+    sim::RunFrames(1);  // collects the first write and copies the World for the asks since
+    EXPECT_FALSE(SaveArchiveAsked());
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 32);
+    EXPECT_EQ(HonorIn(live_ + u".bak"), 30);
+    EXPECT_EQ(Replacements(), 2u);
+    EXPECT_EQ(LiveStepsOnThisThread(), 0u);
+    EXPECT_EQ(worldDirty, 0);
+}
+
+// The autosave that comes due in a frame whose start copied the World for an
+// ask waits for the next frame, even when the first write is done by then.
+TEST_F(Autosave, AFrameCopiesTheWorldOnce) {
+    StartFrom(20, 10);
+    ServiceAutosave();  // a frame of play after the one that bound the World
+    world.honor = 30;
+    SaveArchiveSoon();
+    ServiceAutosave();  // a frame's start: the asked save is copied
+    ASSERT_TRUE(AutosaveWriteInFlight());
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    world.honor = 31;
+    worldDirty = 1;
+    StartAutosave();  // the 15-second autosave in the same frame
+    EXPECT_FALSE(AutosaveWriteInFlight());
+    EXPECT_EQ(HonorIn(live_), 30);
+    ServiceAutosave();  // the next frame's start
+    EXPECT_TRUE(AutosaveWriteInFlight());
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(HonorIn(live_), 31);
+    EXPECT_EQ(Replacements(), 2u);
+}
+
+// A World the archive refuses, asked to be written in play: the refusal is
+// logged once when the write is collected, and the files stay as they were.
+TEST_F(Autosave, ARefusedAskedSaveIsReportedWhenCollected) {
+    StartFrom(20, 10);
+    const size_t before = LogCount("Invalid world state");
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // no autosave comes due
+    sim::RunFrames(1);                                                // play, past the frame that bound the World
+    world.honor = 500;
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    EXPECT_EQ(LogCount("Invalid world state"), before);
+    sim::RunFrames(1);
+    EXPECT_EQ(LogCount("Invalid world state"), before + 1);
+    EXPECT_EQ(worldDirty, 1);
+    EXPECT_EQ(HonorIn(live_), 20);
+    EXPECT_EQ(HonorIn(live_ + u".bak"), 10);
+    EXPECT_FALSE(SaveArchive());  // the save key: the same run of failures
+    EXPECT_EQ(LogCount("Invalid world state"), before + 1);
+    world.honor = 40;
+    EXPECT_TRUE(SaveArchive());
+    EXPECT_EQ(HonorIn(live_), 40);
+    EXPECT_EQ(worldDirty, 0);
 }
 
 TEST_F(Autosave, ALargeWorldReachesItsFileInBoundedPieces) {

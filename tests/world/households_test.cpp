@@ -9,6 +9,7 @@
 
 #include "world/connections.h"
 #include "world/households.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -315,6 +316,67 @@ TEST(GenerateHousehold, AFullWorldStopsRelativesQuietly) {
     EXPECT_NO_THROW(GenerateHousehold(w, 1));
     EXPECT_EQ(w.persons.size(), kMaxPersons);
     EXPECT_EQ(FindConnection(w, 1, 2), 1u);  // the friend still comes
+}
+
+// A street action makes the household of a person of the live World, whose
+// connections are read from the World's reference index.
+class LiveHousehold : public ::testing::Test {
+protected:
+    void Bind(World w) {
+        MoveAssignWorld(world, w);
+        ResetSpatialIndex();
+    }
+    void TearDown() override {
+        World empty = ConstructWorld();
+        Bind(std::move(empty));
+    }
+    static uint32_t RelativesOf(uint32_t root) {
+        uint32_t count = 0;
+        for (const PersonRecord& p : world.persons) count += p.familyRoot == root;
+        return count;
+    }
+};
+
+TEST_F(LiveHousehold, RelativesLinksAndAFriendOnceAndNoMore) {
+    Bind(HouseholdWorld());
+    EnsureHousehold(1);
+    // As for any World: mother, father and sibling as records 3, 4 and 5,
+    // linked, and record 2 a friend.
+    ASSERT_EQ(world.persons.size(), 5u);
+    EXPECT_EQ(world.persons[2].familyRole, 1u);
+    EXPECT_EQ(world.persons[3].familyRole, 2u);
+    EXPECT_EQ(world.persons[4].familyRole, 4u);
+    const std::vector<Connection> expected = {{1, 3, 3}, {1, 4, 4}, {1, 5, 1}, {3, 4, 6},
+                                              {3, 5, 5}, {4, 5, 5}, {1, 2, 0}};
+    ASSERT_EQ(world.connections.size(), expected.size());
+    for (const Connection& c : expected) {
+        SCOPED_TRACE(std::to_string(c.a) + "-" + std::to_string(c.b));
+        EXPECT_TRUE(HasConnection(world, c.a, c.b, c.kind));
+    }
+    for (int again = 0; again < 2; ++again) {
+        EnsureHousehold(1);
+        EXPECT_EQ(world.persons.size(), 5u);
+        EXPECT_EQ(world.connections.size(), expected.size());
+    }
+}
+
+// A person whose eight connections left no room to link its relatives to it:
+// they are found all the same, and none is made twice.
+TEST_F(LiveHousehold, RelativesWithoutALinkToTheirRootAreNotMadeAgain) {
+    World w = HouseholdWorld();
+    for (int i = 0; i < 8; ++i) AddPersonRecord(w, 0);  // records 3..10
+    for (uint32_t other = 3; other <= 10; ++other) ASSERT_TRUE(AddConnection(w, 1, other, CONN_FRIEND));
+    Bind(std::move(w));
+    EnsureHousehold(1);
+    // Mother, father and sibling as records 11, 12 and 13, none linked to 1.
+    ASSERT_EQ(world.persons.size(), 13u);
+    EXPECT_EQ(RelativesOf(1), 3u);
+    EXPECT_EQ(FindConnection(world, 1, 11), 0u);
+    const size_t links = world.connections.size();
+    EnsureHousehold(1);
+    EXPECT_EQ(world.persons.size(), 13u);
+    EXPECT_EQ(RelativesOf(1), 3u);
+    EXPECT_EQ(world.connections.size(), links);
 }
 
 TEST(RoutinePlaces, HomeWorkAndEveningSpot) {
