@@ -17,6 +17,7 @@
 #include "phone/romance.h"
 #include "plugin/runtime_reset.h"
 #include "runtime/controls.h"
+#include "world/archive.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
@@ -486,9 +487,11 @@ Outcome MeetCommand(Runner& runner, const Call& call) {
         return Error("expects the name of a placed ped with an identity and X Y Z");
     for (Appointment& a : world.appointments) {
         if (a.personId != id || !IsMeetingActive(a)) continue;
-        a.x = at[0];
-        a.y = at[1];
-        a.z = at[2];
+        // A meeting point is kept on the map, as the game's own moves of it are.
+        const Vec3f point = ClampToWorldLimits(Vec3f{at[0], at[1], at[2]});
+        a.x = point[0];
+        a.y = point[1];
+        a.z = point[2];
         return {};
     }
     return Error("the person has no active meeting");
