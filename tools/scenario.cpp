@@ -457,19 +457,6 @@ Outcome BrideCommand(Runner& runner, const Call& call) {
     return {};
 }
 
-// confirm NAME: the phone's relationship step about the person,
-// confirmed (a proposal, the wedding booked, called off or a separation).
-Outcome ConfirmCommand(Runner& runner, const Call& call) {
-    uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
-    if (id == 0) return Error("expects the name of a placed ped with an identity");
-    phoneState.selectedId = id;
-    phoneState.commitmentSnapshot = world.persons[id - 1].commitment;
-    phoneState.notice.clear();
-    HandleRelationshipAction(host::HostGetPlayerPed());
-    runner.AfterGameCall();
-    return {};
-}
-
 Outcome FavorCommand(Runner& runner, const Call& call) {
     uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
     if (id == 0) return Error("expects the name of a placed ped with an identity");
@@ -573,6 +560,13 @@ Outcome RelationshipCommand(Runner& runner, const Call& call) {
     HandleRelationshipAction(host::HostGetPlayerPed());
     runner.AfterGameCall();
     return {};
+}
+
+// confirm NAME: the relationship step as the phone's page confirms it, from
+// a page that shows no notice yet.
+Outcome ConfirmCommand(Runner& runner, const Call& call) {
+    phoneState.notice.clear();
+    return RelationshipCommand(runner, call);
 }
 
 // key VK: one press of a key by its virtual-key code (1..254), whatever it
