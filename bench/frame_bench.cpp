@@ -5,8 +5,9 @@
 // copy of the World (and the first one after a game load), one and five new
 // peds, a full World where nothing can be recycled, the frames of play's
 // events (a street action, a consequence delivered, a story mission's start,
-// each with the frame after it that copies the save it asked for), the first
-// frames after a game load, and a steady frame with the phone open. A street
+// an activity's start with a contact met, each with the frame after it that
+// copies the save it asked for), the first frames after a game load, and a
+// steady frame with the phone open. A street
 // of 135 peds (the player and 134 others; the pool's other five slots take
 // the arrivals) over Worlds of 0, 12000 and 32768 persons with up to 65536
 // connections; every figure is the plug-in's part of a frame (the simulated
@@ -36,6 +37,10 @@
 #include <vector>
 
 #include "bench/allocations.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/meetings.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/runtime_reset.h"
@@ -56,6 +61,7 @@
 #include "world/households.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -476,6 +482,57 @@ void StoryStartFrame(benchmark::State& state) {
         });
 }
 
+// A contact met for a walk stands by CJ at the meeting point: the frame the
+// activity starts (the appointment met, the partner held, the opening line,
+// the save asked for) and the frame after it. Each start is with the next
+// ped of the street.
+void ActivityStartFrame(benchmark::State& state) {
+    int32_t next = 0;
+    EventClass(
+        state,
+        [&next] {
+            const int32_t i = next++ % kStreetPeds;
+            const int32_t slot = i + 1;  // the street's peds follow the player's slot
+            const float x = static_cast<float>(i % 12) * 9.0f;
+            const float y = static_cast<float>(i / 12) * 9.0f;
+            sim::GameState().peds[0].position = host::HostVec3{x + 0.5f, y - 2.0f, 10.0f};
+            const uint32_t id = BoundIdentityAt(slot);
+            if (id == 0 || id > world.persons.size()) return;
+            // A calm contact (the played World's records hold every field at its cap).
+            PersonRecord& p = world.persons[id - 1];
+            p.alive = 1;
+            p.present = 1;
+            p.area = 0;
+            p.journal = 1;
+            p.knowledge |= kKnowsName;
+            p.affinity = 40;
+            p.anger = 0;
+            p.grievance = 0;
+            p.grudge = 0;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.busyUntil = 0;
+            p.lifeState = 0;
+            p.lifeUntil = 0;
+            p.commitment = 0;
+            NotePersonChanged(world, id);
+            AddAppointment(world, id, x + 0.5f, y - 2.0f, 10.0f, 0, 480000);
+            if (world.appointments.empty()) return;
+            world.appointments.back().state = APPT_DUE;
+            world.appointments.back().activity = ACTIVITY_WALK;
+            QuietNextFrame();
+        },
+        [] { return activityState.partner != 0; },
+        [] {
+            ReleaseActivity(false);
+            ReleaseMeetingPeds();
+            world.appointments.clear();
+            sim::RunFrames(1);
+        },
+        30);
+}
+
 // The frames after a game load binds the slot's World: the first one, and
 // the slowest of the first 120 (the first registration pass, the first
 // sweeps and the first autosave included).
@@ -677,6 +734,7 @@ BENCHMARK(FullWorldNothingRecyclable)
 BENCHMARK(StreetActionFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(ConsequenceFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(StoryStartFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(ActivityStartFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
