@@ -71,11 +71,13 @@ uint32_t FindIntroducedStranger(const World& w, const PersonRecord& person) {
     constexpr float kIntroductionRadiusSq = 1000000.0f;
     const uint32_t self = person.id;
     return NearestPerson(
-        w, person.position[0], person.position[1], kIntroductionRadiusSq, [&w, self](const PersonRecord& c) {
+        w, person.position[0], person.position[1], kIntroductionRadiusSq,
+        [self](const PersonRecord& c) {
             return c.id != self && c.familyRoot == 0 && !c.journal && c.alive && c.present && c.area == 0 &&
                    (c.pedType == 4 || c.pedType == 5) && c.affinity >= 0 && !c.blocked && !c.feud && !c.robbed &&
-                   c.anger == 0 && CountConnections(w, c.id) <= 7;
-        });
+                   c.anger == 0;
+        },
+        [&w](const PersonRecord& c) { return CountConnections(w, c.id) <= 7; });
 }
 
 void Introduce(World& w, PersonRecord& person) {

@@ -317,10 +317,10 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
     float best = kBondRadiusSq;
     uint32_t found = 0;
     if (!ix.batch) {
-        return NearestPerson(w, p.position[0], p.position[1], kBondRadiusSq, [&w, &ix, &p](const PersonRecord& o) {
-            return o.id != p.id && IsBondCandidate(o) && o.area == p.area &&
-                   Degree(w, ix, o.id) < kMaxConnectionsPerPerson;
-        });
+        return NearestPerson(
+            w, p.position[0], p.position[1], kBondRadiusSq,
+            [&p](const PersonRecord& o) { return o.id != p.id && IsBondCandidate(o) && o.area == p.area; },
+            [&w, &ix](const PersonRecord& o) { return Degree(w, ix, o.id) < kMaxConnectionsPerPerson; });
     }
     if (!ix.gridBuilt) BuildBondGrid(w, ix);
     const int32_t cx = GridCoord(p.position[0]), cy = GridCoord(p.position[1]);

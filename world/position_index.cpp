@@ -8,6 +8,10 @@ namespace {
 
 constexpr size_t kCellCount = static_cast<size_t>(kPositionCellSide) * kPositionCellSide;
 constexpr uint32_t kNotFiled = 0xFFFFFFFFu;
+// Records near enough to win that the cells' search reads before it gives
+// up: where nobody near fits, every record within reach would be read, in no
+// order of memory, and the walk over all records in id order costs less.
+constexpr uint32_t kNearestReadBudget = 64;
 
 // Each cell's records as a chain through the records (no allocation once the
 // arrays are made): by cell the first id (0 none), by id the next and the
@@ -20,6 +24,11 @@ struct PositionIndex {
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
     std::vector<uint32_t> cellOf;
+    // By id the plane position the record was filed with (kept equal to the
+    // record's: a move is noted), so that the cells are searched without
+    // reading the records too far away.
+    std::vector<float> px;
+    std::vector<float> py;
 };
 
 PositionIndex& Index() {
@@ -37,7 +46,9 @@ uint32_t CellOfPoint(float x, float y) {
     return static_cast<uint32_t>(CellCoord(y) * kPositionCellSide + CellCoord(x));
 }
 
-void Link(PositionIndex& x, uint32_t id, uint32_t cell) {
+void Link(PositionIndex& x, uint32_t id, uint32_t cell, const PersonRecord& r) {
+    x.px[id] = r.position[0];
+    x.py[id] = r.position[1];
     x.cellOf[id] = cell;
     x.prev[id] = 0;
     x.next[id] = x.head[cell];
@@ -68,6 +79,8 @@ void Clear(PositionIndex& x, const World& w) {
         x.next.resize(kMaxPersons + 1);
         x.prev.resize(kMaxPersons + 1);
         x.cellOf.resize(kMaxPersons + 1);
+        x.px.resize(kMaxPersons + 1);
+        x.py.resize(kMaxPersons + 1);
     }
     std::fill(x.head.begin(), x.head.end(), 0u);
     x.records = w.persons.data();
@@ -95,7 +108,7 @@ void RefreshPositionIndex(const World& w) {
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     for (size_t i = x.filed; i < count; ++i) {
         const PersonRecord& r = w.persons[i];
-        Link(x, static_cast<uint32_t>(i + 1), CellOfPoint(r.position[0], r.position[1]));
+        Link(x, static_cast<uint32_t>(i + 1), CellOfPoint(r.position[0], r.position[1]), r);
     }
     x.filed = count;
 }
@@ -106,9 +119,13 @@ void NotePersonMoved(const World& w, uint32_t id) {
     if (!Kept(x, w) || id == 0 || id > x.filed) return;
     const PersonRecord& r = w.persons[id - 1];
     const uint32_t cell = CellOfPoint(r.position[0], r.position[1]);
-    if (cell == x.cellOf[id]) return;
+    if (cell == x.cellOf[id]) {
+        x.px[id] = r.position[0];
+        x.py[id] = r.position[1];
+        return;
+    }
     Unlink(x, id);
-    Link(x, id, cell);
+    Link(x, id, cell, r);
 }
 
 void ResetPositionIndex() {
@@ -117,16 +134,15 @@ void ResetPositionIndex() {
     x.filed = 0;
 }
 
-uint32_t NearestPersonWhere(const World& w, float x, float y, float limitSq, PersonFits fits, const void* ctx) {
-    float best = limitSq;
-    uint32_t found = 0;
-    if (&w != &world) {
-        for (const PersonRecord& r : w.persons) Consider(r, x, y, fits, ctx, best, found);
-        return found;
-    }
+bool NearestPersonByCells(const World& w, float x, float y, float limitSq, PersonFits fits, const void* ctx,
+                          uint32_t& found) {
+    if (&w != &world) return false;
     RefreshPositionIndex(w);
     const PositionIndex& ix = Index();
     const int32_t cx = CellCoord(x), cy = CellCoord(y);
+    float best = limitSq;
+    uint32_t nearest = 0;
+    uint32_t reads = 0;
     for (int32_t r = 0; r < kPositionCellSide; ++r) {
         // A record in ring r stands at least r - 1 whole cells away on one
         // axis; a unit less covers the rounding of a cell's edge.
@@ -139,10 +155,17 @@ uint32_t NearestPersonWhere(const World& w, float x, float y, float limitSq, Per
             for (int32_t gx = cx - r; gx <= cx + r; gx += edgeRow || r == 0 ? 1 : 2 * r) {
                 if (gx < 0 || gx >= kPositionCellSide) continue;
                 const size_t cell = static_cast<size_t>(gy * kPositionCellSide + gx);
-                for (uint32_t id = ix.head[cell]; id != 0; id = ix.next[id])
-                    Consider(w.persons[id - 1], x, y, fits, ctx, best, found);
+                for (uint32_t id = ix.head[cell]; id != 0; id = ix.next[id]) {
+                    const float dx = ix.px[id] - x;
+                    const float dy = ix.py[id] - y;
+                    const float d = dx * dx + dy * dy;
+                    if (!(d < best || (d == best && nearest != 0 && id < nearest))) continue;
+                    if (++reads > kNearestReadBudget) return false;
+                    Consider(w.persons[id - 1], x, y, fits, ctx, best, nearest);
+                }
             }
         }
     }
-    return found;
+    found = nearest;
+    return true;
 }

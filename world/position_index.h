@@ -32,15 +32,39 @@ void ResetPositionIndex();
 // Whether `fits`(record, ctx) holds for a candidate; asked only of a record
 // nearer than the best one so far.
 using PersonFits = bool (*)(const PersonRecord& record, const void* ctx);
-// The record of `w` nearest to (x, y) in the plane, its squared distance
-// (as dx * dx + dy * dy in float) strictly below `limitSq`, that `fits`:
-// of equally near ones the lowest id. This is what a walk over the records in
-// id order that keeps only a strictly nearer one finds. 0 when none.
-uint32_t NearestPersonWhere(const World& w, float x, float y, float limitSq, PersonFits fits, const void* ctx);
+// The nearest record as NearestPerson below, looked for in the cells around
+// (x, y) of the live World: true with `found` set (0 none), or false when the
+// cells do not answer (another World, or more records near the point than
+// the walk in id order would read slower), `found` then left as it was.
+bool NearestPersonByCells(const World& w, float x, float y, float limitSq, PersonFits fits, const void* ctx,
+                          uint32_t& found);
 
-template <typename Fits>
-uint32_t NearestPerson(const World& w, float x, float y, float limitSq, const Fits& fits) {
-    return NearestPersonWhere(
-        w, x, y, limitSq,
-        [](const PersonRecord& record, const void* ctx) { return (*static_cast<const Fits*>(ctx))(record); }, &fits);
+// The record of `w` nearest to (x, y) in the plane, its squared distance
+// (as dx * dx + dy * dy in float) strictly below `limitSq`, for which
+// `fits`(record) and `room`(record) hold: of equally near ones the lowest id.
+// This is what a walk over the records in id order that keeps only a
+// strictly nearer one finds, and what it does when the cells do not answer:
+// `fits` (the record's own fields) asked first, `room` (a count kept
+// elsewhere) only of a record that would win. 0 when none.
+template <typename Fits, typename Room>
+uint32_t NearestPerson(const World& w, float x, float y, float limitSq, const Fits& fits, const Room& room) {
+    uint32_t found = 0;
+    const auto both = [&fits, &room](const PersonRecord& record) { return fits(record) && room(record); };
+    using Both = decltype(both);
+    const PersonFits thunk = [](const PersonRecord& record, const void* ctx) {
+        return (*static_cast<const Both*>(ctx))(record);
+    };
+    if (NearestPersonByCells(w, x, y, limitSq, thunk, &both, found)) return found;
+    float best = limitSq;
+    for (const PersonRecord& r : w.persons) {
+        if (!fits(r)) continue;
+        const float dx = r.position[0] - x;
+        const float dy = r.position[1] - y;
+        const float d = dx * dx + dy * dy;
+        if (d < best && room(r)) {
+            best = d;
+            found = r.id;
+        }
+    }
+    return found;
 }
