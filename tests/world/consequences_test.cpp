@@ -201,7 +201,12 @@ TEST_F(ConsequencesTest, AnIntroductionChoosesTheNearestStrangerWhereverTheyStan
         std::vector<Stranger> strangers;
         uint32_t chosen;  // 0: nobody, the story closes
     };
+    // Seventy strangers of ped type 7 within 80 units, then one who fits.
+    std::vector<Stranger> crowd;
+    for (int i = 0; i < 70; ++i) crowd.push_back({static_cast<float>(10 + i), 5.0f, 7});
+    crowd.push_back({0.0f, 500.0f});
     const Case cases[] = {
+        {"many near who do not fit", 0, 0, crowd, 72},
         {"the nearest fitting one, cells apart", 0, 0, {{100, 0, 7}, {900, 0}, {-300, 400}, {0, -450}}, 5},
         // 300 units each; the lower id stands a ring of cells farther out.
         {"a tie goes to the lower id", 10, 10, {{10, -290}, {10, 310}, {10, 320}}, 2},

@@ -392,7 +392,12 @@ TEST_F(LiveHousehold, TheFriendIsTheNearestCandidateWhereverItStands) {
         std::vector<Candidate> candidates;  // records 2..
         uint32_t friendId;                  // 0: none
     };
+    // Seventy indoors within 80 units, then one outdoors 150 units away.
+    std::vector<Candidate> crowd;
+    for (int i = 0; i < 70; ++i) crowd.push_back({100.0f + static_cast<float>(10 + i), 205.0f, 3});
+    crowd.push_back({100.0f, 350.0f});
     const Case cases[] = {
+        {"many near in another area", crowd, 72},
         {"the nearest", {{100, 300}, {160, 200}, {-60, 200}}, 3},
         // 120 units each: record 3's row of cells is looked at first.
         {"a tie goes to the lower id", {{220, 200}, {100, 80}, {100, 330}}, 2},
