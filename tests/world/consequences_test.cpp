@@ -256,7 +256,7 @@ TEST_F(ConsequencesTest, AnIntroductionFindsStrangersWherePlayAndALoadLeftThem) 
     // Four strangers in slots 0..3 become persons 1..4 at the tick's first
     // registration pass; the helped contacts are added after them.
     sim::SpawnAmbientPed(7, 4, 400, 0, 10);
-    const int32_t north = sim::SpawnAmbientPed(7, 5, 0, 600, 10);
+    sim::SpawnAmbientPed(7, 5, 0, 600, 10);
     const int32_t west = sim::SpawnAmbientPed(8, 4, -800, 0, 10);
     sim::SpawnAmbientPed(8, 5, 0, -950, 10);
     sim::RunFrames(30);
@@ -291,8 +291,14 @@ TEST_F(ConsequencesTest, AnIntroductionFindsStrangersWherePlayAndALoadLeftThem) 
     // Persons 1 and 3, named now, get their families at the load: three
     // relatives each (records 8..13), none of them independent.
     ASSERT_EQ(world.persons.size(), 13u);
-    // The next pass binds the named ones' peds to them again; the two
-    // strangers' peds are taken for new persons 14 (north) and 15 (south).
+    // The game builds its street anew after a load: the four peds stand again
+    // where they stood. The next pass binds the named ones' peds to them
+    // again; the two strangers' peds are taken for new persons 14 (north)
+    // and 15 (south).
+    sim::SpawnAmbientPed(7, 4, 400, 0, 10);
+    const int32_t north = sim::SpawnAmbientPed(7, 5, 0, 600, 10);
+    sim::SpawnAmbientPed(8, 4, 0, -100, 10);
+    sim::SpawnAmbientPed(8, 5, 0, -950, 10);
     sim::RunFrames(30);
     ASSERT_EQ(world.persons.size(), 15u);
     // The north one comes within 50 units, nearer than its old record (600).
