@@ -30,6 +30,8 @@
 #include "street/street_requests.h"
 #include "world/archive.h"
 #include "world/profiles.h"
+#include "world/registry.h"
+#include "world/routines.h"
 #include "world/world.h"
 
 namespace {
@@ -215,6 +217,9 @@ std::string PlayChecks::Lingering() {
         for (size_t i = 0; i < game.peds.size(); ++i) {
             const sim::Ped& ped = game.peds[i];
             if (!ped.used) continue;
+            // A known person walked to the spot of its day is the routine's:
+            // a walk across a street takes longer than the 15 s.
+            if (IsRoutineWalker(PersonIdForPed(PedRef{static_cast<int32_t>(i), ped.generation, ped.model}))) continue;
             for (host::HostAddress address : ped.primaryTasks) {
                 const sim::Task* task = sim::TaskAt(address);
                 if (task != nullptr && !task->disposed && IsFeatureTask(task->kind)) {

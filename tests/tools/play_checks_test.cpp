@@ -7,6 +7,7 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/log.h"
+#include "runtime/ped_tasks.h"
 #include "runtime/status_banner.h"
 #include "sim_fixture.h"
 #include "street/focus.h"
@@ -15,6 +16,7 @@
 #include "world/archive.h"
 #include "world/profiles.h"
 #include "world/registry.h"
+#include "world/routines.h"
 #include "world/world.h"
 
 namespace {
@@ -56,6 +58,35 @@ TEST_F(PlayChecksTest, AHoldWhoseFeatureEndedFailsAfterFifteenSeconds) {
     const std::string broken = Frames(checks, 100);
     EXPECT_NE(broken.find("the hold of slot 1 for identity 1 outlived what owns it"), std::string::npos) << broken;
     ReleaseAllPedHolds();
+}
+
+// A contact 30 m from the sidewalk spot of her day walks there at 1.5 m/s,
+// about 20 s: the routine owns that walk. The same kind of walk given to a
+// ped no feature uses is left behind.
+TEST_F(PlayChecksTest, ARoutineWalkIsOwnedALeftWalkFailsAfterFifteenSeconds) {
+    for (const char* line : {"street 2495 -1688 13.5 60", "player 2492 -1688 14.5", "ped ben 7 4 2492 -1658 14.5",
+                             "frames 20", "contact ben", "clock 12:00"}) {
+        Line(line);
+    }
+    ASSERT_EQ(world.persons.size(), 2u);
+    PlayChecks checks;
+    EXPECT_EQ(Frames(checks, 1100), "");  // 17.6 s
+    const sim::Ped& ben = sim::GameState().peds[2];
+    const sim::Task* walk = sim::TaskAt(ben.primaryTasks[3]);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->kind, sim::TaskKind::GoToPoint);
+    EXPECT_GT(walk->runMs, 15000u);
+    EXPECT_TRUE(IsRoutineWalker(2));
+    EXPECT_EQ(Frames(checks, 300), "");
+
+    const sim::Ped& anna = sim::GameState().peds[1];
+    ASSERT_NE(GivePedGoToPointTask(sim::PedAddress(1),
+                                   host::HostVec3{anna.position.x, anna.position.y + 60.0f, anna.position.z}),
+              0u);
+    PlayChecks later;
+    EXPECT_EQ(Frames(later, 900), "");  // 14.4 s
+    const std::string broken = Frames(later, 100);
+    EXPECT_NE(broken.find("a feature's task on slot 1 outlived what owns it"), std::string::npos) << broken;
 }
 
 TEST_F(PlayChecksTest, APadLockLeftByTheClosedPhoneFails) {
