@@ -323,6 +323,16 @@ Outcome SaveLoadCommand(Runner& runner, const Call& call) {
         sim::SaveToSlot(static_cast<int>(slot));
     } else {
         sim::LoadFromSlot(static_cast<int>(slot));
+        // A load rebuilds the game's ped pool: the names of the peds it took
+        // away name nothing any more (a scenario places the street's new peds).
+        for (auto named = runner.peds.begin(); named != runner.peds.end();) {
+            if (sim::GameState().peds[static_cast<size_t>(named->second)].used) {
+                ++named;
+                continue;
+            }
+            sim::LabelPed(named->second, "");
+            named = runner.peds.erase(named);
+        }
     }
     runner.AfterGameCall();
     return {};
