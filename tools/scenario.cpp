@@ -707,6 +707,30 @@ Outcome ClockCommand(Runner&, const Call& call) {
     return {};
 }
 
+// minutes N: the game's clock runs on N game minutes, one a frame, as it
+// does while the player plays on (the game passes midnight into the next day).
+Outcome MinutesCommand(Runner& runner, const Call& call) {
+    int64_t count = 0;
+    constexpr int64_t kLongestRun = 100000;  // game minutes, about ten weeks
+    if (call.words.size() != 1 || !ParseInt(call.words[0], count) || count < 1 || count > kLongestRun) {
+        return Error("expects a count of game minutes 1..100000");
+    }
+    for (int64_t i = 0; i < count && runner.failure.empty(); ++i) {
+        uint8_t hour = sim::ScreenState().hour;
+        uint8_t minute = sim::ScreenState().minute;
+        if (++minute == 60) {
+            minute = 0;
+            if (++hour == 24) {
+                hour = 0;
+                host::HostAdvanceGameDay();
+            }
+        }
+        host::HostSetGameClock(hour, minute);
+        runner.Frames(1);
+    }
+    return {};
+}
+
 // The player's money, and the interior area the player stands in (0 outdoors).
 Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
     sim::Game& game = sim::GameState();
@@ -908,6 +932,7 @@ constexpr CommandRow kCommands[] = {
     {"release", ControlCommand},            // release CONTROL
     {"language", LanguageCommand},          // language CODE
     {"clock", ClockCommand},                // clock HH:MM
+    {"minutes", MinutesCommand},            // minutes N
     {"weather", WeatherCommand},            // weather clear | rain | fog | wind | sun
     {"outfit", OutfitCommand},              // outfit
     {"cash", MoneyCommand},                 // cash NAME N
