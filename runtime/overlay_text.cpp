@@ -199,8 +199,8 @@ bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, f
 void DrawTextAt(float x, float y, float wrapWidth, float size, float scale, std::string_view text, Rgba colour,
                 int32_t align, bool shadow) {
     const ShownText& shown = ShownTextForKey(text);
-    if (DrawCachedWideText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown.wide, colour, align,
-                           shadow, false)) {
+    if (DrawCachedWideText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown.wide, colour, align, shadow,
+                           false)) {
         return;
     }
     // The printer shows the translated text too: every shown string goes
