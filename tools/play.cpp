@@ -229,6 +229,14 @@ public:
     }
 
     Step Next() {
+        // A load takes the street's peds away (the game rebuilds its pool);
+        // their names name nothing any more.
+        peds_.erase(std::remove_if(peds_.begin(), peds_.end(),
+                                   [](const std::string& name) {
+                                       int32_t slot = -1;
+                                       return PlacedPed(name, slot) == nullptr;
+                                   }),
+                    peds_.end());
         struct Choice {
             double weight;
             Step (Player::*make)();

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -65,6 +66,11 @@ struct Writer {
     SharedCopy copy;
     bool copyOffered = false;
     bool copyHelping = false;
+    // A task handed over: `taskRequested` until the writer takes it,
+    // `taskDone` once it has run.
+    std::function<void()> task;
+    bool taskRequested = false;
+    bool taskDone = true;
 };
 
 // Never destroyed: the thread may still wait on it while the process ends,
@@ -185,7 +191,7 @@ void WriteSnapshot(Writer& w) {
 void RunWriter(Writer* w) {
     std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
-        w->wake.wait(guard, [w] { return w->requested || w->copyOffered; });
+        w->wake.wait(guard, [w] { return w->requested || w->copyOffered || w->taskRequested; });
         if (w->copyOffered) {
             w->copyOffered = false;
             w->copyHelping = true;
@@ -196,10 +202,25 @@ void RunWriter(Writer* w) {
             w->done.notify_all();
             continue;
         }
-        w->requested = false;
+        if (w->requested) {
+            w->requested = false;
+            guard.unlock();
+            WriteSnapshot(*w);
+            guard.lock();
+            continue;
+        }
+        w->taskRequested = false;
+        std::function<void()> task = std::move(w->task);
         guard.unlock();
-        WriteSnapshot(*w);
+        try {
+            task();
+        } catch (...) {
+            // A task reports its own outcome; nothing of it may end the writer.
+        }
+        task = nullptr;
         guard.lock();
+        w->taskDone = true;
+        w->done.notify_all();
     }
 }
 
@@ -263,4 +284,31 @@ void PrimeAutosaveSnapshot(const World& source) {
         // autosave asks for the thread again.
     }
     CopyIntoSnapshot(w, source);
+}
+
+bool StartWriterTask(std::function<void()> task) {
+    Writer& w = State();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        if (!w.taskDone) return false;
+    }
+    StartWriterThread(w);
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.task = std::move(task);
+    w.taskDone = false;
+    w.taskRequested = true;
+    w.wake.notify_one();
+    return true;
+}
+
+bool WriterTaskDone() {
+    Writer& w = State();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.taskDone;
+}
+
+bool WaitForWriterTask(uint32_t timeoutMs) {
+    Writer& w = State();
+    std::unique_lock<std::mutex> guard(w.lock);
+    return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.taskDone; });
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/paths.h"
@@ -44,3 +45,15 @@ void PrimeAutosaveSnapshot(const World& w);
 // Game thread. Waits up to `timeoutMs` for the write in flight to finish;
 // false when it is still running.
 bool WaitForAutosaveWrite(uint32_t timeoutMs);
+
+// Game thread. Hands `task` to the writer thread, which runs it after the
+// write in flight, if any: file steps of their own, reading nothing the
+// game's thread changes meanwhile and logging nothing (the log is the game
+// thread's). False, and nothing handed over, while the task handed over
+// before has not finished. Throws when no thread can be had.
+bool StartWriterTask(std::function<void()> task);
+// Game thread. True once the task handed over last has run (and when none
+// was handed over).
+bool WriterTaskDone();
+// Game thread. Waits up to `timeoutMs` for that task; false while it runs.
+bool WaitForWriterTask(uint32_t timeoutMs);
