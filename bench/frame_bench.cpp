@@ -44,6 +44,7 @@
 #include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
+#include "plugin/render_frame.h"
 #include "plugin/runtime_reset.h"
 #include "plugin/tick.h"
 #include "runtime/controls.h"
@@ -173,14 +174,19 @@ template <typename Before, typename After>
 void FrameClass(benchmark::State& state, Before before, After after) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
+    uint64_t allocations = 0;
     for (auto _ : state) {
         QuietNextFrame();
         before();
+        const uint64_t allocationsBefore = AllocationCount();
         double us = TimedFrame();
+        allocations += AllocationCount() - allocationsBefore;
         state.SetIterationTime(us / 1e6);
         samples.push_back(us);
         after();
     }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     Report(state, samples);
 }
 
@@ -627,7 +633,8 @@ void FirstFramesAfterLoad(benchmark::State& state) {
 }
 
 // Steady frames with the phone open on its contacts page: drawn each frame,
-// nothing changing. Allocations counted per frame.
+// nothing changing. Allocations counted per frame: over all frames, over the
+// frames that draw the kept list, and per frame that builds it anew.
 void PhoneOpenFrame(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     TogglePhone(host::OsTickCount());
@@ -639,14 +646,32 @@ void PhoneOpenFrame(benchmark::State& state) {
     }
     std::vector<double> samples;
     const uint64_t before = AllocationCount();
+    // Frames that draw the kept list, and those that build it anew (every
+    // 250 ms): their allocations apart.
+    uint64_t steadyAllocations = 0;
+    uint64_t rebuildAllocations = 0;
+    size_t rebuilds = 0;
     for (auto _ : state) {
         QuietNextFrame();
+        const uint32_t rebuildTick = nextPhoneRebuildTick;
+        const uint64_t frameBefore = AllocationCount();
         const double us = TimedFrame();
+        const uint64_t made = AllocationCount() - frameBefore;
+        if (nextPhoneRebuildTick == rebuildTick) {
+            steadyAllocations += made;
+        } else {
+            rebuildAllocations += made;
+            ++rebuilds;
+        }
         state.SetIterationTime(us / 1e6);
         samples.push_back(us);
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
+    state.counters["allocations_per_steady_frame"] =
+        static_cast<double>(steadyAllocations) / std::max(1.0, frames - static_cast<double>(rebuilds));
+    state.counters["allocations_per_rebuild"] =
+        static_cast<double>(rebuildAllocations) / std::max<double>(1.0, static_cast<double>(rebuilds));
     state.counters["phone_open"] = phoneOpen;
     Report(state, samples);
 }
