@@ -80,7 +80,7 @@ constexpr int64_t kPlayedContacts = 1000;
 
 World PlayedWorld(uint32_t persons, int64_t contacts) {
     World w = world_builders::FullWorld(persons);
-    for (PersonRecord& p : w.persons) {
+    for (PersonRecord& p : w.persons.AllForWriting()) {
         if (p.id == 1) continue;  // CJ's wife
         p.commitment = 0;
         p.partnerSince = 0;
@@ -316,6 +316,11 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
 void AllFramesOfPlay(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
+    // The frames that copied the World for the writer, and the records each
+    // copy took.
+    std::vector<double> copyFrames;
+    std::vector<double> copyRecords;
+    const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
     int32_t slot = 1;
     size_t writingFrames = 0;
     for (auto _ : state) {
@@ -343,10 +348,25 @@ void AllFramesOfPlay(benchmark::State& state) {
                 slot = slot % kStreetPeds + 1;
             }
             worldDirty = 1;
+            const uint64_t copiesBefore = AutosaveCopies().copies;
             samples.push_back(TimedFrame());
+            if (AutosaveCopies().copies != copiesBefore) {
+                copyFrames.push_back(samples.back());
+                copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
+            }
         }
         FinishAutosave();
     }
+    if (!copyFrames.empty()) {
+        std::sort(copyFrames.begin(), copyFrames.end());
+        std::sort(copyRecords.begin(), copyRecords.end());
+        state.counters["copy_frames"] = static_cast<double>(copyFrames.size());
+        state.counters["copy_median_us"] = copyFrames[copyFrames.size() / 2];
+        state.counters["copy_max_us"] = copyFrames.back();
+        state.counters["copy_records_median"] = copyRecords[copyRecords.size() / 2];
+        state.counters["copy_records_max"] = copyRecords.back();
+    }
+    state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);
     Report(state, samples);
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
@@ -366,6 +386,7 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     std::vector<double> next;
+    double nextRecords = 0;  // the most records a next frame's copy took
     size_t missed = 0;
     for (auto _ : state) {
         before();
@@ -377,8 +398,12 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
             us = TimedFrame();
             counted = happened();
         }
+        const uint64_t copiesBefore = AutosaveCopies().copies;
         const double nextUs = TimedFrame();
         state.SetIterationTime(us / 1e6);
+        if (AutosaveCopies().copies != copiesBefore) {
+            nextRecords = std::max(nextRecords, static_cast<double>(AutosaveCopies().lastRecords));
+        }
         if (counted) {
             samples.push_back(us);
             next.push_back(nextUs);
@@ -392,6 +417,7 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
         std::sort(next.begin(), next.end());
         state.counters["next_median_us"] = next[next.size() / 2];
         state.counters["next_max_us"] = next.back();
+        state.counters["next_copy_records_max"] = nextRecords;
     }
     state.counters["missed"] = static_cast<double>(missed);
     Report(state, samples);
