@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "runtime/host/os.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 
@@ -175,6 +176,10 @@ void WriteSnapshot(Writer& w) {
 }
 
 void RunWriter(Writer* w) {
+    // Woken by the game's thread in its frame: on a busy machine a writer of
+    // the same priority would take the game thread's core there and then
+    // (the frame waiting for the write), as measured on Linux.
+    host::OsLowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
         w->wake.wait(guard, [w] { return w->requested; });
