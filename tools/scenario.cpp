@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -26,6 +27,7 @@
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
+#include "sim/sim_picture.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 #include "street/services.h"
@@ -618,6 +620,39 @@ Outcome WeatherCommand(Runner&, const Call& call) {
 }
 
 // The player puts on other clothes.
+// Where `picture NAME` writes NAME.png: $MIREVALE_PICTURES, else "pictures"
+// in the working directory (a test's build folder under ctest).
+std::filesystem::path PictureFolder() {
+    const char* folder = std::getenv("MIREVALE_PICTURES");
+    return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder) : std::filesystem::path("pictures");
+}
+
+// A picture's name is a file name of its own: letters, digits, '_' and '-'.
+bool IsPictureName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-'; });
+}
+
+// picture NAME: plays one frame and writes what the game showed in it.
+Outcome PictureCommand(Runner& runner, const Call& call) {
+    if (call.words.size() != 1 || !IsPictureName(call.words[0])) {
+        return Error("expects a name of letters, digits, '_' or '-'");
+    }
+    const uint32_t frame = sim::GameState().renders + 1;
+    sim::KeepFrame(frame);
+    runner.Frames(1);
+    if (!runner.failure.empty()) return {};
+    std::error_code error;
+    std::filesystem::create_directories(PictureFolder(), error);
+    const std::filesystem::path file = PictureFolder() / (call.words[0] + ".png");
+    if (sim::GameState().renders != frame || !sim::WriteKeptFramePicture(frame, file)) {
+        return Outcome{1, "cannot write the picture of frame " + std::to_string(frame) + " to " + file.string()};
+    }
+    runner.Print("  picture: " + file.string());
+    return {};
+}
+
 Outcome OutfitCommand(Runner&, const Call& call) {
     if (!call.words.empty() || PlayerPed() == nullptr) return Error("expects no argument and a player");
     sim::Ped& player = *PlayerPed();
@@ -891,6 +926,7 @@ constexpr CommandRow kCommands[] = {
     {"partner", PartnerCommand},            // partner NAME
     {"relationship", RelationshipCommand},  // relationship NAME
     {"key", KeyCommand},                    // key VK
+    {"picture", PictureCommand},            // picture NAME
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
     // expect restored; expect money N; expect honor N
     {"expect", ExpectCommand},
