@@ -6,7 +6,6 @@
 
 #include "sim_fixture.h"
 #include "tools/play.h"
-#include "tools/scenario.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
@@ -30,11 +29,12 @@ protected:
         SetAutosaveCopyCheck(false);
         SimTest::TearDown();
     }
-    // The live file after a save asked in a paused frame (the frame starts
-    // by copying the World, and nothing in it changes the World).
+    // The live file after a save asked and copied by the autosave step that
+    // starts a frame (the rest of the frame left out: nothing changes the
+    // World or reads a record between two of these).
     std::string SavedBytes() {
         SaveArchiveSoon();
-        sim::RunFrames(1);
+        ServiceAutosave();
         EXPECT_TRUE(FinishAutosave());
         return ReadHostFile(livePath);
     }
@@ -43,13 +43,9 @@ protected:
 TEST_P(AutosaveCopyTest, AfterRandomPlayTheKeptCopyWritesTheBytesOfAWholeCopy) {
     const PlayCase& c = GetParam();
     ASSERT_EQ(PlayHere(c.seed, c.world, 1.0), "");
-    ScenarioRun run([](const std::string&) {});
-    ASSERT_EQ(run.Line("pause on", 1).exitCode, 0);
-    ASSERT_EQ(run.Line("frames 2", 2).exitCode, 0);
     ASSERT_EQ(worldActive, 1);
+    ASSERT_TRUE(FinishAutosave());
     if (world.persons.empty()) AddPersonRecord(world, 0);
-    // Both saves within one second of the clock: they stamp the same time.
-    while (sim::OsState().tick % 1000 > 500) sim::RunFrames(1);
     SetAutosaveCopyCheck(true);
     if (c.unmarkedWrite) {
         PersonRecord& held = world.persons[world.persons.size() - 1];
@@ -66,8 +62,8 @@ TEST_P(AutosaveCopyTest, AfterRandomPlayTheKeptCopyWritesTheBytesOfAWholeCopy) {
     ASSERT_FALSE(whole.empty());
     if (c.unmarkedWrite) {
         EXPECT_NE(kept, whole);
-        EXPECT_EQ(fault,
-                  "the autosave's copy of record " + std::to_string(world.persons.size()) + " differs from the World's");
+        EXPECT_EQ(fault, "the autosave's copy of record " + std::to_string(world.persons.size()) +
+                             " differs from the World's");
     } else {
         EXPECT_EQ(kept, whole);
         EXPECT_EQ(fault, "");
