@@ -4,9 +4,11 @@
 // follows a pass, the game minute step, the world log line, the autosave's
 // copy of the World (and the first one after a game load), one and five new
 // peds, a full World where nothing can be recycled, the frames of play's
-// events (a street action, a consequence delivered, a story mission's start,
-// each with the frame after it that copies the save it asked for), the first
-// frames after a game load, and a steady frame with the phone open. A street
+// events (a street action, a consequence delivered, a story's introduction, a
+// story mission's start,
+// an activity's start with a contact met, each with the frame after it that
+// copies the save it asked for), the first frames after a game load, and a
+// steady frame with the phone open. A street
 // of 135 peds (the player and 134 others; the pool's other five slots take
 // the arrivals) over Worlds of 0, 12000 and 32768 persons with up to 65536
 // connections; every figure is the plug-in's part of a frame (the simulated
@@ -37,6 +39,10 @@
 #include <vector>
 
 #include "bench/allocations.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/meetings.h"
+#include "phone/ped_holds.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/runtime_reset.h"
@@ -52,11 +58,13 @@
 #include "sim/sim_session.h"
 #include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
+#include "world/connections.h"
 #include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -512,6 +520,64 @@ void ConsequenceFrame(benchmark::State& state) {
         [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);
 }
 
+// A helped contact's story step comes due: the nearest fitting stranger of
+// all the World's records is looked for, to be introduced to CJ; its mails
+// and the save it asks for. With `near`, a stranger who fits stands 20 units
+// from the contact; without, nobody in the played World fits (its strangers
+// hold every field at its cap), the worst case: every record within 1000
+// units is looked at.
+void IntroductionClass(benchmark::State& state, bool near) {
+    uint32_t person = 2;
+    int searched = 0;
+    EventClass(
+        state,
+        [&person, &searched, near] {
+            // The next contact with room for a friend, if one is left.
+            for (int tries = 0; tries < 900; ++tries) {
+                person = person % 900 + 2;
+                if (CountConnections(world, person) < 8) break;
+            }
+            PersonRecord& p = world.persons[person - 1];
+            p.alive = 1;
+            p.journal = 1;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.anger = 0;
+            p.affinity = 40;
+            p.grievance = 0;
+            p.flags &= ~kFlagStoryClosed;
+            NotePersonChanged(world, person);
+            // The played World's persons stand in rows of 50, a unit apart.
+            const uint32_t stranger = person + 1000;
+            if (near && stranger <= world.persons.size()) {
+                PersonRecord& s = world.persons[stranger - 1];
+                s.journal = 0;
+                s.familyRoot = 0;
+                s.alive = 1;
+                s.area = 0;
+                s.affinity = 0;
+                s.anger = 0;
+                s.blocked = 0;
+                s.robbed = 0;
+                s.feud = 0;
+                NotePersonChanged(world, stranger);
+            }
+            world.consequences.clear();
+            world.consequences.push_back(Consequence{person, LATER_INTRODUCTION, 0, world.clock});
+            ResetConsequencesAfterLoad();  // the consequences' pass comes due in the next frame
+            QuietNextFrame();
+            // A contact with eight connections looks for nobody. (With the
+            // list of connections full, nobody found becomes a contact.)
+            searched += CountConnections(world, person) < 8;
+        },
+        [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);
+    state.counters["searched"] = searched;
+}
+
+void IntroductionFrame(benchmark::State& state) { IntroductionClass(state, false); }
+void IntroductionNearFrame(benchmark::State& state) { IntroductionClass(state, true); }
+
 // A story mission starts: the social features stand down and the save is
 // asked for, not waited for.
 void StoryStartFrame(benchmark::State& state) {
@@ -527,6 +593,64 @@ void StoryStartFrame(benchmark::State& state) {
             sim::GameState().missionFlag = false;
             sim::RunFrames(2);
         });
+}
+
+// A contact met for a walk stands by CJ at the meeting point: the frame the
+// activity starts (the appointment met, the partner held, the opening line,
+// the save asked for) and the frame after it. Each start is with the next
+// ped of the street.
+void ActivityStartFrame(benchmark::State& state) {
+    int32_t next = 0;
+    bool street = false;
+    EventClass(
+        state,
+        [&next, &street] {
+            if (!street) {
+                // Level ground a metre below the street's peds, with the
+                // sidewalk nodes a meeting point is put on.
+                sim::AddStreet(50.0f, 50.0f, 9.0f, 70.0f);
+                street = true;
+            }
+            const int32_t i = next++ % kStreetPeds;
+            const int32_t slot = i + 1;  // the street's peds follow the player's slot
+            const float x = static_cast<float>(i % 12) * 9.0f;
+            const float y = static_cast<float>(i / 12) * 9.0f;
+            sim::GameState().peds[0].position = host::HostVec3{x + 0.5f, y - 2.0f, 10.0f};
+            const uint32_t id = BoundIdentityAt(slot);
+            if (id == 0 || id > world.persons.size()) return;
+            // A calm contact (the played World's records hold every field at its cap).
+            PersonRecord& p = world.persons[id - 1];
+            p.alive = 1;
+            p.present = 1;
+            p.area = 0;
+            p.journal = 1;
+            p.knowledge |= kKnowsName;
+            p.affinity = 40;
+            p.anger = 0;
+            p.grievance = 0;
+            p.grudge = 0;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.busyUntil = 0;
+            p.lifeState = 0;
+            p.lifeUntil = 0;
+            p.commitment = 0;
+            NotePersonChanged(world, id);
+            AddAppointment(world, id, x + 0.5f, y - 2.0f, 10.0f, 0, 480000);
+            if (world.appointments.empty()) return;
+            world.appointments.back().state = APPT_DUE;
+            world.appointments.back().activity = ACTIVITY_WALK;
+            QuietNextFrame();
+        },
+        [] { return activityState.partner != 0; },
+        [] {
+            ReleaseActivity(false);
+            ReleaseMeetingPeds();
+            world.appointments.clear();
+            sim::RunFrames(1);
+        },
+        30);
 }
 
 // The frames after a game load binds the slot's World: the first one, and
@@ -729,7 +853,10 @@ BENCHMARK(FullWorldNothingRecyclable)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreetActionFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(ConsequenceFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(IntroductionFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(IntroductionNearFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(StoryStartFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(ActivityStartFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);

@@ -262,11 +262,12 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
+    CollectCheckpointRetry();
     if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
         // Written off this thread; a failure makes the World dirty again.
         if (worldDirty) StartAutosave();
-        // The checkpoints game saves could not write yet, on this thread
-        // from their own held texts.
+        // The checkpoints game saves could not write yet, from their own
+        // held texts, by the writer after the autosave.
         RetryHeldCheckpoints();
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }

@@ -30,6 +30,7 @@
 #include "world/feuds.h"
 #include "world/households.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
@@ -111,6 +112,7 @@ void ResetRuntimeAfterLoad() {
     // The indexes play asks for, built now as part of the load the player
     // waits for anyway, and not by the first frame that needs them.
     RefreshReferenceIndex(world);
+    RefreshPositionIndex(world);
     RefreshPersonSets(world, PERSONS_CONTACTS);
     RefreshPersonSets(world, PERSONS_BLANK);
     phoneRedraw = 1;

@@ -323,6 +323,16 @@ Outcome SaveLoadCommand(Runner& runner, const Call& call) {
         sim::SaveToSlot(static_cast<int>(slot));
     } else {
         sim::LoadFromSlot(static_cast<int>(slot));
+        // A load rebuilds the game's ped pool: the names of the peds it took
+        // away name nothing any more (a scenario places the street's new peds).
+        for (auto named = runner.peds.begin(); named != runner.peds.end();) {
+            if (sim::GameState().peds[static_cast<size_t>(named->second)].used) {
+                ++named;
+                continue;
+            }
+            sim::LabelPed(named->second, "");
+            named = runner.peds.erase(named);
+        }
     }
     runner.AfterGameCall();
     return {};
@@ -697,6 +707,30 @@ Outcome ClockCommand(Runner&, const Call& call) {
     return {};
 }
 
+// minutes N: the game's clock runs on N game minutes, one a frame, as it
+// does while the player plays on (the game passes midnight into the next day).
+Outcome MinutesCommand(Runner& runner, const Call& call) {
+    int64_t count = 0;
+    constexpr int64_t kLongestRun = 100000;  // game minutes, about ten weeks
+    if (call.words.size() != 1 || !ParseInt(call.words[0], count) || count < 1 || count > kLongestRun) {
+        return Error("expects a count of game minutes 1..100000");
+    }
+    for (int64_t i = 0; i < count && runner.failure.empty(); ++i) {
+        uint8_t hour = sim::ScreenState().hour;
+        uint8_t minute = sim::ScreenState().minute;
+        if (++minute == 60) {
+            minute = 0;
+            if (++hour == 24) {
+                hour = 0;
+                host::HostAdvanceGameDay();
+            }
+        }
+        host::HostSetGameClock(hour, minute);
+        runner.Frames(1);
+    }
+    return {};
+}
+
 // The player's money, and the interior area the player stands in (0 outdoors).
 Outcome MoneyOrAreaCommand(Runner&, const Call& call) {
     sim::Game& game = sim::GameState();
@@ -898,6 +932,7 @@ constexpr CommandRow kCommands[] = {
     {"release", ControlCommand},            // release CONTROL
     {"language", LanguageCommand},          // language CODE
     {"clock", ClockCommand},                // clock HH:MM
+    {"minutes", MinutesCommand},            // minutes N
     {"weather", WeatherCommand},            // weather clear | rain | fog | wind | sun
     {"outfit", OutfitCommand},              // outfit
     {"cash", MoneyCommand},                 // cash NAME N

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -47,6 +48,11 @@ struct Writer {
     AutosaveCopyFigures figures;
     bool check = false;
     std::string checkFault;
+    // A task handed over: `taskRequested` until the writer takes it,
+    // `taskDone` once it has run.
+    std::function<void()> task;
+    bool taskRequested = false;
+    bool taskDone = true;
 };
 
 // Never destroyed: the thread may still wait on it while the process ends,
@@ -182,11 +188,26 @@ void RunWriter(Writer* w) {
     host::OsLowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
-        w->wake.wait(guard, [w] { return w->requested; });
-        w->requested = false;
+        w->wake.wait(guard, [w] { return w->requested || w->taskRequested; });
+        if (w->requested) {
+            w->requested = false;
+            guard.unlock();
+            WriteSnapshot(*w);
+            guard.lock();
+            continue;
+        }
+        w->taskRequested = false;
+        std::function<void()> task = std::move(w->task);
         guard.unlock();
-        WriteSnapshot(*w);
+        try {
+            task();
+        } catch (...) {
+            // A task reports its own outcome; nothing of it may end the writer.
+        }
+        task = nullptr;
         guard.lock();
+        w->taskDone = true;
+        w->done.notify_all();
     }
 }
 
@@ -256,3 +277,30 @@ void SetAutosaveCopyCheck(bool on) {
 }
 
 std::string TakeAutosaveCopyFault() { return std::exchange(State().checkFault, std::string()); }
+
+bool StartWriterTask(std::function<void()> task) {
+    Writer& w = State();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        if (!w.taskDone) return false;
+    }
+    StartWriterThread(w);
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.task = std::move(task);
+    w.taskDone = false;
+    w.taskRequested = true;
+    w.wake.notify_one();
+    return true;
+}
+
+bool WriterTaskDone() {
+    Writer& w = State();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.taskDone;
+}
+
+bool WaitForWriterTask(uint32_t timeoutMs) {
+    Writer& w = State();
+    std::unique_lock<std::mutex> guard(w.lock);
+    return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.taskDone; });
+}

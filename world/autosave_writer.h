@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/paths.h"
@@ -67,3 +68,14 @@ void SetAutosaveCopyCheck(bool on);
 // Game thread. The first difference a copy had from its World since the
 // check was set or last taken, then ""; "" while there was none.
 std::string TakeAutosaveCopyFault();
+// Game thread. Hands `task` to the writer thread, which runs it after the
+// write in flight, if any: file steps of their own, reading nothing the
+// game's thread changes meanwhile and logging nothing (the log is the game
+// thread's). False, and nothing handed over, while the task handed over
+// before has not finished. Throws when no thread can be had.
+bool StartWriterTask(std::function<void()> task);
+// Game thread. True once the task handed over last has run (and when none
+// was handed over).
+bool WriterTaskDone();
+// Game thread. Waits up to `timeoutMs` for that task; false while it runs.
+bool WaitForWriterTask(uint32_t timeoutMs);

@@ -14,6 +14,7 @@
 #include "world/profiles.h"
 #include "world/presence_sync.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/reference_index.h"
 #include "world/spawning.h"
 
@@ -508,4 +509,5 @@ void ResetSpatialIndex() {
     nothingRecyclable = false;
     ResetReferenceIndex();
     ResetPersonSets();
+    ResetPositionIndex();
 }

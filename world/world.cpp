@@ -6,6 +6,7 @@
 
 #include "runtime/hash.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/reference_index.h"
 
 World world;
@@ -135,6 +136,7 @@ void ResetPersonRecord(World& w, uint32_t id, uint8_t female) {
     w.persons[id - 1] = FreshRecord(id, female);
     NoteRecordReferences(id);
     NotePersonChanged(w, id);
+    NotePersonMoved(w, id);
 }
 
 uint64_t AddMinutesClamped(uint64_t time, uint32_t minutes) {

@@ -165,6 +165,7 @@ public:
     const PersonRecord& back() const { return records_.back(); }
     PersonRecord& back() { return (*this)[records_.size() - 1]; }
     void push_back(const PersonRecord& record);
+    void pop_back() { resize(records_.size() - 1); }
     void resize(size_t count);
     void clear();
     // Every record, writable: all of them count as changed.
