@@ -33,6 +33,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ constexpr int64_t kPlayedContacts = 1000;
 
 World PlayedWorld(uint32_t persons, int64_t contacts) {
     World w = world_builders::FullWorld(persons);
-    for (PersonRecord& p : w.persons) {
+    for (PersonRecord& p : w.persons.AllForWriting()) {
         if (p.id == 1) continue;  // CJ's wife
         p.commitment = 0;
         p.partnerSince = 0;
@@ -145,14 +146,29 @@ void QuietNextFrame() {
     worldDirty = 0;
 }
 
+// CPU time of this thread in microseconds: what a frame cost without the
+// time other programs of a busy machine took its core.
+double ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The CPU time of the last timed frame (the simulated game's wall time
+// taken out, as below).
+double lastFrameCpuUs = 0.0;
+
 // The plug-in's part of one frame: the frame less the simulated game's own
 // code (its frame step, render and pad update).
 double TimedFrame() {
     const double stockBefore = sim::GameState().stockMicros;
+    const double cpuBefore = ThreadCpuMicros();
     auto start = Clock::now();
     sim::RunFrames(1);
     const double frame = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    return frame - (sim::GameState().stockMicros - stockBefore);
+    const double stock = sim::GameState().stockMicros - stockBefore;
+    lastFrameCpuUs = ThreadCpuMicros() - cpuBefore - stock;
+    return frame - stock;
 }
 
 void Report(benchmark::State& state, std::vector<double>& samples) {
@@ -330,6 +346,12 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
 void AllFramesOfPlay(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
+    // The frames that copied the World for the writer, and the records each
+    // copy took.
+    std::vector<double> copyFrames;
+    std::vector<double> copyRecords;
+    std::vector<double> copyCpu;
+    const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
     int32_t slot = 1;
     size_t writingFrames = 0;
     for (auto _ : state) {
@@ -357,10 +379,29 @@ void AllFramesOfPlay(benchmark::State& state) {
                 slot = slot % kStreetPeds + 1;
             }
             worldDirty = 1;
+            const uint64_t copiesBefore = AutosaveCopies().copies;
             samples.push_back(TimedFrame());
+            if (AutosaveCopies().copies != copiesBefore) {
+                copyFrames.push_back(samples.back());
+                copyCpu.push_back(lastFrameCpuUs);
+                copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
+            }
         }
         FinishAutosave();
     }
+    if (!copyFrames.empty()) {
+        std::sort(copyFrames.begin(), copyFrames.end());
+        std::sort(copyRecords.begin(), copyRecords.end());
+        state.counters["copy_frames"] = static_cast<double>(copyFrames.size());
+        state.counters["copy_median_us"] = copyFrames[copyFrames.size() / 2];
+        state.counters["copy_max_us"] = copyFrames.back();
+        std::sort(copyCpu.begin(), copyCpu.end());
+        state.counters["copy_cpu_median_us"] = copyCpu[copyCpu.size() / 2];
+        state.counters["copy_cpu_max_us"] = copyCpu.back();
+        state.counters["copy_records_median"] = copyRecords[copyRecords.size() / 2];
+        state.counters["copy_records_max"] = copyRecords.back();
+    }
+    state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);
     Report(state, samples);
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
@@ -380,6 +421,8 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     std::vector<double> next;
+    std::vector<double> nextCpus;
+    double nextRecords = 0;  // the most records a next frame's copy took
     size_t missed = 0;
     for (auto _ : state) {
         before();
@@ -391,11 +434,17 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
             us = TimedFrame();
             counted = happened();
         }
+        const uint64_t copiesBefore = AutosaveCopies().copies;
         const double nextUs = TimedFrame();
+        const double nextCpu = lastFrameCpuUs;
         state.SetIterationTime(us / 1e6);
+        if (AutosaveCopies().copies != copiesBefore) {
+            nextRecords = std::max(nextRecords, static_cast<double>(AutosaveCopies().lastRecords));
+        }
         if (counted) {
             samples.push_back(us);
             next.push_back(nextUs);
+            nextCpus.push_back(nextCpu);
         } else {
             ++missed;
         }
@@ -406,6 +455,10 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
         std::sort(next.begin(), next.end());
         state.counters["next_median_us"] = next[next.size() / 2];
         state.counters["next_max_us"] = next.back();
+        state.counters["next_copy_records_max"] = nextRecords;
+        std::sort(nextCpus.begin(), nextCpus.end());
+        state.counters["next_cpu_median_us"] = nextCpus[nextCpus.size() / 2];
+        state.counters["next_cpu_max_us"] = nextCpus.back();
     }
     state.counters["missed"] = static_cast<double>(missed);
     Report(state, samples);

@@ -75,7 +75,7 @@ void BM_HouseholdRebuildScaling(benchmark::State& state) {
     const uint32_t persons = static_cast<uint32_t>(state.range(0));
     World source = SocialWorld(persons, persons + persons / 4, 1);
     const float side = 3000.0f * std::sqrt(static_cast<float>(persons) / 32768.0f);
-    for (PersonRecord& p : source.persons) {
+    for (PersonRecord& p : source.persons.AllForWriting()) {
         p.area = 1;
         p.position[0] = std::fmod(p.position[0] + 500.0f, side);
         p.position[1] = std::fmod(p.position[1] + 2500.0f, side);
@@ -161,7 +161,7 @@ BENCHMARK(BM_FirstBondLiveFullWorld)->Iterations(4000)->Unit(benchmark::kMicrose
 // 0: none does (anger 1), so every record within 1000 units is looked at.
 void BM_IntroductionLiveFullWorld(benchmark::State& state) {
     World w = SocialWorld(32768, 40000, 32768);
-    for (PersonRecord& p : w.persons) {
+    for (PersonRecord& p : w.persons.AllForWriting()) {
         p.pedType = 4;
         p.anger = state.range(0) != 0 ? 0 : 1;
     }
@@ -205,7 +205,7 @@ BENCHMARK(BM_RudeReplyFullWorld)->Unit(benchmark::kMicrosecond);
 // The news pages' filter over 192 headlines, and a sighting into a full list.
 void BM_NewsAndSightings(benchmark::State& state) {
     World w = SocialWorld(32768, 65536, 1);
-    for (PersonRecord& p : w.persons) p.journal = 1;
+    for (PersonRecord& p : w.persons.AllForWriting()) p.journal = 1;
     for (uint32_t i = 0; i < kMaxStoryNews; ++i) {
         w.clock += 60;
         AddStoryNews(w, i + 1, NEWS_SICK, 0);

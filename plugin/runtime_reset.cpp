@@ -101,7 +101,7 @@ void ResetRuntimeAfterLoad() {
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);
     ClearExpectingPersons();
-    for (PersonRecord& record : world.persons) {
+    for (PersonRecord& record : world.persons.AllForWriting()) {
         if (record.pregnancy == 1) NoteExpectingPerson(record.id);
         if (record.present && record.model >= 0 && record.model <= kMaxPedModel &&
             femaleByModel[static_cast<size_t>(record.model)] >= 0) {

@@ -615,6 +615,26 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 }
 }  // namespace
 
+std::string PlayHere(uint32_t seed, const std::string& worldKind, double minutes) {
+    PlayOptions options;
+    options.seed = seed;
+    options.world = worldKind;
+    options.minutes = minutes;
+    if (worldKind != "empty") options.limits.roundTripEvery = 10;
+    PlayChecks checks(options.limits);
+    CheckedRun run(
+        checks, [](const std::string&) {}, options.ignored);
+    Player player(options);
+    const uint64_t end = sim::OsState().tick + static_cast<uint64_t>(minutes * static_cast<double>(kMinuteMs));
+    size_t number = 0;
+    for (Step step = player.Opening();; step = player.Next()) {
+        for (const std::string& line : step) {
+            if (std::string broken = run.Line(line, ++number); !broken.empty()) return broken;
+        }
+        if (sim::OsState().tick >= end) return {};
+    }
+}
+
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions options;
     if (!ParseOptions(args, options)) {

@@ -29,6 +29,7 @@
 #include "street/side_events.h"
 #include "street/street_requests.h"
 #include "world/archive.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/routines.h"
@@ -94,13 +95,18 @@ bool IsRoutineWalk(size_t slot, const sim::Ped& ped, const sim::Task& task) {
 }
 }  // namespace
 
-PlayChecks::PlayChecks(PlayCheckLimits limits) : limits_(limits) {}
+PlayChecks::PlayChecks(PlayCheckLimits limits) : limits_(limits) { SetAutosaveCopyCheck(true); }
+
+PlayChecks::~PlayChecks() { SetAutosaveCopyCheck(false); }
 
 std::string PlayChecks::AfterFrame() {
     ++counts_.frames;
     if (hookGuardCatches != 0) {
         return "an exception reached a hook's guard (" + std::to_string(hookGuardCatches) + " so far)";
     }
+    // The autosave copies only the records marked changed since its last
+    // copy: a write that left its record unmarked shows here.
+    if (std::string fault = TakeAutosaveCopyFault(); !fault.empty()) return fault;
     if (std::string broken = Values(); !broken.empty()) return broken;
     if (std::string broken = LogRules(); !broken.empty()) return broken;
     if (std::string broken = Lingering(); !broken.empty()) return broken;

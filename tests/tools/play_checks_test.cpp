@@ -141,6 +141,34 @@ TEST_F(PlayChecksTest, AWorldThatReadsBackOtherwiseFails) {
     EXPECT_EQ(broken.rfind("a saved World read back saves other bytes, from byte ", 0), 0u) << broken;
 }
 
+// The autosave copies only the records marked changed since its last copy.
+// The deliberate fault: a write through a record held over a copy, which
+// leaves the record unmarked, so the next copy misses it. The copies are the
+// autosave steps that start frames, with no feature running in between
+// (reads through the writable table mark records too).
+TEST_F(PlayChecksTest, ACopyThatMissesAWriteFails) {
+    PlayChecks checks;
+    ASSERT_EQ(Frames(checks, 2), "");
+    ASSERT_TRUE(FinishAutosave());  // no write in flight: each step below copies
+    PersonRecord& held = world.persons[0];
+    held.encounters = 3;
+    SaveArchiveSoon();
+    ServiceAutosave();  // copied with its change
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "");
+    held.encounters = 4;  // after the copy, through the reference kept over it
+    SaveArchiveSoon();
+    ServiceAutosave();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "the autosave's copy of record 1 differs from the World's");
+    // Marked as every write is, the record is copied and the rule holds.
+    world.persons[0].encounters = 5;
+    SaveArchiveSoon();
+    ServiceAutosave();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "");
+}
+
 TEST_F(PlayChecksTest, ALogLineRepeatedSixTimesInASecondFails) {
     PlayChecks checks;
     ASSERT_EQ(Frames(checks, 2), "");
