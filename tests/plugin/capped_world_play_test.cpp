@@ -61,7 +61,11 @@ protected:
             SCOPED_TRACE("after " + std::to_string(played + 16) + " s of play");
             sim::RunFrames(1000);  // 16 s
             ASSERT_TRUE(FinishAutosave());
+            // A save asked while that write was in flight is copied by the
+            // next frame; its write is waited for too, so the checks below
+            // and the live file see every save asked in those 16 s.
             sim::RunFrames(1);
+            ASSERT_TRUE(FinishAutosave());
             EXPECT_EQ(saveErrorLogged, 0);
             EXPECT_EQ(sim::WorldWriterRefusal(), "");
             EXPECT_FALSE(LogHas("Invalid consequence"));
