@@ -51,7 +51,7 @@
 #include "sim/sim_session.h"
 #include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_sets.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "runtime/hash.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/districts.h"
 #include "world/households.h"

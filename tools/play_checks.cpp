@@ -11,7 +11,7 @@
 #include "phone/appointments.h"
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/romance.h"
 #include "plugin/hooks.h"
 #include "runtime/language_catalog.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "phone/appointments.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/log.h"
 #include "runtime/status_banner.h"

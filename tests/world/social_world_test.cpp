@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/archive.h"
 #include "world/districts.h"

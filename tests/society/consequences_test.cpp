@@ -3,7 +3,7 @@
 #include "bound_world_fixture.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/world.h"
 
