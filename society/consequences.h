@@ -1,4 +1,6 @@
-// Personal stories and delayed consequences.
+// Personal stories and delayed consequences carried out: the mail, gifts and
+// revenge of a due consequence, peace offers and questions about a person.
+// The queue itself is the World's (world/consequence_queue.h).
 #pragma once
 
 #include <cstdint>
