@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"

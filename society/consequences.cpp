@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "phone/phone_rows.h"
 #include "phone/phone_state.h"
 #include "runtime/settings.h"

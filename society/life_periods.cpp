@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "runtime/hash.h"
 #include "society/consequences.h"
 #include "world/districts.h"

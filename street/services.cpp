@@ -5,7 +5,7 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "world/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
