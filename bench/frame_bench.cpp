@@ -4,9 +4,11 @@
 // follows a pass, the game minute step, the world log line, the autosave's
 // copy of the World (and the first one after a game load), one and five new
 // peds, a full World where nothing can be recycled, the frames of play's
-// events (a street action, a consequence delivered, a story mission's start,
-// each with the frame after it that copies the save it asked for), the first
-// frames after a game load, and a steady frame with the phone open. A street
+// events (a street action, a consequence delivered, a story's introduction, a
+// story mission's start,
+// an activity's start with a contact met, each with the frame after it that
+// copies the save it asked for), the first frames after a game load, and a
+// steady frame with the phone open. A street
 // of 135 peds (the player and 134 others; the pool's other five slots take
 // the arrivals) over Worlds of 0, 12000 and 32768 persons with up to 65536
 // connections; every figure is the plug-in's part of a frame (the simulated
@@ -31,13 +33,20 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "bench/allocations.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/meetings.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
+#include "plugin/render_frame.h"
 #include "plugin/runtime_reset.h"
 #include "plugin/tick.h"
 #include "runtime/controls.h"
@@ -52,10 +61,12 @@
 #include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
 #include "society/consequences.h"
+#include "world/connections.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -80,7 +91,7 @@ constexpr int64_t kPlayedContacts = 1000;
 
 World PlayedWorld(uint32_t persons, int64_t contacts) {
     World w = world_builders::FullWorld(persons);
-    for (PersonRecord& p : w.persons) {
+    for (PersonRecord& p : w.persons.AllForWriting()) {
         if (p.id == 1) continue;  // CJ's wife
         p.commitment = 0;
         p.partnerSince = 0;
@@ -136,14 +147,29 @@ void QuietNextFrame() {
     worldDirty = 0;
 }
 
+// CPU time of this thread in microseconds: what a frame cost without the
+// time other programs of a busy machine took its core.
+double ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The CPU time of the last timed frame (the simulated game's wall time
+// taken out, as below).
+double lastFrameCpuUs = 0.0;
+
 // The plug-in's part of one frame: the frame less the simulated game's own
 // code (its frame step, render and pad update).
 double TimedFrame() {
     const double stockBefore = sim::GameState().stockMicros;
+    const double cpuBefore = ThreadCpuMicros();
     auto start = Clock::now();
     sim::RunFrames(1);
     const double frame = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    return frame - (sim::GameState().stockMicros - stockBefore);
+    const double stock = sim::GameState().stockMicros - stockBefore;
+    lastFrameCpuUs = ThreadCpuMicros() - cpuBefore - stock;
+    return frame - stock;
 }
 
 void Report(benchmark::State& state, std::vector<double>& samples) {
@@ -165,14 +191,19 @@ template <typename Before, typename After>
 void FrameClass(benchmark::State& state, Before before, After after) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
+    uint64_t allocations = 0;
     for (auto _ : state) {
         QuietNextFrame();
         before();
+        const uint64_t allocationsBefore = AllocationCount();
         double us = TimedFrame();
+        allocations += AllocationCount() - allocationsBefore;
         state.SetIterationTime(us / 1e6);
         samples.push_back(us);
         after();
     }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     Report(state, samples);
 }
 
@@ -316,6 +347,12 @@ void FullWorldNothingRecyclable(benchmark::State& state) {
 void AllFramesOfPlay(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
+    // The frames that copied the World for the writer, and the records each
+    // copy took.
+    std::vector<double> copyFrames;
+    std::vector<double> copyRecords;
+    std::vector<double> copyCpu;
+    const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
     int32_t slot = 1;
     size_t writingFrames = 0;
     for (auto _ : state) {
@@ -343,10 +380,29 @@ void AllFramesOfPlay(benchmark::State& state) {
                 slot = slot % kStreetPeds + 1;
             }
             worldDirty = 1;
+            const uint64_t copiesBefore = AutosaveCopies().copies;
             samples.push_back(TimedFrame());
+            if (AutosaveCopies().copies != copiesBefore) {
+                copyFrames.push_back(samples.back());
+                copyCpu.push_back(lastFrameCpuUs);
+                copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
+            }
         }
         FinishAutosave();
     }
+    if (!copyFrames.empty()) {
+        std::sort(copyFrames.begin(), copyFrames.end());
+        std::sort(copyRecords.begin(), copyRecords.end());
+        state.counters["copy_frames"] = static_cast<double>(copyFrames.size());
+        state.counters["copy_median_us"] = copyFrames[copyFrames.size() / 2];
+        state.counters["copy_max_us"] = copyFrames.back();
+        std::sort(copyCpu.begin(), copyCpu.end());
+        state.counters["copy_cpu_median_us"] = copyCpu[copyCpu.size() / 2];
+        state.counters["copy_cpu_max_us"] = copyCpu.back();
+        state.counters["copy_records_median"] = copyRecords[copyRecords.size() / 2];
+        state.counters["copy_records_max"] = copyRecords.back();
+    }
+    state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);
     Report(state, samples);
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
@@ -366,6 +422,8 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     std::vector<double> samples;
     std::vector<double> next;
+    std::vector<double> nextCpus;
+    double nextRecords = 0;  // the most records a next frame's copy took
     size_t missed = 0;
     for (auto _ : state) {
         before();
@@ -377,11 +435,17 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
             us = TimedFrame();
             counted = happened();
         }
+        const uint64_t copiesBefore = AutosaveCopies().copies;
         const double nextUs = TimedFrame();
+        const double nextCpu = lastFrameCpuUs;
         state.SetIterationTime(us / 1e6);
+        if (AutosaveCopies().copies != copiesBefore) {
+            nextRecords = std::max(nextRecords, static_cast<double>(AutosaveCopies().lastRecords));
+        }
         if (counted) {
             samples.push_back(us);
             next.push_back(nextUs);
+            nextCpus.push_back(nextCpu);
         } else {
             ++missed;
         }
@@ -392,6 +456,10 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
         std::sort(next.begin(), next.end());
         state.counters["next_median_us"] = next[next.size() / 2];
         state.counters["next_max_us"] = next.back();
+        state.counters["next_copy_records_max"] = nextRecords;
+        std::sort(nextCpus.begin(), nextCpus.end());
+        state.counters["next_cpu_median_us"] = nextCpus[nextCpus.size() / 2];
+        state.counters["next_cpu_max_us"] = nextCpus.back();
     }
     state.counters["missed"] = static_cast<double>(missed);
     Report(state, samples);
@@ -459,6 +527,64 @@ void ConsequenceFrame(benchmark::State& state) {
         [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);
 }
 
+// A helped contact's story step comes due: the nearest fitting stranger of
+// all the World's records is looked for, to be introduced to CJ; its mails
+// and the save it asks for. With `near`, a stranger who fits stands 20 units
+// from the contact; without, nobody in the played World fits (its strangers
+// hold every field at its cap), the worst case: every record within 1000
+// units is looked at.
+void IntroductionClass(benchmark::State& state, bool near) {
+    uint32_t person = 2;
+    int searched = 0;
+    EventClass(
+        state,
+        [&person, &searched, near] {
+            // The next contact with room for a friend, if one is left.
+            for (int tries = 0; tries < 900; ++tries) {
+                person = person % 900 + 2;
+                if (CountConnections(world, person) < 8) break;
+            }
+            PersonRecord& p = world.persons[person - 1];
+            p.alive = 1;
+            p.journal = 1;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.anger = 0;
+            p.affinity = 40;
+            p.grievance = 0;
+            p.flags &= ~kFlagStoryClosed;
+            NotePersonChanged(world, person);
+            // The played World's persons stand in rows of 50, a unit apart.
+            const uint32_t stranger = person + 1000;
+            if (near && stranger <= world.persons.size()) {
+                PersonRecord& s = world.persons[stranger - 1];
+                s.journal = 0;
+                s.familyRoot = 0;
+                s.alive = 1;
+                s.area = 0;
+                s.affinity = 0;
+                s.anger = 0;
+                s.blocked = 0;
+                s.robbed = 0;
+                s.feud = 0;
+                NotePersonChanged(world, stranger);
+            }
+            world.consequences.clear();
+            world.consequences.push_back(Consequence{person, LATER_INTRODUCTION, 0, world.clock});
+            ResetConsequencesAfterLoad();  // the consequences' pass comes due in the next frame
+            QuietNextFrame();
+            // A contact with eight connections looks for nobody. (With the
+            // list of connections full, nobody found becomes a contact.)
+            searched += CountConnections(world, person) < 8;
+        },
+        [] { return world.consequences.empty() && SaveArchiveAsked(); }, Nothing);
+    state.counters["searched"] = searched;
+}
+
+void IntroductionFrame(benchmark::State& state) { IntroductionClass(state, false); }
+void IntroductionNearFrame(benchmark::State& state) { IntroductionClass(state, true); }
+
 // A story mission starts: the social features stand down and the save is
 // asked for, not waited for.
 void StoryStartFrame(benchmark::State& state) {
@@ -474,6 +600,64 @@ void StoryStartFrame(benchmark::State& state) {
             sim::GameState().missionFlag = false;
             sim::RunFrames(2);
         });
+}
+
+// A contact met for a walk stands by CJ at the meeting point: the frame the
+// activity starts (the appointment met, the partner held, the opening line,
+// the save asked for) and the frame after it. Each start is with the next
+// ped of the street.
+void ActivityStartFrame(benchmark::State& state) {
+    int32_t next = 0;
+    bool street = false;
+    EventClass(
+        state,
+        [&next, &street] {
+            if (!street) {
+                // Level ground a metre below the street's peds, with the
+                // sidewalk nodes a meeting point is put on.
+                sim::AddStreet(50.0f, 50.0f, 9.0f, 70.0f);
+                street = true;
+            }
+            const int32_t i = next++ % kStreetPeds;
+            const int32_t slot = i + 1;  // the street's peds follow the player's slot
+            const float x = static_cast<float>(i % 12) * 9.0f;
+            const float y = static_cast<float>(i / 12) * 9.0f;
+            sim::GameState().peds[0].position = host::HostVec3{x + 0.5f, y - 2.0f, 10.0f};
+            const uint32_t id = BoundIdentityAt(slot);
+            if (id == 0 || id > world.persons.size()) return;
+            // A calm contact (the played World's records hold every field at its cap).
+            PersonRecord& p = world.persons[id - 1];
+            p.alive = 1;
+            p.present = 1;
+            p.area = 0;
+            p.journal = 1;
+            p.knowledge |= kKnowsName;
+            p.affinity = 40;
+            p.anger = 0;
+            p.grievance = 0;
+            p.grudge = 0;
+            p.blocked = 0;
+            p.robbed = 0;
+            p.feud = 0;
+            p.busyUntil = 0;
+            p.lifeState = 0;
+            p.lifeUntil = 0;
+            p.commitment = 0;
+            NotePersonChanged(world, id);
+            AddAppointment(world, id, x + 0.5f, y - 2.0f, 10.0f, 0, 480000);
+            if (world.appointments.empty()) return;
+            world.appointments.back().state = APPT_DUE;
+            world.appointments.back().activity = ACTIVITY_WALK;
+            QuietNextFrame();
+        },
+        [] { return activityState.partner != 0; },
+        [] {
+            ReleaseActivity(false);
+            ReleaseMeetingPeds();
+            world.appointments.clear();
+            sim::RunFrames(1);
+        },
+        30);
 }
 
 // The frames after a game load binds the slot's World: the first one, and
@@ -503,7 +687,8 @@ void FirstFramesAfterLoad(benchmark::State& state) {
 }
 
 // Steady frames with the phone open on its contacts page: drawn each frame,
-// nothing changing. Allocations counted per frame.
+// nothing changing. Allocations counted per frame: over all frames, over the
+// frames that draw the kept list, and per frame that builds it anew.
 void PhoneOpenFrame(benchmark::State& state) {
     PrepareStreet(static_cast<uint32_t>(state.range(0)), state.range(1));
     TogglePhone(host::OsTickCount());
@@ -515,14 +700,32 @@ void PhoneOpenFrame(benchmark::State& state) {
     }
     std::vector<double> samples;
     const uint64_t before = AllocationCount();
+    // Frames that draw the kept list, and those that build it anew (every
+    // 250 ms): their allocations apart.
+    uint64_t steadyAllocations = 0;
+    uint64_t rebuildAllocations = 0;
+    size_t rebuilds = 0;
     for (auto _ : state) {
         QuietNextFrame();
+        const uint32_t rebuildTick = nextPhoneRebuildTick;
+        const uint64_t frameBefore = AllocationCount();
         const double us = TimedFrame();
+        const uint64_t made = AllocationCount() - frameBefore;
+        if (nextPhoneRebuildTick == rebuildTick) {
+            steadyAllocations += made;
+        } else {
+            rebuildAllocations += made;
+            ++rebuilds;
+        }
         state.SetIterationTime(us / 1e6);
         samples.push_back(us);
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
+    state.counters["allocations_per_steady_frame"] =
+        static_cast<double>(steadyAllocations) / std::max(1.0, frames - static_cast<double>(rebuilds));
+    state.counters["allocations_per_rebuild"] =
+        static_cast<double>(rebuildAllocations) / std::max<double>(1.0, static_cast<double>(rebuilds));
     state.counters["phone_open"] = phoneOpen;
     Report(state, samples);
 }
@@ -676,7 +879,10 @@ BENCHMARK(FullWorldNothingRecyclable)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreetActionFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(ConsequenceFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(IntroductionFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(IntroductionNearFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(StoryStartFrame)->Apply(EachWorldFewFrames);
+BENCHMARK(ActivityStartFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);

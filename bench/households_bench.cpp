@@ -10,6 +10,7 @@
 #include "runtime/hash.h"
 #include "society/community_memory.h"
 #include "world/connections.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/reference_index.h"
@@ -74,7 +75,7 @@ void BM_HouseholdRebuildScaling(benchmark::State& state) {
     const uint32_t persons = static_cast<uint32_t>(state.range(0));
     World source = SocialWorld(persons, persons + persons / 4, 1);
     const float side = 3000.0f * std::sqrt(static_cast<float>(persons) / 32768.0f);
-    for (PersonRecord& p : source.persons) {
+    for (PersonRecord& p : source.persons.AllForWriting()) {
         p.area = 1;
         p.position[0] = std::fmod(p.position[0] + 500.0f, side);
         p.position[1] = std::fmod(p.position[1] + 2500.0f, side);
@@ -131,6 +132,64 @@ void BM_EnsureHouseholdLiveFullWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_EnsureHouseholdLiveFullWorld)->Unit(benchmark::kMicrosecond);
 
+// A street action on a person met for the first time, on the live World:
+// no household yet, so the nearest independent person within 180 units is
+// looked for, to become its friend or rival. 40000 connections leave room
+// for the bonds made; each iteration takes the next person.
+void BM_FirstBondLiveFullWorld(benchmark::State& state) {
+    World w = SocialWorld(32768, 40000, 32768);
+    MoveAssignWorld(world, w);
+    ResetSpatialIndex();
+    RefreshReferenceIndex(world);
+    uint32_t next = 0;
+    const size_t before = world.connections.size();
+    for (auto _ : state) {
+        next = (next + 7919) % 32768;
+        EnsureHousehold(next + 1);
+        benchmark::DoNotOptimize(world.connections.size());
+    }
+    state.counters["bonds"] = static_cast<double>(world.connections.size() - before);
+    World empty = ConstructWorld();
+    MoveAssignWorld(world, empty);
+    ResetSpatialIndex();
+}
+BENCHMARK(BM_FirstBondLiveFullWorld)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+// A story's introduction on the live World: the nearest stranger within
+// 1000 units who fits is looked for among 32768 persons spread over the
+// square. Argument 1: every stranger fits (so one is found close by);
+// 0: none does (anger 1), so every record within 1000 units is looked at.
+void BM_IntroductionLiveFullWorld(benchmark::State& state) {
+    World w = SocialWorld(32768, 40000, 32768);
+    for (PersonRecord& p : w.persons.AllForWriting()) {
+        p.pedType = 4;
+        p.anger = state.range(0) != 0 ? 0 : 1;
+    }
+    MoveAssignWorld(world, w);
+    ResetSpatialIndex();
+    RefreshReferenceIndex(world);
+    uint32_t next = 0;
+    const size_t before = world.connections.size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        next = (next + 7919) % 32768;
+        PersonRecord& p = world.persons[next];
+        p.journal = 1;
+        p.knowledge |= 1u;
+        p.affinity = 40;
+        p.anger = 0;
+        p.flags = 0;
+        state.ResumeTiming();
+        uint32_t cash = 0;
+        benchmark::DoNotOptimize(ApplyConsequence(world, Consequence{next + 1, 7, 0, world.clock}, cash));
+    }
+    state.counters["introduced"] = static_cast<double>(world.connections.size() - before);
+    World empty = ConstructWorld();
+    MoveAssignWorld(world, empty);
+    ResetSpatialIndex();
+}
+BENCHMARK(BM_IntroductionLiveFullWorld)->Arg(1)->Arg(0)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
 // A rude phone reply: the mood, then every connection of the person hears it.
 void BM_RudeReplyFullWorld(benchmark::State& state) {
     World w = SocialWorld(32768, 65536, 8);
@@ -146,7 +205,7 @@ BENCHMARK(BM_RudeReplyFullWorld)->Unit(benchmark::kMicrosecond);
 // The news pages' filter over 192 headlines, and a sighting into a full list.
 void BM_NewsAndSightings(benchmark::State& state) {
     World w = SocialWorld(32768, 65536, 1);
-    for (PersonRecord& p : w.persons) p.journal = 1;
+    for (PersonRecord& p : w.persons.AllForWriting()) p.journal = 1;
     for (uint32_t i = 0; i < kMaxStoryNews; ++i) {
         w.clock += 60;
         AddStoryNews(w, i + 1, NEWS_SICK, 0);

@@ -34,7 +34,7 @@ void PrepareFullStreet() {
     }
     RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
     // Everyone is known by name, so every scan finds a speaker.
-    for (PersonRecord& p : world.persons) p.knowledge = 1;
+    for (PersonRecord& p : world.persons.AllForWriting()) p.knowledge = 1;
 }
 
 // The frame on which the ambient pass scans the pool and a person speaks.
@@ -62,7 +62,7 @@ void StreetUpkeepFrame(benchmark::State& state) {
     const host::HostAddress player = host::HostGetPlayerPed();
     sim::GameState().money = 1000;
     ambientState.nextAmbientTick = host::OsTickCount() + 600000;
-    for (PersonRecord& p : world.persons) p.knowledge = 0;  // strangers for the ambush
+    for (PersonRecord& p : world.persons.AllForWriting()) p.knowledge = 0;  // strangers for the ambush
     const bool ambush = StartAmbush(pool, player, 4);
     for (auto _ : state) {
         UpdateAmbientLines(pool, player);
@@ -79,7 +79,7 @@ void StartScans(benchmark::State& state) {
     PrepareFullStreet();
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
-    for (PersonRecord& p : world.persons) p.knowledge = 0;
+    for (PersonRecord& p : world.persons.AllForWriting()) p.knowledge = 0;
     size_t found = 0;
     for (auto _ : state) {
         found = FindAmbushCandidates(pool, player, 1.5f, 45.0f, false).size();

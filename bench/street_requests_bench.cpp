@@ -40,7 +40,7 @@ int32_t PrepareRideStreet() {
     for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
         world.connections.push_back(Connection{i % 30000 + 1, (i * 7) % 30000 + 1, i % 7});
     }
-    for (PersonRecord& p : world.persons) p.present = 0;
+    for (PersonRecord& p : world.persons.AllForWriting()) p.present = 0;
     PersonRecord& last = world.persons.back();
     last.present = 1;
     last.position = Vec3f{0.0f, 500.0f, 0.0f};
@@ -72,7 +72,7 @@ void NightCallStart(benchmark::State& state) {
     sim::ScreenState().hour = 23;
     sim::GameState().femaleModels.insert(7);
     for (int32_t i = 1; i <= kStreetPeds; ++i) sim::GameState().peds[static_cast<size_t>(i)].type = 22;
-    for (PersonRecord& p : world.persons) p.female = 1;
+    for (PersonRecord& p : world.persons.AllForWriting()) p.female = 1;
     // Arg 1: the cooldown list full of 256 other women, each of the street's
     // candidates looked up in it.
     TickCooldownList others;

@@ -8,7 +8,7 @@
 #include "phone/phone_rows.h"
 #include "runtime/controls.h"
 #include "runtime/host/game.h"
-#include "runtime/host/input.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
 #include "runtime/settings.h"
 #include "world/encounters.h"
@@ -179,7 +179,7 @@ uint32_t StepTopPhonePage(uint32_t page, int32_t direction) {
 bool PhoneCloseKeyAllowed() {
     if (phoneState.keyCapture) return false;
     if (captureEndKey != 0) {
-        if (host::OsKeyDown(captureEndKey)) return false;
+        if (KeyDownNow(captureEndKey)) return false;
         captureEndKey = 0;
     }
     return true;

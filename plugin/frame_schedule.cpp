@@ -12,7 +12,7 @@
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
-#include "runtime/host/input.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
@@ -73,7 +73,7 @@ void AdvanceGameClock() {
 
 void FeedTypedLetters(uint32_t now) {
     for (int i = 0; i < 26; ++i) {
-        bool down = host::OsKeyDown(kFirstLetterKey + i);
+        bool down = KeyDownNow(kFirstLetterKey + i);
         uint8_t& latch = frameSchedule.letterLatches[static_cast<size_t>(i)];
         if (!phoneOpen && !host::HostNativeConversationActive() && down && !latch &&
             MatchTypedCheat(static_cast<char>(kFirstLetterKey + i), now)) {
@@ -165,7 +165,7 @@ ControlEdges ReadControlEdges() {
     edges.phone = ControlPressedOnce(CTRL_PHONE, frameSchedule.phoneLatch);
     edges.contacts = ControlPressedOnce(CTRL_CONTACTS, frameSchedule.contactsLatch);
     edges.meetings = ControlPressedOnce(CTRL_MEETINGS, frameSchedule.meetingsLatch);
-    bool f9 = host::OsKeyDown(kReunionKey);
+    bool f9 = KeyDownNow(kReunionKey);
     edges.reunion = f9 && !frameSchedule.reunionKeyDown;
     frameSchedule.reunionKeyDown = f9 ? 1 : 0;
     edges.save = ControlPressedOnce(CTRL_SAVE, frameSchedule.saveLatch);
@@ -262,11 +262,12 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
 
     RunSideEvents(now, pool, player);
 
+    CollectCheckpointRetry();
     if ((worldDirty || !heldCheckpoints.empty()) && IsTickReached(now, frameSchedule.nextWorldFlushTick)) {
         // Written off this thread; a failure makes the World dirty again.
         if (worldDirty) StartAutosave();
-        // The checkpoints game saves could not write yet, on this thread
-        // from their own held texts.
+        // The checkpoints game saves could not write yet, from their own
+        // held texts, by the writer after the autosave.
         RetryHeldCheckpoints();
         frameSchedule.nextWorldFlushTick = now + kAutosaveIntervalMs;
     }

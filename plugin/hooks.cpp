@@ -243,6 +243,9 @@ void SetNativeSolicitationGuard(bool on) {
     using hook_sites::kSolicitationEntry;
     SolicitationGuard& guard = solicitationGuard;
     if (guard.failed) return;
+    // Called every frame: the code is read only when it is first checked or
+    // about to change.
+    if (guard.stockSaved && static_cast<uint8_t>(on) == guard.on) return;
     uint8_t current[3] = {};
     host::HostReadCode(kSolicitationEntry, current, sizeof(current));
     if (!guard.stockSaved) {
@@ -267,6 +270,7 @@ void SetNativeSolicitationGuard(bool on) {
     host::OsRestoreProtection(kSolicitationEntry, sizeof(current), oldProtect);
     guard.on = on ? 1 : 0;
     solicitationGuardOn = on;
+    if (on) ++solicitationGuardTurnsOn;
 }
 
 void RunGuardedFrameTick() {
@@ -332,6 +336,7 @@ void ResetHookStateForNewProcess() {
     ResetPadInputForNewProcess();
     solicitationGuard = SolicitationGuard{};
     solicitationGuardOn = false;
+    solicitationGuardTurnsOn = 0;
 }
 
 bool SaveLoadHooksInstalled() { return saveLoadHooksInstalled != 0; }

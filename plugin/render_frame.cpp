@@ -15,6 +15,7 @@
 #include "runtime/host/game.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/os.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_images.h"
 #include "runtime/overlay_text.h"
@@ -187,6 +188,7 @@ OverlayLayout ComputeOverlayLayout(int32_t width, int32_t height, float scale) {
 }
 
 void RenderFrame() {
+    KeyboardFrame keyboard;
     if (host::HostPausedOrInMenu()) {
         ClosePhone();
         return;

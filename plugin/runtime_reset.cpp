@@ -31,6 +31,7 @@
 #include "society/feuds.h"
 #include "world/households.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
@@ -101,7 +102,7 @@ void ResetRuntimeAfterLoad() {
     ResetPhoneState();
     ResetSideEventClock(kDefaultSideEventThresholdMs);
     ClearExpectingPersons();
-    for (PersonRecord& record : world.persons) {
+    for (PersonRecord& record : world.persons.AllForWriting()) {
         if (record.pregnancy == 1) NoteExpectingPerson(record.id);
         if (record.present && record.model >= 0 && record.model <= kMaxPedModel &&
             femaleByModel[static_cast<size_t>(record.model)] >= 0) {
@@ -112,6 +113,7 @@ void ResetRuntimeAfterLoad() {
     // The indexes play asks for, built now as part of the load the player
     // waits for anyway, and not by the first frame that needs them.
     RefreshReferenceIndex(world);
+    RefreshPositionIndex(world);
     RefreshPersonSets(world, PERSONS_CONTACTS);
     RefreshPersonSets(world, PERSONS_BLANK);
     phoneRedraw = 1;

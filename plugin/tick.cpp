@@ -21,6 +21,7 @@
 #include "runtime/game_state.h"
 #include "runtime/host/game.h"
 #include "runtime/host/os.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
@@ -194,6 +195,8 @@ void CompensatePausedTime(uint32_t now) {
 
 void UpdateFrame() {
     if (pluginDisabled) return;
+    // Every key the frame asks about is read once, whoever asks.
+    KeyboardFrame keyboard;
 
     // Every frame, paused, in a story or in free roam: the saves asked for
     // since the last frame are copied here, once.

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "runtime/draw_list.h"
-#include "runtime/host/input.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
 #include "runtime/text_encoding.h"
 
@@ -80,7 +80,7 @@ std::string BindingValue(const ControlBinding& binding) {
     return KeyNameForSettings(binding.primaryKey) + "," + KeyNameForSettings(binding.secondaryKey);
 }
 
-bool KeyDown(int32_t key) { return key >= 1 && key < kVirtualKeyLimit && host::OsKeyDown(key); }
+bool KeyDown(int32_t key) { return key >= 1 && key < kVirtualKeyLimit && KeyDownNow(key); }
 
 }  // namespace
 
@@ -238,7 +238,7 @@ int32_t ScanNewKeyPress(std::array<uint8_t, 256>& previous) {
     int32_t found = 0;
     for (int32_t vk = 1; vk < kVirtualKeyLimit; ++vk) {
         if (vk == 0x10 || vk == 0x11 || vk == 0x12) continue;  // generic Shift, Ctrl, Alt
-        uint8_t down = host::OsKeyDown(vk) ? 1 : 0;
+        uint8_t down = KeyDownNow(vk) ? 1 : 0;
         if (found == 0 && down && !previous[static_cast<size_t>(vk)]) found = vk;
         previous[static_cast<size_t>(vk)] = down;
     }

@@ -3,6 +3,7 @@
 #include "runtime/host/game.h"
 
 bool solicitationGuardOn = false;
+uint32_t solicitationGuardTurnsOn = 0;
 
 bool IsTickReached(uint32_t now, uint32_t deadline) { return deadline == 0 || now - deadline <= 0x7FFFFFFFu; }
 

@@ -11,5 +11,8 @@ bool IsStoryActive();
 bool IsHostScriptBusy();
 
 // The game's own solicitation of the player is switched off (the code patch
-// is in place); kept by the hook that writes the patch.
+// is in place); kept by the hook that writes the patch, which also counts
+// the times it went on (no solicitation of the game's can start while it
+// stays on, so only one that started before is left to clear).
 extern bool solicitationGuardOn;
+extern uint32_t solicitationGuardTurnsOn;

@@ -13,6 +13,8 @@ namespace {
 // Keys whose expansion ran past the cap and were logged, so that a text drawn
 // every frame is logged once.
 std::set<std::string, std::less<>> overlongKeys;
+// The revision the last load took; never reused while the process lives.
+uint64_t lastCatalogRevision = 0;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kFirstPlaceholder = "{0}";
@@ -94,6 +96,9 @@ void LoadLanguageCatalog(std::string_view bytes) {
     LanguageCatalog& catalog = languageCatalog;
     catalog.texts.clear();
     catalog.patterns.clear();
+    // A new revision before the first row: a load that stops at a bad row
+    // has changed the catalog too.
+    catalog.revision = ++lastCatalogRevision;
     overlongKeys.clear();
     std::map<std::string, size_t, std::less<>> keyLines;  // the line each key came from
     size_t lineNumber = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,10 @@ struct LanguageRow {
 struct LanguageCatalog {
     std::map<std::string, std::array<std::string, kLanguageColumns>, std::less<>> texts;
     std::vector<LanguageRow> patterns;  // rows whose key holds "{0}", in file order
+    // Which load the texts come from: every load takes a new number, so a
+    // text kept from a lookup is known to be that of the catalog in place
+    // while the number stays (0 for the empty catalog of a new process).
+    uint64_t revision = 0;
 };
 extern LanguageCatalog languageCatalog;
 

@@ -9,6 +9,7 @@
 #include "runtime/text_encoding.h"
 
 TextTextureCache textTextureCache;
+ShownTextCache shownTextCache;
 
 namespace {
 constexpr int32_t kJapanese = 5;
@@ -134,23 +135,24 @@ void ReleaseTextureCache() {
     textTextureCache.entries.clear();
 }
 
-bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize, std::string_view text,
-                    Rgba colour, int32_t align, bool shadow, bool outline) {
-    if (device == 0 || !host::OsDeviceUsable(device) || text.empty()) return false;
+namespace {
+// DrawCachedText for a text already in UTF-16.
+bool DrawCachedWideText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize,
+                        std::u16string_view wide, Rgba colour, int32_t align, bool shadow, bool outline) {
+    if (device == 0 || !host::OsDeviceUsable(device) || wide.empty()) return false;
     if (device != textTextureCache.device) {
         ReleaseTextureCache();
         textTextureCache.device = device;
     }
     if (textTextureCache.entries.size() >= kTextCacheLimit) ReleaseTextureCache();
 
-    std::u16string wide = Utf8ToWide(text);
     int32_t px = TextPixelSize(pixelSize);
     keyScratch.clear();
     AppendCacheKey(keyScratch, languageIndex, px, wide);
 
     auto found = textTextureCache.entries.find(keyScratch);
     if (found == textTextureCache.entries.end()) {
-        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, wide, px)).first;
+        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, std::u16string(wide), px)).first;
     }
     const CachedTextTexture& entry = found->second;
     if (entry.texture == 0) return false;
@@ -171,17 +173,39 @@ bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, f
     AppendScreenQuad(quadScratch, x, y, drawW, drawH, PackArgb(colour));
     return host::OsDrawOverlayQuads(device, entry.texture, quadScratch.data(), quadScratch.size());
 }
+}  // namespace
+
+const ShownText& ShownTextForKey(std::string_view key) {
+    ShownTextCache& cache = shownTextCache;
+    if (cache.language != languageIndex || cache.catalogRevision != languageCatalog.revision) {
+        cache.entries.clear();
+        cache.language = languageIndex;
+        cache.catalogRevision = languageCatalog.revision;
+    }
+    auto found = cache.entries.find(key);
+    if (found != cache.entries.end()) return found->second;
+    if (cache.entries.size() >= kShownTextLimit) cache.entries.clear();
+    std::string text = TextForKey(key);
+    std::u16string wide = Utf8ToWide(text);
+    return cache.entries.emplace(std::string(key), ShownText{std::move(text), std::move(wide)}).first->second;
+}
+
+bool DrawCachedText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize, std::string_view text,
+                    Rgba colour, int32_t align, bool shadow, bool outline) {
+    if (text.empty()) return false;
+    return DrawCachedWideText(device, x, y, wrapWidth, pixelSize, Utf8ToWide(text), colour, align, shadow, outline);
+}
 
 void DrawTextAt(float x, float y, float wrapWidth, float size, float scale, std::string_view text, Rgba colour,
                 int32_t align, bool shadow) {
-    std::string shown = TextForKey(text);
-    if (DrawCachedText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown, colour, align, shadow,
-                       false)) {
+    const ShownText& shown = ShownTextForKey(text);
+    if (DrawCachedWideText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown.wide, colour, align, shadow,
+                           false)) {
         return;
     }
     // The printer shows the translated text too: every shown string goes
     // through the catalog, whichever path draws it.
-    PrintWithGamePrinter(x, y, wrapWidth, size, scale, shown, colour, align, shadow);
+    PrintWithGamePrinter(x, y, wrapWidth, size, scale, shown.text, colour, align, shadow);
 }
 
 void DrawFilledRect(float x, float y, float w, float h, Rgba colour) {
@@ -191,6 +215,7 @@ void DrawFilledRect(float x, float y, float w, float h, Rgba colour) {
 void ResetOverlayTextForNewProcess() {
     ReleaseTextureCache();
     textTextureCache = TextTextureCache{};
+    shownTextCache = ShownTextCache{};
 }
 
 namespace {

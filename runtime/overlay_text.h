@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/draw_list.h"
@@ -18,6 +19,33 @@ struct CachedTextTexture {
     uint32_t width = 0;
     uint32_t height = 0;
 };
+
+// What a drawn text key shows: its text in the current language, as
+// TextForKey gives it (UTF-8), and the same text in UTF-16 for the
+// rasteriser.
+struct ShownText {
+    std::string text;
+    std::u16string wide;
+};
+// Drawn keys and what they show, for one language and one catalog revision;
+// emptied when either changes and flushed whole when full. A steady frame
+// draws the same keys again and again: each then costs one lookup here, no
+// pattern search, no conversion and no allocation.
+struct ShownTextCache {
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, ShownText, KeyHash, std::equal_to<>> entries;
+    int32_t language = 0;
+    uint64_t catalogRevision = 0;
+};
+extern ShownTextCache shownTextCache;
+constexpr size_t kShownTextLimit = 512;
+
+// The shown text of a key in the current language (see ShownTextCache). The
+// reference holds until the next call.
+const ShownText& ShownTextForKey(std::string_view key);
 
 // Keyed by language index, pixel size and text ("3:18:Hello"). Follows the
 // device (a new device flushes it) and is flushed whole when full.

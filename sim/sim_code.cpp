@@ -4,6 +4,7 @@
 // reaches the plug-in's entry and the entry really reaches the saved previous
 // target.
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "plugin/hooks.h"
@@ -30,7 +31,13 @@ uint32_t Previous(host::HookSlot slot) { return mirevaleHookPrevious[static_cast
 
 // Calls the instruction at `site`: the target of the call it holds now.
 uint8_t CallThroughSite(uint32_t site, uint32_t argument) {
-    std::vector<uint8_t> bytes = CodeBytes(site, 5);
+    // Read byte by byte: the game loop calls its sites every frame, and the
+    // frame benchmark counts allocations.
+    std::array<uint8_t, 5> bytes{};
+    for (uint32_t i = 0; i < bytes.size(); ++i) {
+        auto it = G().code.find(site + i);
+        if (it != G().code.end()) bytes[i] = it->second;
+    }
     if (bytes[0] != 0xE8) {
         ++G().brokenSiteCalls;
         return 0;

@@ -76,7 +76,7 @@ bool OsDrawOverlayQuads(D3DDevice device, D3DTexture texture, const QuadVertex* 
         c.u1 = vertices[i + 3].u;
         c.v1 = vertices[i + 3].v;
         for (size_t k = 0; k < 4; ++k) c.cornerAlpha[k] = static_cast<uint8_t>(vertices[i + k].colour >> 24);
-        if (found != screen.textures.end()) c.text = found->second.text;
+        if (found != screen.textures.end()) c.text = sim::RecycledText(found->second.text);
         sim::RecordDraw(std::move(c));
     }
     return true;

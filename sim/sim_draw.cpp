@@ -96,10 +96,35 @@ void ResetScreen() {
     for (size_t i = 0; i < screen.textState.size(); ++i) screen.textState[i] = static_cast<uint8_t>(i * 7 + 3);
 }
 
+namespace {
+// Text buffers of dropped commands, the last one to be dropped on top.
+std::vector<std::string> spareTexts;
+
+// Drops the stream, keeping its texts' buffers: from the last command to the
+// first, so that the next frame, drawing the same texts in the same order,
+// takes each back at the size it had.
+void DropCommands() {
+    for (auto it = screen.commands.rbegin(); it != screen.commands.rend(); ++it) {
+        if (it->text.capacity() > std::string().capacity()) spareTexts.push_back(std::move(it->text));
+    }
+    screen.commands.clear();
+}
+}  // namespace
+
+std::string RecycledText(std::string_view text) {
+    std::string out;
+    if (!spareTexts.empty()) {
+        out = std::move(spareTexts.back());
+        spareTexts.pop_back();
+    }
+    out.assign(text);
+    return out;
+}
+
 void RecordDraw(DrawCommand command) {
     command.frame = GameState().renders;
     if (command.frame != screen.commandsFrame) {
-        screen.commands.clear();
+        DropCommands();
         screen.commandsFrame = command.frame;
     }
     if (auto kept = screen.keptFrames.find(command.frame); kept != screen.keptFrames.end()) {
@@ -113,7 +138,7 @@ void RecordDraw(DrawCommand command) {
 }
 
 void ClearDrawStream() {
-    screen.commands.clear();
+    DropCommands();
     screen.commandsFrame = GameState().renders;
 }
 
@@ -267,7 +292,7 @@ void HostPrintText(float x, float y, const std::string& text) {
     c.g = screen.textColour[1];
     c.b = screen.textColour[2];
     c.a = screen.textColour[3];
-    c.text = text;
+    c.text = sim::RecycledText(text);
     c.scaleX = screen.textScaleX;
     c.scaleY = screen.textScaleY;
     sim::RecordDraw(std::move(c));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,11 @@ Screen& ScreenState();
 void ResetScreen();
 // Appends to the draw stream; a command of a new frame starts a new stream.
 void RecordDraw(DrawCommand command);
+// A string holding `text`, made in the buffer of a text the stream dropped
+// (a command of an earlier frame), so that recording the same texts frame
+// after frame allocates nothing in the simulator: the frame benchmark counts
+// the plug-in's allocations.
+std::string RecycledText(std::string_view text);
 // Forgets the draw stream (tests call it before the frame they look at).
 void ClearDrawStream();
 std::vector<DrawCommand> DrawStream(DrawKind kind);

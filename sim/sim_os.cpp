@@ -2,6 +2,9 @@
 // only moves when told, loaded-module names, mutexes, debugger output and the
 // private-profile functions over the INI substitute.
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -208,6 +211,11 @@ uint32_t OsCurrentProcessId() { return os.processId; }
 uint32_t OsForegroundWindowProcessId() { return os.foregroundProcessId; }
 
 void OsDisableThreadNotifications(ModuleHandle) {}
+
+// Linux schedules threads as tasks of their own: a higher nice value for
+// this one alone. 10 keeps a woken writer off a busy game thread's core on
+// a loaded machine, and still gives it its share of a core there.
+void OsLowerCurrentThreadPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10); }
 
 uint32_t OsTickCount() { return static_cast<uint32_t>(os.tick); }
 

@@ -69,6 +69,15 @@ uint8_t GameLoadRoutine(uint32_t slot) {
     auto [end, ec] = std::from_chars(ms.data() + 3, ms.data() + ms.size(), clock);
     if (ec != std::errc() || end != ms.data() + ms.size()) return 0;
     game.gameMs = clock;
+    // Loading rebuilds the world: the peds of the street before the load are
+    // gone (their slots freed, so a reference to one no longer holds), and
+    // the game's population fills the street again with new peds. Only the
+    // player stays.
+    for (size_t slot = 0; slot < game.peds.size(); ++slot) {
+        if (game.peds[slot].used && static_cast<int32_t>(slot) != game.playerIndex) {
+            RemovePed(static_cast<int32_t>(slot));
+        }
+    }
     return 1;
 }
 

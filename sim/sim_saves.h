@@ -27,9 +27,10 @@ void ResetSaves();
 std::u16string SaveSlotPath(int slot);
 
 // The game's routines, each for a 0-based slot: save writes the slot's file
-// and names it in the save buffer; load reads the slot's file and takes back
-// its clock (the load buffer is the menu's to fill). Each returns 1 on
-// success, 0 on failure (also when the game's result knobs say so).
+// and names it in the save buffer; load reads the slot's file, takes back its
+// clock and, as the game rebuilds its ped pool, removes every ped but the
+// player (the load buffer is the menu's to fill). Each returns 1 on success,
+// 0 on failure (also when the game's result knobs say so).
 uint8_t GameSaveRoutine(uint32_t slot);
 uint8_t GameLoadRoutine(uint32_t slot);
 

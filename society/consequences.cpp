@@ -27,6 +27,7 @@
 #include "world/households.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
 
@@ -47,24 +48,18 @@ void Mail(World& w, uint32_t sender, const std::string& key, uint32_t subject) {
 }
 
 // The stranger a helped person introduces CJ to: the nearest fitting one
-// within 1000 units on the ground plane; 0 none.
+// within 1000 units on the ground plane (a tie to the lower id); 0 none.
 uint32_t FindIntroducedStranger(const World& w, const PersonRecord& person) {
-    uint32_t chosen = 0;
-    float best = 1000000.0f;
-    for (const PersonRecord& c : w.persons) {
-        if (c.id == person.id || c.familyRoot != 0 || c.journal || !c.alive || !c.present || c.area != 0 ||
-            (c.pedType != 4 && c.pedType != 5) || c.affinity < 0 || c.blocked || c.feud || c.robbed || c.anger != 0) {
-            continue;
-        }
-        float dx = c.position[0] - person.position[0];
-        float dy = c.position[1] - person.position[1];
-        float d = dx * dx + dy * dy;
-        if (d < best && CountConnections(w, c.id) <= 7) {
-            best = d;
-            chosen = c.id;
-        }
-    }
-    return chosen;
+    constexpr float kIntroductionRadiusSq = 1000000.0f;
+    const uint32_t self = person.id;
+    return NearestPerson(
+        w, person.position[0], person.position[1], kIntroductionRadiusSq,
+        [self](const PersonRecord& c) {
+            return c.id != self && c.familyRoot == 0 && !c.journal && c.alive && c.present && c.area == 0 &&
+                   (c.pedType == 4 || c.pedType == 5) && c.affinity >= 0 && !c.blocked && !c.feud && !c.robbed &&
+                   c.anger == 0;
+        },
+        [&w](const PersonRecord& c) { return CountConnections(w, c.id) <= 7; });
 }
 
 void Introduce(World& w, PersonRecord& person) {

@@ -63,6 +63,35 @@ constexpr uint32_t kConnectionRival = 2;
 // cleared while the process lives.
 std::unordered_map<uint32_t, uint32_t> feudAttackCooldowns;
 
+// The pool slots bound to a person at feud, in slot order: a frame reads
+// these, not every slot of the pool. Listed again when a binding is made or
+// dropped, at every registration pass (so a record that came to be at feud
+// without joining the set is listed within 250 ms) and when a person joins
+// the feud set; every test of an attack still runs on each listed slot in
+// every frame.
+struct FeudSlots {
+    std::vector<int32_t> slots;
+    uint64_t registration = 0;
+    uint64_t joins = 0;
+    int32_t poolSize = -1;  // -1: never listed
+};
+FeudSlots feudSlots;
+
+const std::vector<int32_t>& ListFeudSlots(const host::HostPool& pool) {
+    FeudSlots& f = feudSlots;
+    const uint64_t registration = RegistrationRevision();
+    const uint64_t joins = PersonSetJoins(PERSONS_FEUDS);
+    if (f.poolSize == pool.size && f.registration == registration && f.joins == joins) return f.slots;
+    f.slots.clear();
+    for (int32_t i = 0; i < pool.size; ++i) {
+        if (IsPersonInSet(world, PERSONS_FEUDS, BoundIdentityAt(i))) f.slots.push_back(i);
+    }
+    f.registration = registration;
+    f.joins = joins;
+    f.poolSize = pool.size;
+    return f.slots;
+}
+
 struct SocialStreetLifeState {
     uint32_t nextPassTick = 0;
     uint32_t nextStreetReactionTick = 0;
@@ -245,8 +274,8 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
     if (!IsHostPoolUsable(pool) || player == 0) return;
     const host::HostVec3 cj = GetEntityPosition(player);
     const uint8_t area = host::HostPedArea(player);
-    for (int32_t i = 0; i < pool.size; ++i) {
-        // Only the slots bound to a person at feud are read.
+    for (const int32_t i : ListFeudSlots(pool)) {
+        // A listed slot whose ped or person has changed since is passed by.
         BoundPed bound;
         if (!BoundPedInSetAt(pool, i, PERSONS_FEUDS, bound)) continue;
         const host::HostAddress ped = bound.ped;
@@ -295,4 +324,5 @@ void ResetSocialStreetLife() {
 void ResetFeudsForNewProcess() {
     ResetSocialStreetLife();
     feudAttackCooldowns.clear();
+    feudSlots = FeudSlots{};
 }

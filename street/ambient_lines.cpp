@@ -150,9 +150,18 @@ constexpr int32_t kSolicitPlayerTaskType = 1309;
 constexpr const char* kSolicitPrompt = "PROS_04";
 
 // While the game's own solicitation is switched off, a street worker the game
-// had already set on the player drops that task and its prompt.
-void ClearNativeSolicitations(const host::HostPool& pool, host::HostAddress player) {
+// had already set on the player drops that task and its prompt. The game
+// starts none while the switch stays off, so the pool is walked in the first
+// frame after the switch (the end of a story mission, the start of play) and
+// then every 250 ms for anything else that set one, not in every frame.
+void ClearNativeSolicitations(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     if (!solicitationGuardOn || !IsHostPoolUsable(pool)) return;
+    if (ambientState.solicitationGuardTurnsSwept == solicitationGuardTurnsOn &&
+        !IsTickReached(now, ambientState.nextSolicitationSweepTick)) {
+        return;
+    }
+    ambientState.solicitationGuardTurnsSwept = solicitationGuardTurnsOn;
+    ambientState.nextSolicitationSweepTick = now + kSolicitationSweepMs;
     for (int32_t i = 0; i < pool.size; ++i) {
         if (host::HostPoolFlag(pool, i) & kPoolSlotFree) continue;
         const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
@@ -392,7 +401,7 @@ void UpdateAmbientLines(const host::HostPool& pool, host::HostAddress player) {
     const uint32_t now = host::OsTickCount();
     UpdateRecognitionApproach(pool, player);
     WatchOutfit(player, now);
-    ClearNativeSolicitations(pool, player);
+    ClearNativeSolicitations(pool, player, now);
     if (!StreetQuietForAmbient(player, now)) return;
     ambientState.nextAmbientTick = now + kAmbientAttemptMs;
 
@@ -433,6 +442,7 @@ void ResetAmbientLinesForSession() {
     ambientState.outfitHash = 0;
     ambientState.outfitSeen = 0;
     ambientState.outfitChangeTick = 0;
+    ambientState.nextSolicitationSweepTick = 0;
 }
 
 void ResetAmbientLinesForNewProcess() {

@@ -64,8 +64,15 @@ struct AmbientState {
     FreshVariantState rain;
     FreshVariantState fog;
     FreshVariantState sun;
+    // The sweep of the game's solicitations: due again at this tick, and at
+    // once when the guard went on since the last one (this count differs).
+    uint32_t nextSolicitationSweepTick = 0;
+    uint32_t solicitationGuardTurnsSwept = 0;
 };
 extern AmbientState ambientState;
+// While the game's solicitation stays switched off, its leftovers are looked
+// for this often (ms), the cadence of the registration pass.
+constexpr uint32_t kSolicitationSweepMs = 250;
 
 // What the weather is like for the people in the street.
 enum WeatherKind : uint32_t { WEATHER_NONE = 0, WEATHER_RAIN, WEATHER_FOG, WEATHER_WIND, WEATHER_SUN };

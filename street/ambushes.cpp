@@ -166,6 +166,7 @@ bool StartWallet(const host::HostPool& pool, host::HostAddress player, uint32_t 
         if (!GivePedTrackedTask(ped, task, kWalletTaskMs, false)) continue;
         const int32_t amount = static_cast<int32_t>(HashMix32(now) % kWalletSpread) + kWalletBase;
         ambushState = AmbushState{AMBUSH_WALLET, ref, PedRef{}, now, amount, -1};
+        ambushState.task = task;
         PlaceAmbusherBlip(pool, ref, kWalletOwnerColour);
         ShowStatusMessage(TextWithArgument("AMB_WALLET", std::to_string(amount)));
         AppendLogLine("AMBUSH wallet started");
@@ -206,7 +207,18 @@ void SettleMugging(const host::HostPool& pool, host::HostAddress player, bool li
     }
 }
 
-void SettleWallet(host::HostAddress player, bool live, bool dead, bool close, uint32_t elapsed, uint32_t now) {
+// The owner's attend task ends with the wallet's business (it would keep him
+// by CJ for the rest of its 90 s).
+void ReleaseWalletOwner(const host::HostPool& pool) {
+    const PedRef& owner = ambushState.ambusher;
+    if (ambushState.task != 0) {
+        StopPedTaskIfCurrent(pool, owner.poolIndex, owner.generation, owner.modelId, ambushState.task);
+    }
+    ResetAmbushState();
+}
+
+void SettleWallet(const host::HostPool& pool, host::HostAddress player, bool live, bool dead, bool close,
+                  uint32_t elapsed, uint32_t now) {
     if (live && !dead && close) {
         const int32_t reward =
             static_cast<int32_t>(HashMix32(now + kWalletRewardSalt) % kWalletRewardSpread) + kWalletRewardBase;
@@ -215,12 +227,12 @@ void SettleWallet(host::HostAddress player, bool live, bool dead, bool close, ui
         AdjustHonor(+2);
         PlayCjVoiceKind(CJ_WHATS_UP, now);
         ShowStatusMessage(TextWithArgument("AMB_WALLET_RETURNED", std::to_string(reward)));
-        ResetAmbushState();
+        ReleaseWalletOwner(pool);
     } else if (!(live && !dead && elapsed <= kWalletMs)) {
         PayPlayer(player, ambushState.amount);
         AdjustHonor(-1);
         ShowStatusMessage(TextWithArgument("AMB_WALLET_KEPT", std::to_string(ambushState.amount)));
-        ResetAmbushState();
+        ReleaseWalletOwner(pool);
     }
 }
 }  // namespace
@@ -303,7 +315,7 @@ void UpdateAmbushOutcome(const host::HostPool& pool, host::HostAddress player) {
             SettleMugging(pool, player, live, dead, d2, elapsed, now);
             break;
         case AMBUSH_WALLET:
-            SettleWallet(player, live, dead, close, elapsed, now);
+            SettleWallet(pool, player, live, dead, close, elapsed, now);
             break;
         default:
             if (!(live && !dead && d2 <= kHotheadRangeSq && elapsed <= kHotheadMs)) ResetAmbushState();

@@ -27,6 +27,9 @@ struct AmbushState {
     // does coming close to him catch the thief (one who starts nearer must
     // get away first).
     uint8_t gotAway = 0;
+    // The wallet owner's attend task: taken back once the wallet is settled,
+    // so that the owner goes his way instead of staying by CJ.
+    host::HostAddress task = 0;
 };
 extern AmbushState ambushState;
 // The person who sent the next hothead (0 none); set around a revenge start.

@@ -6,7 +6,7 @@
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
-#include "runtime/host/input.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
@@ -255,7 +255,7 @@ void SettleGangStandoff(host::HostAddress player, bool failNow) {
     const uint32_t now = host::OsTickCount();
     const int32_t gangType = gangStandoff.gangType;
     const int32_t chance = TruceChance(world.honor, gangStandoff.members.size(), PlayerUnarmed(player),
-                                       host::OsKeyDown(kVirtualKeyRightButton));
+                                       KeyDownNow(kVirtualKeyRightButton));
     const uint32_t roll = HashMix32(static_cast<uint32_t>(gangType) + kTruceRollTypeWeight * now) % 100u;
     if (roll >= static_cast<uint32_t>(chance)) {
         FailGangStandoff("GANG_FAIL");

@@ -9,7 +9,7 @@
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
-#include "runtime/host/input.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
@@ -260,7 +260,7 @@ void TryRobFocusedPerson(const host::HostPool& pool, host::HostAddress player) {
 
     const int32_t cash = std::max<int32_t>(host::HostPedCash(ped), 0);
     const int32_t threat =
-        RobberyThreat(PedCurrentWeaponType(player), IsWeaponLoaded(player), host::OsKeyDown(kVirtualKeyRightButton));
+        RobberyThreat(PedCurrentWeaponType(player), IsWeaponLoaded(player), KeyDownNow(kVirtualKeyRightButton));
     const RobberyRoll roll = RollRobberyOutcome(person, threat, cash, PedHasWeapon(ped), IsStreetEligiblePed(ped));
     ActOnOutcome(pool, player, ped, person, roll, cash, now);
 

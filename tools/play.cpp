@@ -152,8 +152,15 @@ public:
         if (select) broken = checks_.AfterComposeSelect();
         if (rob && broken.empty()) broken = checks_.AfterRob();
         if (close && broken.empty()) broken = PlayChecks::AfterPhoneClose();
-        if (focusReleased_ && broken.empty()) broken = PlayChecks::AfterFocusRelease();
-        focusReleased_ = line == "release Focus";
+        // Focus ends within two frames of its key going up: checked after the
+        // first line that has played those frames (an expectation plays none).
+        const uint32_t frame = sim::GameState().renders;
+        if (line.rfind("hold Focus", 0) == 0) focusReleasedAt_ = 0;
+        if (focusReleasedAt_ != 0 && frame >= focusReleasedAt_ + 2) {
+            if (broken.empty()) broken = PlayChecks::AfterFocusRelease();
+            focusReleasedAt_ = 0;
+        }
+        if (line == "release Focus") focusReleasedAt_ = frame;
         broken = Kept(broken);
         if (broken.empty()) return {};
         return "line " + std::to_string(number) + ": " + line + ": frame " + std::to_string(sim::GameState().renders) +
@@ -178,7 +185,7 @@ private:
     const std::vector<std::string>& ignored_;
     std::map<std::string, uint64_t> ignoredCounts_;
     ScenarioRun run_;
-    bool focusReleased_ = false;
+    uint32_t focusReleasedAt_ = 0;  // the frame of the last release of focus, 0 after its check
 };
 
 // Replays steps in a fresh process; the first failure.
@@ -229,6 +236,14 @@ public:
     }
 
     Step Next() {
+        // A load takes the street's peds away (the game rebuilds its pool);
+        // their names name nothing any more.
+        peds_.erase(std::remove_if(peds_.begin(), peds_.end(),
+                                   [](const std::string& name) {
+                                       int32_t slot = -1;
+                                       return PlacedPed(name, slot) == nullptr;
+                                   }),
+                    peds_.end());
         struct Choice {
             double weight;
             Step (Player::*make)();
@@ -599,6 +614,26 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
 }
 }  // namespace
+
+std::string PlayHere(uint32_t seed, const std::string& worldKind, double minutes) {
+    PlayOptions options;
+    options.seed = seed;
+    options.world = worldKind;
+    options.minutes = minutes;
+    if (worldKind != "empty") options.limits.roundTripEvery = 10;
+    PlayChecks checks(options.limits);
+    CheckedRun run(
+        checks, [](const std::string&) {}, options.ignored);
+    Player player(options);
+    const uint64_t end = sim::OsState().tick + static_cast<uint64_t>(minutes * static_cast<double>(kMinuteMs));
+    size_t number = 0;
+    for (Step step = player.Opening();; step = player.Next()) {
+        for (const std::string& line : step) {
+            if (std::string broken = run.Line(line, ++number); !broken.empty()) return broken;
+        }
+        if (sim::OsState().tick >= end) return {};
+    }
+}
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions options;

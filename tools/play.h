@@ -20,3 +20,9 @@
 // `args` after "play". Exit status: 0 nothing broke, 1 a rule broke (the
 // step, frame and rule on `err`), 2 a usage error.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Plays the seed's random steps for `minutes` of game time in the simulated
+// process that runs now (the plug-in started), on an empty, a crowded or a
+// capped World, with the same rules checked: "" when none broke, else the
+// first that did. For tests that look at the state play leaves.
+std::string PlayHere(uint32_t seed, const std::string& world, double minutes);

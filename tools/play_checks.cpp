@@ -29,7 +29,10 @@
 #include "street/side_events.h"
 #include "street/street_requests.h"
 #include "world/archive.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
+#include "world/registry.h"
+#include "society/routines.h"
 #include "world/world.h"
 
 namespace {
@@ -82,15 +85,28 @@ bool IsFeatureTask(sim::TaskKind kind) {
 }
 
 bool IsValidIdentity(uint32_t id) { return id >= 1 && id <= world.persons.size(); }
+
+// A known person walking to the spot of his day: the routines own the walk
+// (they run all the time, and end it when the day part changes or CJ goes).
+bool IsRoutineWalk(size_t slot, const sim::Ped& ped, const sim::Task& task) {
+    if (task.kind != sim::TaskKind::GoToPoint) return false;
+    const uint32_t id = PersonIdForPed(PedRef{static_cast<int32_t>(slot), ped.generation, ped.model});
+    return id != 0 && IsRoutineWalker(id);
+}
 }  // namespace
 
-PlayChecks::PlayChecks(PlayCheckLimits limits) : limits_(limits) {}
+PlayChecks::PlayChecks(PlayCheckLimits limits) : limits_(limits) { SetAutosaveCopyCheck(true); }
+
+PlayChecks::~PlayChecks() { SetAutosaveCopyCheck(false); }
 
 std::string PlayChecks::AfterFrame() {
     ++counts_.frames;
     if (hookGuardCatches != 0) {
         return "an exception reached a hook's guard (" + std::to_string(hookGuardCatches) + " so far)";
     }
+    // The autosave copies only the records marked changed since its last
+    // copy: a write that left its record unmarked shows here.
+    if (std::string fault = TakeAutosaveCopyFault(); !fault.empty()) return fault;
     if (std::string broken = Values(); !broken.empty()) return broken;
     if (std::string broken = LogRules(); !broken.empty()) return broken;
     if (std::string broken = Lingering(); !broken.empty()) return broken;
@@ -217,7 +233,7 @@ std::string PlayChecks::Lingering() {
             if (!ped.used) continue;
             for (host::HostAddress address : ped.primaryTasks) {
                 const sim::Task* task = sim::TaskAt(address);
-                if (task != nullptr && !task->disposed && IsFeatureTask(task->kind)) {
+                if (task != nullptr && !task->disposed && IsFeatureTask(task->kind) && !IsRoutineWalk(i, ped, *task)) {
                     note("a feature's task on slot " + std::to_string(i));
                 }
             }

@@ -1,5 +1,6 @@
 // What the tireless player checks while it plays: cheap rules after every
-// frame, dear ones (the archive) once a game second, and the rules of single
+// frame (among them, that every copy the autosave took since equals the
+// World it copied), dear ones (the archive) once a game second, and the rules of single
 // steps (the phone closes, focus ends, a drawn row is the row sent, robbing a
 // side request's asker ends the request). Each check returns "" while the
 // rule holds, else what broke.
@@ -25,7 +26,11 @@ struct PlayCheckLimits {
 
 class PlayChecks {
 public:
+    // Sets the autosave's copy check for the checks' life.
     explicit PlayChecks(PlayCheckLimits limits = {});
+    ~PlayChecks();
+    PlayChecks(const PlayChecks&) = delete;
+    PlayChecks& operator=(const PlayChecks&) = delete;
     // After every frame and every call of a game routine.
     std::string AfterFrame();
     // The archive writer accepts the World, and a save read back and saved

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -26,6 +27,7 @@
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
+#include "sim/sim_picture.h"
 #include "sim/sim_saves.h"
 #include "sim/sim_session.h"
 #include "street/services.h"
@@ -321,6 +323,16 @@ Outcome SaveLoadCommand(Runner& runner, const Call& call) {
         sim::SaveToSlot(static_cast<int>(slot));
     } else {
         sim::LoadFromSlot(static_cast<int>(slot));
+        // A load rebuilds the game's ped pool: the names of the peds it took
+        // away name nothing any more (a scenario places the street's new peds).
+        for (auto named = runner.peds.begin(); named != runner.peds.end();) {
+            if (sim::GameState().peds[static_cast<size_t>(named->second)].used) {
+                ++named;
+                continue;
+            }
+            sim::LabelPed(named->second, "");
+            named = runner.peds.erase(named);
+        }
     }
     runner.AfterGameCall();
     return {};
@@ -618,6 +630,39 @@ Outcome WeatherCommand(Runner&, const Call& call) {
 }
 
 // The player puts on other clothes.
+// Where `picture NAME` writes NAME.png: $MIREVALE_PICTURES, else "pictures"
+// in the working directory (a test's build folder under ctest).
+std::filesystem::path PictureFolder() {
+    const char* folder = std::getenv("MIREVALE_PICTURES");
+    return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder) : std::filesystem::path("pictures");
+}
+
+// A picture's name is a file name of its own: letters, digits, '_' and '-'.
+bool IsPictureName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-'; });
+}
+
+// picture NAME: plays one frame and writes what the game showed in it.
+Outcome PictureCommand(Runner& runner, const Call& call) {
+    if (call.words.size() != 1 || !IsPictureName(call.words[0])) {
+        return Error("expects a name of letters, digits, '_' or '-'");
+    }
+    const uint32_t frame = sim::GameState().renders + 1;
+    sim::KeepFrame(frame);
+    runner.Frames(1);
+    if (!runner.failure.empty()) return {};
+    std::error_code error;
+    std::filesystem::create_directories(PictureFolder(), error);
+    const std::filesystem::path file = PictureFolder() / (call.words[0] + ".png");
+    if (sim::GameState().renders != frame || !sim::WriteKeptFramePicture(frame, file)) {
+        return Outcome{1, "cannot write the picture of frame " + std::to_string(frame) + " to " + file.string()};
+    }
+    runner.Print("  picture: " + file.string());
+    return {};
+}
+
 Outcome OutfitCommand(Runner&, const Call& call) {
     if (!call.words.empty() || PlayerPed() == nullptr) return Error("expects no argument and a player");
     sim::Ped& player = *PlayerPed();
@@ -659,6 +704,30 @@ Outcome WeaponCommand(Runner&, const Call& call) {
 
 Outcome ClockCommand(Runner&, const Call& call) {
     if (call.words.size() != 1 || !SetGameClock(call.words[0])) return Error("expects a time HH:MM");
+    return {};
+}
+
+// minutes N: the game's clock runs on N game minutes, one a frame, as it
+// does while the player plays on (the game passes midnight into the next day).
+Outcome MinutesCommand(Runner& runner, const Call& call) {
+    int64_t count = 0;
+    constexpr int64_t kLongestRun = 100000;  // game minutes, about ten weeks
+    if (call.words.size() != 1 || !ParseInt(call.words[0], count) || count < 1 || count > kLongestRun) {
+        return Error("expects a count of game minutes 1..100000");
+    }
+    for (int64_t i = 0; i < count && runner.failure.empty(); ++i) {
+        uint8_t hour = sim::ScreenState().hour;
+        uint8_t minute = sim::ScreenState().minute;
+        if (++minute == 60) {
+            minute = 0;
+            if (++hour == 24) {
+                hour = 0;
+                host::HostAdvanceGameDay();
+            }
+        }
+        host::HostSetGameClock(hour, minute);
+        runner.Frames(1);
+    }
     return {};
 }
 
@@ -863,6 +932,7 @@ constexpr CommandRow kCommands[] = {
     {"release", ControlCommand},            // release CONTROL
     {"language", LanguageCommand},          // language CODE
     {"clock", ClockCommand},                // clock HH:MM
+    {"minutes", MinutesCommand},            // minutes N
     {"weather", WeatherCommand},            // weather clear | rain | fog | wind | sun
     {"outfit", OutfitCommand},              // outfit
     {"cash", MoneyCommand},                 // cash NAME N
@@ -891,6 +961,7 @@ constexpr CommandRow kCommands[] = {
     {"partner", PartnerCommand},            // partner NAME
     {"relationship", RelationshipCommand},  // relationship NAME
     {"key", KeyCommand},                    // key VK
+    {"picture", PictureCommand},            // picture NAME
     // expect log | nolog | said | shown | banner | notice TEXT; expect setting SECTION KEY VALUE;
     // expect restored; expect money N; expect honor N
     {"expect", ExpectCommand},

@@ -40,14 +40,14 @@ bool GrievanceValid(const PersonRecord& person);
 bool NewsGroupValid(const PersonRecord& person, uint32_t personCount);
 // Tokens 29-31: a relative points to a lower id whose own root is 0. `persons`
 // holds at least the records below `lineNumber`.
-bool FamilyGroupValid(const PersonRecord& person, uint32_t lineNumber, const std::vector<PersonRecord>& persons);
+bool FamilyGroupValid(const PersonRecord& person, uint32_t lineNumber, const PersonTable& persons);
 // Tokens 32-33, 34-35, 36-41.
 bool ProvocationGroupValid(const PersonRecord& person);
 bool FeudGroupValid(const PersonRecord& person);
 bool HouseholdGroupValid(const PersonRecord& person);
 // Every group above but the presence block, the journal's name rule
 // included: the writer's test of a person line in one call.
-bool PersonGroupsValid(const PersonRecord& person, uint32_t lineNumber, const std::vector<PersonRecord>& persons);
+bool PersonGroupsValid(const PersonRecord& person, uint32_t lineNumber, const PersonTable& persons);
 
 // Which optional lines a record gets: bits of BlockLine.
 enum BlockLine : uint8_t { kRoutineLine = 1, kCommunityLine = 2, kRelationshipLine = 4, kStoryLine = 8 };

@@ -342,10 +342,10 @@ private:
     // the living one CJ likes best (the first on a tie) keeps it.
     void KeepOneLivingSpouse() {
         PersonRecord* keep = nullptr;
-        for (PersonRecord& p : w_.persons) {
+        for (PersonRecord& p : w_.persons.AllForWriting()) {
             if (p.romanceLevel == 3 && p.alive != 0 && (keep == nullptr || p.affinity > keep->affinity)) keep = &p;
         }
-        for (PersonRecord& p : w_.persons) {
+        for (PersonRecord& p : w_.persons.AllForWriting()) {
             if (p.romanceLevel == 3 && &p != keep) p.romanceLevel = 2;
         }
     }

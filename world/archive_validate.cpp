@@ -233,7 +233,7 @@ bool NewsGroupValid(const PersonRecord& p, uint32_t n) {
     return p.newsSource <= kMaxPersons && p.newsSource <= n && p.newsKind <= kNewsKindMax;
 }
 
-bool FamilyGroupValid(const PersonRecord& p, uint32_t lineNumber, const std::vector<PersonRecord>& persons) {
+bool FamilyGroupValid(const PersonRecord& p, uint32_t lineNumber, const PersonTable& persons) {
     if (!Flag(p.rootFemale)) return false;
     if (p.familyRoot == 0) return p.familyRole == 0;
     if (p.familyRoot >= lineNumber || p.familyRole == 0 || p.familyRole > kFamilyRoleMax) return false;
@@ -249,7 +249,7 @@ bool HouseholdGroupValid(const PersonRecord& p) {
            p.datesAtLastNight <= p.dates && p.pregnancy <= kPregnancyMax && p.pregnancyMinutes <= kMinutesPerWeek;
 }
 
-bool PersonGroupsValid(const PersonRecord& p, uint32_t lineNumber, const std::vector<PersonRecord>& persons) {
+bool PersonGroupsValid(const PersonRecord& p, uint32_t lineNumber, const PersonTable& persons) {
     const uint32_t n = static_cast<uint32_t>(persons.size());
     return IdentityGroupValid(p, lineNumber) && SocialGroupValid(p) && JournalGroupValid(p) && JournalHasName(p) &&
            EncounterGroupValid(p) && GrievanceValid(p) && NewsGroupValid(p, n) &&

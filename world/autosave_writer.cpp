@@ -1,46 +1,26 @@
 #include "world/autosave_writer.h"
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <utility>
 
+#include "runtime/host/os.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 
 namespace {
 
 constexpr uint64_t kNotLive = UINT64_MAX;
-
-// Records copied in one run of a shared copy, and the fewest records worth
-// sharing (fewer are copied before the writer would be awake).
-constexpr size_t kCopyRun = 128;
-constexpr size_t kSharedCopyMinPersons = 4 * kCopyRun;
-
-// A copy of persons shared by the game's thread and the writer: each takes
-// the next run of records from the front until none is left, so the copy,
-// bound by memory bandwidth, runs on two cores while the writer helps, and
-// never waits for a writer that is slow to wake.
-struct SharedCopy {
-    const PersonRecord* from = nullptr;
-    PersonRecord* to = nullptr;
-    size_t count = 0;
-    size_t runs = 0;
-    std::atomic<size_t> next{0};
-};
-
-void CopyRuns(SharedCopy& c) {
-    for (size_t run = c.next.fetch_add(1, std::memory_order_relaxed); run < c.runs;
-         run = c.next.fetch_add(1, std::memory_order_relaxed)) {
-        const size_t first = run * kCopyRun;
-        const size_t last = std::min(first + kCopyRun, c.count);
-        std::copy(c.from + first, c.from + last, c.to + first);
-    }
-}
+// No person table: person tables' serials start at 1.
+constexpr uint64_t kNoTable = 0;
 
 // Shared between the game's thread and the writer. The snapshot and path
 // belong to the writer from the start of a write until it reports `finished`,
@@ -60,11 +40,19 @@ struct Writer {
     // from it; kNotLive when they came from another World.
     uint64_t connectionsGeneration = kNotLive;
     const Connection* connectionsData = nullptr;  // where the live World kept them then
-    // The persons' copy offered to the idle writer: `copyOffered` until it
-    // takes it, `copyHelping` while it copies runs of it.
-    SharedCopy copy;
-    bool copyOffered = false;
-    bool copyHelping = false;
+    // The serial of the person table the snapshot's persons are a copy of;
+    // kNoTable when they are a copy of none (released, or a copy that
+    // failed midway).
+    uint64_t personsSerial = kNoTable;
+    // Game thread only: what the copies did, and the copy check.
+    AutosaveCopyFigures figures;
+    bool check = false;
+    std::string checkFault;
+    // A task handed over: `taskRequested` until the writer takes it,
+    // `taskDone` once it has run.
+    std::function<void()> task;
+    bool taskRequested = false;
+    bool taskDone = true;
 };
 
 // Never destroyed: the thread may still wait on it while the process ends,
@@ -90,80 +78,91 @@ bool ConnectionsContinue(const Writer& w, const World& source) {
     return last.a == same.a && last.b == same.b && last.kind == same.kind;
 }
 
-// Offers the copy of `count` persons to the writer.
-void OfferCopy(Writer& w, const PersonRecord* from, PersonRecord* to, size_t count) {
-    std::lock_guard<std::mutex> guard(w.lock);
-    w.copy.from = from;
-    w.copy.to = to;
-    w.copy.count = count;
-    w.copy.runs = (count + kCopyRun - 1) / kCopyRun;
-    w.copy.next.store(0, std::memory_order_relaxed);
-    w.copyOffered = true;
-    w.wake.notify_one();
-}
-
-// The game's thread copies the runs left and waits for the one the writer
-// may be copying; an offer the writer has not taken yet is withdrawn.
-void FinishSharedCopy(Writer& w) {
-    CopyRuns(w.copy);
-    std::unique_lock<std::mutex> guard(w.lock);
-    w.copyOffered = false;
-    w.done.wait(guard, [&w] { return !w.copyHelping; });
-}
-
-// Everything but the persons [0, shared), which are copied in place by the
-// shared copy.
-void CopyRestIntoSnapshot(Writer& w, const World& source, size_t shared) {
-    std::vector<PersonRecord>& persons = w.snapshot.persons;
-    const size_t kept = persons.size();
-    std::copy(source.persons.begin() + static_cast<std::ptrdiff_t>(shared),
-              source.persons.begin() + static_cast<std::ptrdiff_t>(kept),
-              persons.begin() + static_cast<std::ptrdiff_t>(shared));
-    // Within the reserved storage: the shared part does not move.
-    persons.insert(persons.end(), source.persons.begin() + static_cast<std::ptrdiff_t>(kept), source.persons.end());
-    static_cast<WorldState&>(w.snapshot) = source;
-    if (ConnectionsContinue(w, source)) {
-        const auto first = source.connections.begin() + static_cast<std::ptrdiff_t>(w.snapshot.connections.size());
-        w.snapshot.connections.insert(w.snapshot.connections.end(), first, source.connections.end());
-    } else {
-        w.snapshot.connections = source.connections;
-    }
-    w.connectionsGeneration = &source == &world ? worldGeneration : kNotLive;
-    w.connectionsData = source.connections.data();
-}
-
-// No write runs, so the snapshot is the game thread's and the writer, when it
-// runs, is idle: a copy of plain records into memory kept from the last
-// write. Room for every record is reserved once (pages the copy never touches
-// cost nothing), so a World that grew since the last write is not copied into
-// fresh memory. The records the snapshot holds already are overwritten in
-// place, shared with the writer; those past its end are appended. Of the live
-// World's connections only those made since the last copy are copied. The
-// World does not change until the shared copy is done, so the snapshot is of
-// one moment.
-void CopyIntoSnapshot(Writer& w, const World& source) {
-    std::vector<PersonRecord>& persons = w.snapshot.persons;
-    const size_t count = source.persons.size();
+// Brings the snapshot's persons up to the source's: when they are a copy of
+// the same table (its serial unchanged since), only the records marked
+// changed since that copy and the records added after it are copied; else
+// every record. Room for every record is reserved once (pages the copy
+// never touches cost nothing), so a World that grew is not copied into fresh
+// memory. The number of records copied.
+size_t CopyPersons(Writer& w, const PersonTable& source) {
+    PersonTable& persons = w.snapshot.persons;
+    const size_t count = source.size();
     const size_t room = std::max(kMaxPersons, count);
     if (persons.capacity() < room) persons.reserve(room);
-    if (persons.size() > count) persons.resize(count);
-    const size_t shared = w.started && persons.size() >= kSharedCopyMinPersons ? persons.size() : 0;
-    if (shared == 0) {
-        CopyRestIntoSnapshot(w, source, 0);
-        return;
+    if (w.personsSerial != source.Serial()) {
+        w.personsSerial = kNoTable;
+        persons = source;
+        return count;
     }
-    OfferCopy(w, source.persons.data(), persons.data(), shared);
-    // The rest first, while the writer wakes up.
+    if (persons.size() > count) persons.resize(count);
+    const size_t kept = persons.size();
+    size_t copied = 0;
+    const std::span<const uint64_t> words = source.MarkWords();
+    for (size_t word = 0; word * 64 < kept; ++word) {
+        for (uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+            const size_t i = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+            if (i >= kept) break;
+            persons[i] = source[i];
+            ++copied;
+        }
+    }
+    for (size_t i = kept; i < count; ++i) persons.push_back(source[i]);
+    return copied + (count - kept);
+}
+
+// The first difference between the snapshot and the World it was copied
+// from; "" when there is none.
+std::string CopyDifference(const World& copy, const World& source) {
+    if (copy.persons.size() != source.persons.size()) {
+        return "the autosave's copy holds " + std::to_string(copy.persons.size()) + " records, the World " +
+               std::to_string(source.persons.size());
+    }
+    for (size_t i = 0; i < source.persons.size(); ++i) {
+        if (!(copy.persons[i] == source.persons[i])) {
+            return "the autosave's copy of record " + std::to_string(i + 1) + " differs from the World's";
+        }
+    }
+    if (copy.connections != source.connections)
+        return "the autosave's copy of the connections differs from the World's";
+    if (!(static_cast<const WorldState&>(copy) == static_cast<const WorldState&>(source))) {
+        return "the autosave's copy of the World's lists and values differs from the World's";
+    }
+    return {};
+}
+
+// No write runs, so the snapshot is the game thread's and the writer is
+// idle: a copy of plain records into memory kept from the last write, by the
+// game's thread alone (a copy of the changes is small; a whole copy comes
+// only with a World put in place, a load, whose frame is long anyway). Of
+// the live World's connections only those made since the last copy are
+// copied. The source's marks are cleared unless `keepMarks`: a copy asked
+// for while a feature may still hold a writable record leaves them, so that
+// the next copy takes those records again.
+void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
+    size_t copied = 0;
     try {
-        CopyRestIntoSnapshot(w, source, shared);
+        copied = CopyPersons(w, source.persons);
+        static_cast<WorldState&>(w.snapshot) = source;
+        if (ConnectionsContinue(w, source)) {
+            const auto first = source.connections.begin() + static_cast<std::ptrdiff_t>(w.snapshot.connections.size());
+            w.snapshot.connections.insert(w.snapshot.connections.end(), first, source.connections.end());
+        } else {
+            w.snapshot.connections = source.connections;
+        }
     } catch (...) {
-        // No memory for a list: the writer's runs end before the error goes
-        // on, and the next copy takes the connections whole.
-        FinishSharedCopy(w);
+        // No memory for a list: the next copy takes everything whole.
+        w.personsSerial = kNoTable;
         w.connectionsGeneration = kNotLive;
         throw;
     }
-    FinishSharedCopy(w);
+    if (w.personsSerial == kNoTable) ++w.figures.wholeCopies;
+    w.personsSerial = source.persons.Serial();
+    w.connectionsGeneration = &source == &world ? worldGeneration : kNotLive;
+    w.connectionsData = source.connections.data();
+    ++w.figures.copies;
+    w.figures.lastRecords = copied;
+    if (!keepMarks) source.persons.ClearMarks();
+    if (w.check && w.checkFault.empty()) w.checkFault = CopyDifference(w.snapshot, source);
 }
 
 void WriteSnapshot(Writer& w) {
@@ -183,23 +182,32 @@ void WriteSnapshot(Writer& w) {
 }
 
 void RunWriter(Writer* w) {
+    // Woken by the game's thread in its frame: on a busy machine a writer of
+    // the same priority would take the game thread's core there and then
+    // (the frame waiting for the write), as measured on Linux.
+    host::OsLowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(w->lock);
     for (;;) {
-        w->wake.wait(guard, [w] { return w->requested || w->copyOffered; });
-        if (w->copyOffered) {
-            w->copyOffered = false;
-            w->copyHelping = true;
+        w->wake.wait(guard, [w] { return w->requested || w->taskRequested; });
+        if (w->requested) {
+            w->requested = false;
             guard.unlock();
-            CopyRuns(w->copy);
+            WriteSnapshot(*w);
             guard.lock();
-            w->copyHelping = false;
-            w->done.notify_all();
             continue;
         }
-        w->requested = false;
+        w->taskRequested = false;
+        std::function<void()> task = std::move(w->task);
         guard.unlock();
-        WriteSnapshot(*w);
+        try {
+            task();
+        } catch (...) {
+            // A task reports its own outcome; nothing of it may end the writer.
+        }
+        task = nullptr;
         guard.lock();
+        w->taskDone = true;
+        w->done.notify_all();
     }
 }
 
@@ -212,12 +220,12 @@ void StartWriterThread(Writer& w) {
 
 }  // namespace
 
-bool StartAutosaveWrite(const World& source, const WidePath& path) {
+bool StartAutosaveWrite(const World& source, const WidePath& path, bool keepMarks) {
     Writer& w = State();
     if (w.inFlight) return false;
     // Without a thread nothing is copied and nothing is in flight.
     StartWriterThread(w);
-    CopyIntoSnapshot(w, source);
+    CopyIntoSnapshot(w, source, keepMarks);
     w.path = path;
     std::lock_guard<std::mutex> guard(w.lock);
     w.finished = false;
@@ -251,16 +259,48 @@ void ReleaseAutosaveSnapshot() {
     if (w.inFlight) return;
     w.snapshot = World();
     w.connectionsGeneration = kNotLive;
+    w.personsSerial = kNoTable;
 }
 
 void PrimeAutosaveSnapshot(const World& source) {
     Writer& w = State();
     if (w.inFlight) return;
-    try {
-        StartWriterThread(w);
-    } catch (const std::exception&) {
-        // No thread to help: the game's thread copies alone, and the first
-        // autosave asks for the thread again.
+    CopyIntoSnapshot(w, source, false);
+}
+
+AutosaveCopyFigures AutosaveCopies() { return State().figures; }
+
+void SetAutosaveCopyCheck(bool on) {
+    Writer& w = State();
+    w.check = on;
+    w.checkFault.clear();
+}
+
+std::string TakeAutosaveCopyFault() { return std::exchange(State().checkFault, std::string()); }
+
+bool StartWriterTask(std::function<void()> task) {
+    Writer& w = State();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        if (!w.taskDone) return false;
     }
-    CopyIntoSnapshot(w, source);
+    StartWriterThread(w);
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.task = std::move(task);
+    w.taskDone = false;
+    w.taskRequested = true;
+    w.wake.notify_one();
+    return true;
+}
+
+bool WriterTaskDone() {
+    Writer& w = State();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.taskDone;
+}
+
+bool WaitForWriterTask(uint32_t timeoutMs) {
+    Writer& w = State();
+    std::unique_lock<std::mutex> guard(w.lock);
+    return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.taskDone; });
 }

@@ -7,6 +7,7 @@
 #include "runtime/log.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
+#include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/save_slots.h"
 
@@ -14,15 +15,71 @@ std::vector<HeldCheckpoint> heldCheckpoints;
 
 namespace {
 
+// A retry of the first `count` held checkpoints, run by the writer thread: it
+// reads those entries (which the game's thread leaves as they are until the
+// retry is collected) and fills `landed` and `lines` by entry; the game's
+// thread reads them once the writer is done.
+struct CheckpointRetry {
+    bool inFlight = false;
+    size_t count = 0;
+    std::vector<uint8_t> landed;
+    std::vector<std::vector<std::string>> lines;
+};
+CheckpointRetry retry;
+
 void Forget(const std::string& key) {
     heldCheckpoints.erase(std::remove_if(heldCheckpoints.begin(), heldCheckpoints.end(),
                                          [&](const HeldCheckpoint& held) { return held.key == key; }),
                           heldCheckpoints.end());
 }
 
+// Writes the first `count` held checkpoints again; by each whether it landed
+// and the lines its slot list's note has for the log.
+void WriteHeld(size_t count, std::vector<uint8_t>& landed, std::vector<std::vector<std::string>>& lines) {
+    for (size_t i = 0; i < count; ++i) {
+        const HeldCheckpoint& held = heldCheckpoints[i];
+        try {
+            WriteCheckpointText(held.path, held.text);
+        } catch (...) {
+            continue;  // still failing: kept for the next autosave, its failure already logged
+        }
+        landed[i] = 1;
+        NoteSlotCheckpoint(held.state, held.savePath, held.key, &lines[i]);
+    }
+}
+
+void LogQuietly(const std::string& line) {
+    try {
+        AppendLogLine(line);
+    } catch (...) {
+        // Out of memory for the line: the checkpoint is on the disk all the same.
+    }
+}
+
+// The outcome of a finished retry, in the order of the entries: their slot
+// list's lines and, for each that landed, its line; those are dropped. The
+// retry's entries are still the first ones: nothing is held or dropped while
+// it runs.
+void ApplyRetry() {
+    retry.inFlight = false;
+    for (size_t i = 0; i < retry.count; ++i) {
+        for (const std::string& line : retry.lines[i]) LogQuietly(line);
+        if (retry.landed[i]) LogQuietly("PROFILE checkpoint saved key=" + heldCheckpoints[i].key);
+    }
+    for (size_t i = retry.count; i-- > 0;) {
+        if (retry.landed[i]) heldCheckpoints.erase(heldCheckpoints.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    retry.count = 0;
+}
+
 }  // namespace
 
 void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world) {
+    // A retry in flight lands first: an older text of the key never lands
+    // after this save's.
+    while (!FinishCheckpointRetry(kAutosaveWaitMs)) {
+        // A slow disk: the player waits as for any save.
+    }
     const WidePath path = CheckpointPathForKey(state, key);
     CheckArchive(world);
     try {
@@ -52,23 +109,50 @@ const std::string* HeldCheckpointText(const std::string& key) {
 }
 
 void RetryHeldCheckpoints() {
-    for (size_t i = 0; i < heldCheckpoints.size();) {
-        const HeldCheckpoint& held = heldCheckpoints[i];
-        try {
-            WriteCheckpointText(held.path, held.text);
-        } catch (...) {
-            ++i;  // still failing: kept for the next autosave, its failure already logged
-            continue;
+    CollectCheckpointRetry();
+    if (retry.inFlight || heldCheckpoints.empty()) return;
+    try {
+        retry.count = heldCheckpoints.size();
+        retry.landed.assign(retry.count, 0);
+        retry.lines.assign(retry.count, {});
+        if (StartWriterTask([count = retry.count] { WriteHeld(count, retry.landed, retry.lines); })) {
+            retry.inFlight = true;
+            return;
         }
-        const std::string key = held.key;
-        NoteSlotCheckpoint(held.state, held.savePath, key);
-        heldCheckpoints.erase(heldCheckpoints.begin() + static_cast<std::ptrdiff_t>(i));
-        try {
-            AppendLogLine("PROFILE checkpoint saved key=" + key);
-        } catch (...) {
-            // Out of memory for the line: the checkpoint is on the disk all the same.
-        }
+        retry.count = 0;  // the writer still runs another task: asked again by the next autosave
+        return;
+    } catch (...) {
+        // No thread (or no memory for the retry's outcome): written here.
+    }
+    try {
+        retry.count = heldCheckpoints.size();
+        retry.landed.assign(retry.count, 0);
+        retry.lines.assign(retry.count, {});
+        WriteHeld(retry.count, retry.landed, retry.lines);
+        ApplyRetry();
+    } catch (...) {
+        // Out of memory for the outcome: what landed is written again next time.
+        retry.count = 0;
     }
 }
 
-void ResetHeldCheckpoints() { heldCheckpoints.clear(); }
+void CollectCheckpointRetry() {
+    if (retry.inFlight && WriterTaskDone()) ApplyRetry();
+}
+
+bool CheckpointRetryInFlight() { return retry.inFlight; }
+
+bool FinishCheckpointRetry(uint32_t timeoutMs) {
+    if (!retry.inFlight) return true;
+    if (!WaitForWriterTask(timeoutMs)) return false;
+    ApplyRetry();
+    return true;
+}
+
+void ResetHeldCheckpoints() {
+    // The retry in flight reads the held texts: it lands (and is logged) first.
+    while (!FinishCheckpointRetry(kAutosaveWaitMs)) {
+        // A slow disk: the held texts stay until the writer is done with them.
+    }
+    heldCheckpoints.clear();
+}

@@ -31,9 +31,19 @@ extern std::vector<HeldCheckpoint> heldCheckpoints;
 void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world);
 // The text held for a key, null when none.
 const std::string* HeldCheckpointText(const std::string& key);
-// Writes each held checkpoint again; one that lands is dropped, noted in the
-// slot's list and logged "PROFILE checkpoint saved key=" with its key, one that fails again stays,
-// silently (its first failure was logged). Never throws.
+// Asks the writer thread to write each held checkpoint again, oldest first;
+// a retry asked before is collected first, and while it still runs nothing
+// more is asked. One that lands is noted in the slot's list and, when the
+// retry is collected, dropped and logged "PROFILE checkpoint saved key=" with
+// its key; one that fails again stays, silently (its first failure was
+// logged). Without a writer thread the game's thread writes them. Never throws.
 void RetryHeldCheckpoints();
+// Game thread, every frame: applies the retry the writer finished, if any.
+void CollectCheckpointRetry();
+// True while the writer runs a retry (not yet collected).
+bool CheckpointRetryInFlight();
+// Waits up to `timeoutMs` for the retry the writer runs and collects it;
+// false while it still runs.
+bool FinishCheckpointRetry(uint32_t timeoutMs);
 // None held (a fresh process).
 void ResetHeldCheckpoints();

@@ -17,6 +17,7 @@
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
@@ -316,11 +317,10 @@ uint32_t NearestBondCandidate(const World& w, HouseholdIndex& ix, const PersonRe
     float best = kBondRadiusSq;
     uint32_t found = 0;
     if (!ix.batch) {
-        for (const PersonRecord& o : w.persons) {
-            if (IsBondCandidate(o))
-                ConsiderBondCandidate(w, ix, p, {o.position[0], o.position[1], o.area, o.id}, best, found);
-        }
-        return found;
+        return NearestPerson(
+            w, p.position[0], p.position[1], kBondRadiusSq,
+            [&p](const PersonRecord& o) { return o.id != p.id && IsBondCandidate(o) && o.area == p.area; },
+            [&w, &ix](const PersonRecord& o) { return Degree(w, ix, o.id) < kMaxConnectionsPerPerson; });
     }
     if (!ix.gridBuilt) BuildBondGrid(w, ix);
     const int32_t cx = GridCoord(p.position[0]), cy = GridCoord(p.position[1]);
@@ -372,6 +372,7 @@ void AddRelatives(World& w, HouseholdIndex& ix, const PersonRecord& p) {
         r.position =
             ClampToWorldLimits({static_cast<float>(p.position[0] + kRelativeRadius * std::cos(angle)),
                                 static_cast<float>(p.position[1] + kRelativeRadius * std::sin(angle)), p.position[2]});
+        NotePersonMoved(w, r.id);
         if (!ix.indexed) ix.degree.push_back(0);
         if (ix.batch) ix.links.push_back({});
         ix.relatives[a][role] = r.id;

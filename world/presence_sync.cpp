@@ -14,6 +14,7 @@
 #include "world/archive.h"
 #include "world/households.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 
@@ -82,5 +83,6 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     if (damaged || diedNow) AccountForDamage(record, ped, damaged, diedNow, health);
 
     UpdatePersonCell(record);
+    NotePersonMoved(world, record.id);
     if (presence(record) != before) worldDirty = 1;
 }

@@ -350,7 +350,11 @@ void PrepareAutosaveCopy() {
     }
 }
 
-void StartAutosave() {
+namespace {
+
+// The autosave's start; `keepMarks` when a feature that asked may still hold
+// a writable record (world/autosave_writer.h).
+void StartAutosaveCopy(bool keepMarks) {
     CollectAutosaveOutcome();
     if (!worldActive || livePath.empty()) {
         saveAsked = false;
@@ -366,7 +370,7 @@ void StartAutosave() {
         world.savedAt = ArchiveSaveTime();
         // The World stays marked dirty: its changes are on disk only once the
         // write is done. A failed write is retried by the next autosave.
-        if (StartAutosaveWrite(world, livePath)) {
+        if (StartAutosaveWrite(world, livePath, keepMarks)) {
             changesAtCopy = worldDirty.changes;
             copyFrame = autosaveFrame;
         }
@@ -377,6 +381,10 @@ void StartAutosave() {
     }
 }
 
+}  // namespace
+
+void StartAutosave() { StartAutosaveCopy(false); }
+
 uint64_t ArchiveSaveTime() { return std::min(host::OsUnixTimeSeconds(), kSavedAtCap); }
 
 void SaveArchiveSoon() {
@@ -385,7 +393,9 @@ void SaveArchiveSoon() {
     // for a load or restart that comes before the next frame.
     worldDirty = 1;
     saveAsked = true;
-    if (loadFrame == autosaveFrame) StartAutosave();
+    // Asked from within a feature, which may write on through a record it
+    // holds after this copy: the copy keeps the records' marks.
+    if (loadFrame == autosaveFrame) StartAutosaveCopy(true);
 }
 
 bool SaveArchiveAsked() { return saveAsked; }

@@ -14,6 +14,7 @@
 #include "world/profiles.h"
 #include "world/presence_sync.h"
 #include "world/person_sets.h"
+#include "world/position_index.h"
 #include "world/reference_index.h"
 #include "world/restored_identities.h"
 
@@ -21,6 +22,8 @@ PedBindings pedBindings;
 SpatialIndex spatialIndex;
 
 namespace {
+// RegistrationRevision's count; only ever grows.
+uint64_t registrationRevision = 0;
 
 // floor(v / 128) as an integer, without the library call (every presence
 // sync files its person by cell).
@@ -273,6 +276,7 @@ PedBinding* BindingAt(int32_t poolIndex) {
 // Ends the binding of a slot and its identity's entry (when it names this
 // slot).
 void DropBindingAt(size_t slot) {
+    ++registrationRevision;
     PedBinding& binding = pedBindings.byPed[slot];
     auto identity = pedBindings.byIdentity.find(binding.identityId);
     if (identity != pedBindings.byIdentity.end() && identity->second == static_cast<int32_t>(slot)) {
@@ -315,8 +319,11 @@ bool BindPedToIdentity(const PedRef& ped, uint32_t id) {
     if (pedBindings.byPed.size() <= slot) pedBindings.byPed.resize(slot + 1);
     pedBindings.byPed[slot] = PedBinding{ped, id};
     pedBindings.byIdentity[id] = ped.poolIndex;
+    ++registrationRevision;
     return true;
 }
+
+uint64_t RegistrationRevision() { return registrationRevision; }
 
 void UnbindIdentityFromPed(int32_t poolIndex) {
     if (BindingAt(poolIndex) != nullptr) DropBindingAt(static_cast<size_t>(poolIndex));
@@ -390,6 +397,7 @@ void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
 
 void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound) {
     if (!IsHostPoolUsable(pool)) return;
+    ++registrationRevision;
     candidates.clear();
     liveSlots.clear();
     if (candidates.capacity() < static_cast<size_t>(pool.size)) candidates.reserve(static_cast<size_t>(pool.size));
@@ -490,6 +498,7 @@ void ContinueRegistrationPass(const host::HostPool& pool) {
 }
 
 void ResetPedBindings() {
+    ++registrationRevision;
     pedBindings.byPed.clear();
     presenceSweep = PresenceSweep{};
     pedBindings.byIdentity.clear();
@@ -508,4 +517,5 @@ void ResetSpatialIndex() {
     nothingRecyclable = false;
     ResetReferenceIndex();
     ResetPersonSets();
+    ResetPositionIndex();
 }

@@ -71,6 +71,10 @@ bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out);
 // slot bound to no member is not read from the pool.
 bool BoundPedInSetAt(const host::HostPool& pool, int32_t index, PersonSetKind set, BoundPed& out);
 bool FindPedForIdentity(uint32_t id, PedRef& out);
+// Changes with every binding made or dropped and with every registration
+// pass: while it stays, the slots bound to each identity are the same (a
+// list of bound slots kept by a feature is still right).
+uint64_t RegistrationRevision();
 bool IsIdentityBound(uint32_t id);
 bool BindPedToIdentity(const PedRef& ped, uint32_t id);
 void UnbindIdentityFromPed(int32_t poolIndex);

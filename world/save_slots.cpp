@@ -221,14 +221,26 @@ std::vector<std::string> SlotKeys(const WidePath& state, const WidePath& savePat
     return {};
 }
 
-void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const std::string& key) {
+void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const std::string& key,
+                        std::vector<std::string>* lines) {
+    auto log = [lines](const std::string& line) {
+        if (lines == nullptr) {
+            LogQuietly(line);
+            return;
+        }
+        try {
+            lines->push_back(line);
+        } catch (...) {
+            // Out of memory for the line: the list is as it is all the same.
+        }
+    };
     try {
         std::vector<SlotRecord> records;
         try {
             records = ReadSlotRecords(state);
         } catch (const std::exception& error) {
             // Started anew: what the broken list held cannot be had back.
-            LogQuietly(std::string("PROFILE slot list failed: ") + error.what() + "; it is written anew");
+            log(std::string("PROFILE slot list failed: ") + error.what() + "; it is written anew");
             listWrittenAnew = true;
         }
         auto found = std::find_if(records.begin(), records.end(), [&](const SlotRecord& record) {
@@ -249,7 +261,7 @@ void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const s
         CreateParentFolders(list);
         ReplaceFileWith(list, ListText(records), kListReplace);
     } catch (const std::exception& error) {
-        LogQuietly(std::string("PROFILE slot list failed: ") + error.what());
+        log(std::string("PROFILE slot list failed: ") + error.what());
     } catch (...) {
         // Not a standard exception: nothing to log; the checkpoint stands.
     }
@@ -295,7 +307,9 @@ void RemoveUnusedSaves(const WidePath& state, const std::vector<std::string>& in
 }
 
 void TidyStateFolder(const WidePath& state) {
-    if (AutosaveWriteInFlight()) return;
+    // The writer's files (and the slot list a retried checkpoint notes) are
+    // left alone while it writes.
+    if (AutosaveWriteInFlight() || CheckpointRetryInFlight()) return;
     std::vector<std::string> inUse;
     try {
         if (!activeProfileKey.empty()) inUse.push_back(activeProfileKey);

@@ -36,8 +36,11 @@ std::vector<SlotRecord> ReadSlotRecords(const WidePath& state);
 std::vector<std::string> SlotKeys(const WidePath& state, const WidePath& savePath, std::string& why);
 // The checkpoint of `key` is on the disk for `savePath`: `key` becomes its
 // newest key (nothing is written when it already is). Never throws: a failed
-// write is logged "PROFILE slot list failed: " and its reason.
-void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const std::string& key);
+// write is logged "PROFILE slot list failed: " and its reason. With `lines`,
+// the lines are kept there instead, for the game's thread to log (the writer
+// thread notes the checkpoints it wrote).
+void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const std::string& key,
+                        std::vector<std::string>* lines = nullptr);
 // Removes the key folders under state\worlds that no present save file maps
 // to and no slot keeps among its last keys, and every ".tmp" file beside a
 // complete file of the same name, with one log line per removal. `inUse`

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "world/world_lists.h"
@@ -119,10 +120,78 @@ struct PersonRecord {
     uint64_t nextLifeEvent = 0;
     uint64_t lifeUntil = 0;
     uint64_t lastAsk = 0;
+
+    bool operator==(const PersonRecord&) const = default;
 };
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(PersonRecord) == 392, "the 32-bit build keeps the record at 392 bytes");
 #endif
+
+// The World's person records in id order (record i has id i + 1), with a
+// mark of which records changed, so that the autosave copies only those
+// (world/autosave_writer.h). Every way to a writable record marks it: the
+// writable operator[], at() and back(), push_back, resize, and
+// AllForWriting() for a loop that writes every record. Reading through a
+// const table marks nothing, and the table offers no writable iteration
+// and no writable data(). A writable reference is taken for the step at
+// hand and not kept: a copy for the autosave between taking it and writing
+// through it would not see the write (the tireless player's copy check
+// finds such a write).
+class PersonTable {
+public:
+    using const_iterator = std::vector<PersonRecord>::const_iterator;
+
+    PersonTable();
+    PersonTable(const PersonTable& other);
+    PersonTable(PersonTable&& other) noexcept;
+    PersonTable& operator=(const PersonTable& other);
+    PersonTable& operator=(PersonTable&& other) noexcept;
+    ~PersonTable() = default;
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    size_t capacity() const { return records_.capacity(); }
+    void reserve(size_t count);
+    const PersonRecord* data() const { return records_.data(); }
+    const_iterator begin() const { return records_.begin(); }
+    const_iterator end() const { return records_.end(); }
+    const PersonRecord& operator[](size_t i) const { return records_[i]; }
+    PersonRecord& operator[](size_t i) {
+        Mark(i);
+        return records_[i];
+    }
+    const PersonRecord& at(size_t i) const { return records_.at(i); }
+    PersonRecord& at(size_t i);
+    const PersonRecord& back() const { return records_.back(); }
+    PersonRecord& back() { return (*this)[records_.size() - 1]; }
+    void push_back(const PersonRecord& record);
+    void pop_back() { resize(records_.size() - 1); }
+    void resize(size_t count);
+    void clear();
+    // Every record, writable: all of them count as changed.
+    std::span<PersonRecord> AllForWriting();
+
+    // Changes whenever the table is made or replaced whole (constructed,
+    // assigned, cleared): a copy made of it under one serial can be brought
+    // up to date with the marked records while the serial stays.
+    uint64_t Serial() const { return serial_; }
+    bool IsMarked(size_t i) const { return (marks_[i >> 6] >> (i & 63)) & 1u; }
+    // The marks in words of 64 records (record i is bit i % 64 of word i / 64).
+    std::span<const uint64_t> MarkWords() const { return marks_; }
+    // Forgets the marks: a copy of the table now holds every change so far.
+    // The marks are bookkeeping of that copy, not part of the records.
+    void ClearMarks() const;
+
+    bool operator==(const PersonTable& other) const { return records_ == other.records_; }
+
+private:
+    void Mark(size_t i) { marks_[i >> 6] |= uint64_t{1} << (i & 63); }
+    void SizeMarks();
+
+    std::vector<PersonRecord> records_;
+    mutable std::vector<uint64_t> marks_;  // one bit a record, as many words as the records need
+    uint64_t serial_ = 0;
+};
 
 // Everything of a World but its persons and connections: the small lists and
 // values, copied whole by one assignment.
@@ -142,15 +211,19 @@ struct WorldState {
     std::vector<StoryNews> storyNews;
     std::vector<Sighting> sightings;
     uint32_t recycleCursor = 0;
+
+    bool operator==(const WorldState&) const = default;
 };
 
 struct World : WorldState {
     // Storage for kMaxPersons records is reserved at construction, so a record
     // never moves while its World lives.
-    std::vector<PersonRecord> persons;
+    PersonTable persons;
     // Only ever appended to while a World lives (a copy of it can take the
     // new ones only).
     std::vector<Connection> connections;
+
+    bool operator==(const World&) const = default;
 };
 
 // Counts the Worlds put in place of another with MoveAssignWorld: a World's

@@ -11,6 +11,8 @@ struct Connection {
     uint32_t a = 0;
     uint32_t b = 0;
     uint32_t kind = 0;  // 0 friend, 1 sibling, 2 rival, 3 mother, 4 father, 5 child, 6 spouse (b is a's ...)
+
+    bool operator==(const Connection&) const = default;
 };
 constexpr size_t kMaxConnections = 65536;
 
@@ -20,6 +22,8 @@ struct Consequence {
     uint32_t kind = 0;   // ConsequenceKind
     uint32_t other = 0;  // 0 none
     uint64_t due = 0;    // game minute
+
+    bool operator==(const Consequence&) const = default;
 };
 constexpr size_t kMaxConsequences = 64;
 
@@ -30,6 +34,8 @@ struct WeekStats {
     // and weddings, 4 birthday gifts; each saturates at 1000000.
     std::array<uint32_t, 5> counters{};
     uint32_t spare = 0;  // always 0, not saved
+
+    bool operator==(const WeekStats&) const = default;
 };
 
 // A story headline of the phone's news pages.
@@ -39,6 +45,8 @@ struct StoryNews {
     uint32_t other = 0;  // 0 none
     uint32_t kind = 0;   // StoryNewsKind 1..14
     uint64_t minute = 0;
+
+    bool operator==(const StoryNews&) const = default;
 };
 constexpr size_t kMaxStoryNews = 192;
 
@@ -51,6 +59,8 @@ struct Sighting {
     float y = 0.0f;
     float z = 0.0f;
     uint32_t spare = 0;  // not saved
+
+    bool operator==(const Sighting&) const = default;
 };
 constexpr size_t kMaxSightings = 128;
 
@@ -74,6 +84,8 @@ struct Message {
     bool unread = false;
     bool viaCall = false;
     std::string text;  // a text key or plain text, at most 768 bytes
+
+    bool operator==(const Message&) const = default;
 };
 constexpr size_t kMaxMessages = 256;
 constexpr size_t kMaxMessageTextBytes = 768;
@@ -95,6 +107,8 @@ struct Appointment {
     float y = 0.0f;
     float z = 0.0f;
     uint32_t activity = 0;  // ActivityKind of the planned activity
+
+    bool operator==(const Appointment&) const = default;
 };
 constexpr size_t kMaxAppointments = 8;
 
@@ -109,4 +123,6 @@ struct ActiveRequest {
     uint32_t state = REQUEST_NONE;
     uint32_t amount = 0;  // lend only, 50..200 dollars
     uint64_t due = 0;     // game minute the current state runs out
+
+    bool operator==(const ActiveRequest&) const = default;
 };

@@ -33,6 +33,10 @@ uint32_t OsCurrentProcessId();
 uint32_t OsForegroundWindowProcessId();
 // DisableThreadLibraryCalls for this module.
 void OsDisableThreadNotifications(ModuleHandle module);
+// The calling thread runs below the game's threads from now on
+// (SetThreadPriority below normal): a background worker woken by the game's
+// thread then waits for a free core instead of taking the game's.
+void OsLowerCurrentThreadPriority();
 
 // --- clock -----------------------------------------------------------------
 

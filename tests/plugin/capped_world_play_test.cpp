@@ -88,7 +88,7 @@ TEST_F(CappedWorldPlay, BirthdayMailsAtTheClocksCapAreSavedAndSentOnce) {
     w.nextMessageId = 1000;  // room for the mails
     // Fond enough of CJ for a birthday mail (20), not for mails about their
     // own lives (35), which would crowd the birthday mails out of the mailbox.
-    for (PersonRecord& p : w.persons) p.affinity = 30;
+    for (PersonRecord& p : w.persons.AllForWriting()) p.affinity = 30;
     LoadWorld(std::move(w));
     ASSERT_EQ(world.clock, 1000000000u);
     sim::ScreenState().hour = 12;  // within the hours birthday mails are sent

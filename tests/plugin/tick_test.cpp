@@ -314,4 +314,28 @@ TEST_F(TickTest, DisabledPluginDoesNothing) {
     EXPECT_EQ(sim::CodeBytes(hook_sites::kSolicitationEntry, 3), kStock);
 }
 
+// The features of a frame watch their keys (the typed code's letters, the
+// bound controls, F9, the phone's keys while it is open), some of them the
+// same key (G greets and is a letter of the code, E repairs and selects on
+// the phone): within one frame the system is asked about each key once.
+TEST_F(TickTest, AFrameAsksTheSystemAboutEachKeyOnce) {
+    sim::RunFrames(3);
+    struct Case {
+        const char* name;
+        bool phone;
+    };
+    const Case cases[] = {{"phone closed", false}, {"phone open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.phone) OpenPhone();
+        sim::ClearKeyReads();
+        UpdateFrame();
+        for (int vk = 0; vk < 256; ++vk) EXPECT_LE(sim::KeyReads(vk), 1u) << "key " << vk;
+        EXPECT_EQ(sim::KeyReads('G'), 1u);
+        EXPECT_EQ(sim::KeyReads('E'), 1u);
+        EXPECT_EQ(sim::KeyReads(0x78), 1u);  // F9
+        EXPECT_EQ(phoneOpen, c.phone ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -1,9 +1,16 @@
 // Delayed consequences, personal-story events and peace offers. Hash values
 // below are lowbias32 worked out by hand for the inputs named beside them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "bound_world_fixture.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
+#include "sim/sim_saves.h"
+#include "plugin/profile_switch.h"
 #include "society/consequences.h"
+#include "world/connections.h"
 #include "world/encounters.h"
 #include "world/world.h"
 
@@ -176,6 +183,128 @@ TEST_F(ConsequencesTest, AnIntroductionMakesTheNearestFittingStrangerAContact) {
     EXPECT_EQ(near.affinity, 20);
     EXPECT_EQ(near.familiarity, 3u);
     EXPECT_EQ(far.journal, 0);
+}
+
+TEST_F(ConsequencesTest, AnIntroductionChoosesTheNearestStrangerWhereverTheyStand) {
+    // Person 1 is the helped contact at `host`; persons 2.. are present
+    // strangers of ped type 4 unless a case says otherwise, `links` of them
+    // with that many connections. Distances in the ground plane, worked out
+    // by hand.
+    struct Stranger {
+        float x, y;
+        int32_t pedType = 4;
+        uint32_t links = 0;
+    };
+    struct Case {
+        const char* name;
+        float hostX, hostY;
+        std::vector<Stranger> strangers;
+        uint32_t chosen;  // 0: nobody, the story closes
+    };
+    // Seventy strangers of ped type 7 within 80 units, then one who fits.
+    std::vector<Stranger> crowd;
+    for (int i = 0; i < 70; ++i) crowd.push_back({static_cast<float>(10 + i), 5.0f, 7});
+    crowd.push_back({0.0f, 500.0f});
+    const Case cases[] = {
+        {"many near who do not fit", 0, 0, crowd, 72},
+        {"the nearest fitting one, cells apart", 0, 0, {{100, 0, 7}, {900, 0}, {-300, 400}, {0, -450}}, 5},
+        // 300 units each; the lower id stands a ring of cells farther out.
+        {"a tie goes to the lower id", 10, 10, {{10, -290}, {10, 310}, {10, 320}}, 2},
+        {"just inside 1000 units", 0, 0, {{999.5f, 0}}, 2},
+        {"1000 units is outside", 0, 0, {{1000, 0}, {0, -1000.5f}}, 0},
+        // The helped one and the east stranger (900 units) stand beyond the
+        // last column of cells; the west one (800) five columns in.
+        {"beyond the edge of the cells", 3500, 0, {{4400, 0}, {2700, 0}}, 3},
+        {"eight connections are too many", 0, 0, {{50, 50, 4, 8}, {0, 200, 5, 7}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World fresh = ConstructWorld();
+        MoveAssignWorld(world, fresh);
+        world.clock = 1000;
+        PersonRecord& host = Contact(40);
+        host.position = {c.hostX, c.hostY, 10.0f};
+        for (const Stranger& s : c.strangers) {
+            PersonRecord& p = Person();
+            p.present = 1;
+            p.model = 7;
+            p.pedType = s.pedType;
+            p.position = {s.x, s.y, 10.0f};
+        }
+        // Each linked stranger's connections go to blank records of their own.
+        for (uint32_t i = 0; i < c.strangers.size(); ++i) {
+            for (uint32_t k = 0; k < c.strangers[i].links; ++k)
+                world.connections.push_back(Connection{i + 2, Person().id, CONN_FRIEND});
+        }
+        const size_t before = world.connections.size();
+        uint32_t cash = 0;
+        ASSERT_TRUE(ApplyConsequence(world, Consequence{host.id, 7, 0, 1000}, cash));
+        const bool introduced = world.connections.size() == before + 1;
+        EXPECT_EQ(introduced, c.chosen != 0);
+        if (introduced) {
+            EXPECT_EQ(world.connections.back().a, 1u);
+            EXPECT_EQ(world.connections.back().b, c.chosen);
+            EXPECT_EQ(world.persons[c.chosen - 1].journal, 1);
+        }
+        const std::string mail = introduced ? "MAIL_STORY_INTRODUCED" : "MAIL_STORY_CLOSURE";
+        EXPECT_TRUE(std::any_of(world.mailbox.begin(), world.mailbox.end(),
+                                [&](const Message& m) { return m.personId == 1 && m.text == mail; }));
+    }
+}
+
+TEST_F(ConsequencesTest, AnIntroductionFindsStrangersWherePlayAndALoadLeftThem) {
+    // Four strangers in slots 0..3 become persons 1..4 at the tick's first
+    // registration pass; the helped contacts are added after them.
+    sim::SpawnAmbientPed(7, 4, 400, 0, 10);
+    sim::SpawnAmbientPed(7, 5, 0, 600, 10);
+    const int32_t west = sim::SpawnAmbientPed(8, 4, -800, 0, 10);
+    sim::SpawnAmbientPed(8, 5, 0, -950, 10);
+    sim::RunFrames(30);
+    ASSERT_EQ(world.persons.size(), 4u);
+    std::vector<uint32_t> hosts;
+    for (int i = 0; i < 3; ++i) {
+        PersonRecord& host = Contact(40);
+        host.position = {0.0f, 0.0f, 10.0f};
+        hosts.push_back(host.id);
+    }
+    auto introduce = [](uint32_t host) {
+        uint32_t cash = 0;
+        EXPECT_TRUE(ApplyConsequence(world, Consequence{host, 7, 0, world.clock}, cash));
+        const Connection& made = world.connections.back();
+        return made.a == host ? made.b : made.a;
+    };
+    auto moveTo = [](int32_t slot, float x, float y) {
+        sim::GameState().peds[static_cast<size_t>(slot)].position = {x, y, 10.0f};
+        sim::RunFrames(30);  // the registration passes read the ped's presence again
+    };
+    // 400 units: the east one.
+    EXPECT_EQ(introduce(hosts[0]), 1u);
+    // The west one walks from 800 units to 100 (another cell): it is the
+    // nearest stranger left.
+    moveTo(west, 0, -100);
+    ASSERT_EQ(world.persons[2].position[1], -100.0f);
+    EXPECT_EQ(introduce(hosts[1]), 3u);
+    // A save and its load: another World in place, with the same records.
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    ASSERT_EQ(sim::LoadFromSlot(1), 1);
+    ApplyPendingProfile();
+    // Persons 1 and 3, named now, get their families at the load: three
+    // relatives each (records 8..13), none of them independent.
+    ASSERT_EQ(world.persons.size(), 13u);
+    // The game builds its street anew after a load: the four peds stand again
+    // where they stood. The next pass binds the named ones' peds to them
+    // again; the two strangers' peds are taken for new persons 14 (north)
+    // and 15 (south).
+    sim::SpawnAmbientPed(7, 4, 400, 0, 10);
+    const int32_t north = sim::SpawnAmbientPed(7, 5, 0, 600, 10);
+    sim::SpawnAmbientPed(8, 4, 0, -100, 10);
+    sim::SpawnAmbientPed(8, 5, 0, -950, 10);
+    sim::RunFrames(30);
+    ASSERT_EQ(world.persons.size(), 15u);
+    // The north one comes within 50 units, nearer than its old record (600).
+    moveTo(north, 50, 0);
+    ASSERT_EQ(world.persons[13].position[0], 50.0f);
+    EXPECT_EQ(introduce(hosts[2]), 14u);
 }
 
 TEST_F(ConsequencesTest, StoryEventsBuildAGrudge) {

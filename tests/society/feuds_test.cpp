@@ -86,6 +86,45 @@ TEST_F(FeudsTest, AFeudingPersonAttacksWithinFiftyMetres) {
     }
 }
 
+// A frame reads only the pool slots listed as bound to a feuding person, and
+// the list follows the street: a listed person who walks into reach attacks
+// in that very frame, a feuding person bound between two registration passes
+// (a restore) in the next frame, and a bound person who comes to be at feud
+// without a word to anyone within the 250 ms of a registration pass.
+TEST_F(FeudsTest, AnAttackStartsAsSoonAsTheStreetAllowsIt) {
+    enum Change { WALKS_INTO_REACH, BOUND_BETWEEN_PASSES, SET_AT_FEUD };
+    struct Case {
+        const char* name;
+        Change change;
+        int frames;  // frames after the change by which the attack has started
+    };
+    const Case cases[] = {{"walks from 60 m to 49 m", WALKS_INTO_REACH, 1},
+                          {"bound between two passes", BOUND_BETWEEN_PASSES, 1},
+                          {"set at feud while bound", SET_AT_FEUD, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = BoundPerson(0.0f, c.change == WALKS_INTO_REACH ? 60.0f : 20.0f);
+        PersonRecord& p = world.persons[id - 1];
+        p.feud = c.change == SET_AT_FEUD ? 0 : 1;
+        const PedRef ref{slots_[id], PedOf(id).generation, 30};
+        if (c.change == BOUND_BETWEEN_PASSES) UnbindIdentityFromPed(slots_[id]);
+        sim::RunFrames(20);
+        ASSERT_FALSE(LogHas(AttackLine(id)));
+        if (c.change == WALKS_INTO_REACH) PedOf(id).position = host::HostVec3{0.0f, 49.0f, 0.0f};
+        if (c.change == BOUND_BETWEEN_PASSES) {
+            // The registration pass gave the ped a new identity of its own:
+            // a restore hands it the feuding person's.
+            UnbindIdentityFromPed(slots_[id]);
+            ASSERT_TRUE(BindPedToIdentity(ref, id));
+        }
+        if (c.change == SET_AT_FEUD) p.feud = 1;
+        sim::RunFrames(c.frames);
+        EXPECT_TRUE(LogHas(AttackLine(id)));
+        world.persons[id - 1].feud = 0;
+        sim::RemovePed(slots_[id]);
+    }
+}
+
 // In a World too large to read every record each frame, a person set at
 // feud by the killing of a relative (the community's memory) attacks like
 // any other.

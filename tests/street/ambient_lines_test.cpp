@@ -330,21 +330,23 @@ TEST_F(AmbientLinesTest, TheDealersOwnPromptIsSilencedAndGivenBack) {
     EXPECT_EQ(G().yesNoSlots[3].state, 2);
 }
 
-// Through the running tick: with the game's own solicitation switched off, a
-// street worker the game already set on CJ drops that task and its prompt.
-TEST_F(AmbientLinesTest, AStreetWorkersSolicitationOfCjIsCleared) {
+// Through the running tick: a street worker the game set on CJ while its own
+// solicitation was allowed (during a story mission) drops that task and its
+// prompt in the first frame after the mission, when the plug-in switches the
+// game's solicitation off again; nothing is cleared during the mission.
+TEST_F(AmbientLinesTest, AStreetWorkersSolicitationOfCjIsClearedAsTheStoryEnds) {
     struct Case {
         const char* name;
         int32_t type;
         uint8_t creator;
         bool targetsPlayer;
-        bool story;
         bool cleared;
     };
     const Case cases[] = {
-        {"street worker on CJ", 22, 1, true, false, true},    {"on someone else", 22, 1, false, false, false},
-        {"made by a mission", 22, 2, true, false, false},     {"a civilian's task", 4, 1, true, false, false},
-        {"during a story mission", 22, 1, true, true, false},
+        {"street worker on CJ", 22, 1, true, true},
+        {"on someone else", 22, 1, false, false},
+        {"made by a mission", 22, 2, true, false},
+        {"a civilian's task", 4, 1, true, false},
     };
     float x = 0.0f;
     for (const Case& c : cases) {
@@ -352,15 +354,34 @@ TEST_F(AmbientLinesTest, AStreetWorkersSolicitationOfCjIsCleared) {
         x += 6.0f;
         const int32_t worker = Place(x, 8.0f, c.type);
         PedIn(worker).creator = c.creator;
+        G().missionFlag = true;
+        sim::RunFrames(1);
         const host::HostAddress task = sim::GiveGameTask(worker, 1, 1309);
         sim::TaskAt(task)->target = c.targetsPlayer ? Player() : sim::PedAddress(worker);
         G().shownGameTexts = {"PROS_04"};
-        G().missionFlag = c.story;
         sim::RunFrames(3);
+        EXPECT_NE(PedIn(worker).primaryTasks[1], 0u);  // the mission's street is the game's
+        EXPECT_FALSE(G().shownGameTexts.empty());
+        G().missionFlag = false;
+        sim::RunFrames(1);
         EXPECT_EQ(PedIn(worker).primaryTasks[1] == 0, c.cleared);
         EXPECT_EQ(G().shownGameTexts.empty(), c.cleared);
-        G().missionFlag = false;
     }
+}
+
+// While the game's solicitation stays off it starts none, so the pool is
+// looked at again only on the registration pass's cadence: a solicitation
+// of CJ that turns up anyway is gone within 250 ms (16 frames of 16 ms).
+TEST_F(AmbientLinesTest, ASolicitationFoundWhileTheGuardStaysOnIsClearedWithinAQuarterSecond) {
+    const int32_t worker = Place(6.0f, 8.0f, 22);
+    PedIn(worker).creator = 1;
+    sim::RunFrames(2);
+    const host::HostAddress task = sim::GiveGameTask(worker, 1, 1309);
+    sim::TaskAt(task)->target = Player();
+    G().shownGameTexts = {"PROS_04"};
+    sim::RunFrames(16);
+    EXPECT_EQ(PedIn(worker).primaryTasks[1], 0u);
+    EXPECT_TRUE(G().shownGameTexts.empty());
 }
 
 }  // namespace

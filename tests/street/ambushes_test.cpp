@@ -213,6 +213,29 @@ TEST_F(AmbushTest, AWalletIsReturnedForARewardOrKeptAfterNinetySeconds) {
     }
 }
 
+// The owner CJ brings the wallet back to thanks him and goes his way: the
+// attend task that kept him by CJ ends with the wallet's business, in the
+// frame that settles it, where it would run on for the rest of its 90 s.
+TEST_F(AmbushTest, AReturnedWalletsOwnerNoLongerStaysByCj) {
+    freeRoamSettings.sideEvents = 0;
+    int32_t slot = PlaceStranger(0, 20.0f);
+    world.honor = 0;
+    ASSERT_TRUE(StartAt(3000000, 4));
+    const host::HostAddress attend = PedIn(slot).primaryTasks[3];
+    ASSERT_NE(sim::TaskAt(attend), nullptr);
+    ASSERT_EQ(sim::TaskAt(attend)->kind, sim::TaskKind::Attend);
+    Pass(1000);
+    EXPECT_EQ(ambushState.kind, 4u);
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], attend);  // he waits for CJ while the wallet is out
+    PedIn(slot).position.y = 2.0f;
+    sim::RunFrames(1);
+    EXPECT_EQ(ambushState.kind, 0u);
+    EXPECT_EQ(world.honor, 8);  // returned: an honor step of +2
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);
+    Pass(5000);
+    EXPECT_EQ(PedIn(slot).primaryTasks[3], 0u);
+}
+
 // HashMix32(3000000) mod 61 + 20 = 29 for stopping the mugger.
 TEST_F(AmbushTest, AStoppedMuggerEarnsTheVictimsThanks) {
     int32_t mugger = PlaceStranger(0, 15.0f);

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "runtime/controls.h"
+#include "runtime/host/os.h"
+#include "runtime/language_catalog.h"
+#include "runtime/paths.h"
+#include "runtime/settings.h"
 #include "sim/sim_draw.h"
 #include "street/battery_event.h"
 #include "street/street_overlay.h"
@@ -243,6 +247,43 @@ TEST_F(StreetOverlayTest, TheHelpMarkerFollowsTheBatteryEventsPerson) {
     G().cameraHeading = 0.0f;
     PedIn(person).position = host::HostVec3{9.5f, 10.0f, 0.0f};  // x 624: 16 px from the edge
     EXPECT_FALSE(markerDrawn());
+}
+
+// The help marker's word is a text key, translated as it is drawn in every
+// frame from what the last lookup of it kept: a language switch shows the
+// new language in the very next frame, and so does the catalog read again
+// with that row changed.
+TEST_F(StreetOverlayTest, TheHelpMarkersWordFollowsTheLanguageAndTheCatalogFromTheNextFrame) {
+    PlaceRegistered(0.0f, 10.0f);
+    sim::SpawnVehicle(400, 3.0f, 10.0f, 0.0f, 3);
+    ASSERT_TRUE(OfferBatteryEvent(Pool(), Player()));
+    // Whether the next frame draws the word (its shadow and itself).
+    const auto drawn = [](const std::string& word) {
+        sim::ClearDrawStream();
+        sim::RunFrames(1);
+        bool found = false;
+        for (sim::DrawKind kind : {sim::DrawKind::Quad, sim::DrawKind::GamePrint}) {
+            for (const sim::DrawCommand& c : sim::DrawStream(kind)) found = found || c.text == word;
+        }
+        return found;
+    };
+    SetLanguage(3);
+    EXPECT_TRUE(drawn("HELP"));
+    EXPECT_TRUE(drawn("HELP"));  // again, from what the first frame kept
+    CycleLanguage(-1);           // English to Spanish, as the phone's settings page does
+    ASSERT_EQ(languageIndex, 2);
+    EXPECT_TRUE(drawn("AYUDA"));
+    EXPECT_FALSE(drawn("HELP"));
+
+    std::string bytes;
+    ASSERT_TRUE(host::OsReadWholeFile(PathJoin(resourcesDirectory, u"languages.tsv"), bytes));
+    const std::string row = "YARDIM\tYARDIM\t\xD0\x9F\xD0\x9E\xD0\x9C\xD0\x9E\xD0\xA9\xD0\xAC\tAYUDA\t";
+    const size_t at = bytes.find(row);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + row.size() - 6, 5, "SOCORRO");
+    LoadLanguageCatalog(bytes);
+    EXPECT_TRUE(drawn("SOCORRO"));
+    EXPECT_FALSE(drawn("AYUDA"));
 }
 
 // Through the render frame: a focused stranger's header names its role by

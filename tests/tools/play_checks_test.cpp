@@ -8,13 +8,16 @@
 #include "phone/phone_state.h"
 #include "runtime/log.h"
 #include "runtime/status_banner.h"
+#include "sim/sim_draw.h"
 #include "sim_fixture.h"
 #include "street/focus.h"
 #include "tools/play_checks.h"
 #include "tools/scenario.h"
 #include "world/archive.h"
 #include "world/profiles.h"
+#include "runtime/ped_tasks.h"
 #include "world/registry.h"
+#include "society/routines.h"
 #include "world/world.h"
 
 namespace {
@@ -71,6 +74,45 @@ TEST_F(PlayChecksTest, ABlipWithNoFeatureRunningFails) {
     EXPECT_NE(Frames(checks, 1000).find("blip 1 outlived"), std::string::npos);
 }
 
+// A walk nobody owns fails after 15 s; the same long walk given by the
+// routines to a known person on her way to work is theirs as long as it
+// lasts (about 25 m at 0.5 m/s, some 50 s).
+TEST_F(PlayChecksTest, AWalkNobodyOwnsFailsARoutineWalkHolds) {
+    struct Case {
+        const char* what;
+        bool routine;
+    };
+    const Case cases[] = {{"a walk nobody owns", false}, {"a routine walk", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayChecks checks;
+        sim::Ped& anna = sim::GameState().peds[1];
+        anna.primaryTasks = {};
+        anna.position = host::HostVec3{0.0f, 3.0f, 0.0f};
+        sim::GameState().walkSpeed = 0.5f;
+        if (c.routine) {
+            sim::ScreenState().hour = 16;
+            sim::ScreenState().minute = 0;
+            sim::AddPedPathNode(25.0f, 0.0f, 0.0f);  // the sidewalk by her work
+            PersonRecord& her = world.persons[0];
+            her.journal = 1;
+            her.knowledge = 1;
+            her.routineAssigned = 1;
+            her.home = {-25.0f, 0.0f, 0.0f};
+            her.work = {20.0f, 0.0f, 0.0f};
+            her.socialSpot = {0.0f, 20.0f, 0.0f};
+            EXPECT_EQ(Frames(checks, 100), "");  // a routine pass gives the walk
+            ASSERT_TRUE(IsRoutineWalker(1));
+        } else {
+            ASSERT_NE(GivePedGoToPointTask(sim::PedAddress(1), host::HostVec3{25.0f, 0.0f, 0.0f}), 0u);
+        }
+        const std::string broken = Frames(checks, 1100);  // 17.6 s
+        EXPECT_EQ(broken.find("a feature's task on slot 1 outlived what owns it"), c.routine ? std::string::npos : 0u)
+            << broken;
+        ReleaseRoutineWalkers();
+    }
+}
+
 TEST_F(PlayChecksTest, ARefusedWorldFails) {
     PlayChecks checks;
     world.persons[0].model = 5000;  // models run 0..311
@@ -97,6 +139,34 @@ TEST_F(PlayChecksTest, AWorldThatReadsBackOtherwiseFails) {
     const std::string broken = checks.Archive();
     world.mailbox.clear();
     EXPECT_EQ(broken.rfind("a saved World read back saves other bytes, from byte ", 0), 0u) << broken;
+}
+
+// The autosave copies only the records marked changed since its last copy.
+// The deliberate fault: a write through a record held over a copy, which
+// leaves the record unmarked, so the next copy misses it. The copies are the
+// autosave steps that start frames, with no feature running in between
+// (reads through the writable table mark records too).
+TEST_F(PlayChecksTest, ACopyThatMissesAWriteFails) {
+    PlayChecks checks;
+    ASSERT_EQ(Frames(checks, 2), "");
+    ASSERT_TRUE(FinishAutosave());  // no write in flight: each step below copies
+    PersonRecord& held = world.persons[0];
+    held.encounters = 3;
+    SaveArchiveSoon();
+    ServiceAutosave();  // copied with its change
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "");
+    held.encounters = 4;  // after the copy, through the reference kept over it
+    SaveArchiveSoon();
+    ServiceAutosave();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "the autosave's copy of record 1 differs from the World's");
+    // Marked as every write is, the record is copied and the rule holds.
+    world.persons[0].encounters = 5;
+    SaveArchiveSoon();
+    ServiceAutosave();
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(checks.AfterFrame(), "");
 }
 
 TEST_F(PlayChecksTest, ALogLineRepeatedSixTimesInASecondFails) {

@@ -494,6 +494,28 @@ TEST_F(SimulatorTest, EachPictureOptionAddsAPicture) {
                  static_cast<uint8_t>(at[2]) == sim::kMarkerRgb[2]);
 }
 
+TEST_F(SimulatorTest, APictureCommandWritesTheFrameItPlaysIntoThePictureFolder) {
+    // anna 2 m right of CJ and 6 m ahead: her marker at (384, 272) while she
+    // stands there; after she leaves, the second picture has none there.
+    const std::filesystem::path folder = root_ / "shots";
+    setenv("MIREVALE_PICTURES", folder.string().c_str(), 1);
+    SimRun run =
+        Scenario("player 0 0 0\nped anna 9 5 2 6 0\nframes 2\npicture with-anna\nremove anna\npicture alone\n");
+    SimRun unsafe = Scenario("picture ../outside\n");
+    unsetenv("MIREVALE_PICTURES");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("     3   picture: " + (folder / "with-anna.png").string()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("     4   picture: " + (folder / "alone.png").string()), std::string::npos) << run.out;
+    EXPECT_TRUE(ReadPng(folder / "with-anna.png").IsMarker(384, 272));
+    Picture alone = ReadPng(folder / "alone.png");
+    ASSERT_EQ(alone.width, 640u);
+    EXPECT_FALSE(alone.IsMarker(384, 272));
+    // A name is a file name in the folder, never a path out of it.
+    EXPECT_EQ(unsafe.status, 2);
+    EXPECT_NE(unsafe.err.find("expects a name of letters, digits"), std::string::npos) << unsafe.err;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "outside.png"));
+}
+
 TEST_F(SimulatorTest, EveryLanguageIsDrawnWithARealFont) {
     ASSERT_TRUE(sim::RealFontsAvailable()) << "fonts-dejavu-core and fonts-droid-fallback are installed";
     struct Case {

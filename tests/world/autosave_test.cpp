@@ -431,6 +431,91 @@ TEST_F(Autosave, AFrameCopiesTheWorldOnce) {
     EXPECT_EQ(Replacements(), 2u);
 }
 
+// The copy is kept from one write to the next: a copy takes the records
+// changed since the last one (also those changed while a write ran) and the
+// records added, and a World put in place of the copied one is copied whole.
+TEST_F(Autosave, ACopyTakesTheRecordsChangedSinceTheLastAndAWorldPutInPlaceWhole) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    World w = ConstructWorld();
+    for (uint32_t i = 0; i < 3000; ++i) AddPersonRecord(w, static_cast<uint8_t>(i & 1));
+    MoveAssignWorld(world, w);
+    PrepareAutosaveCopy();  // as a load does
+    const AutosaveCopyFigures loaded = AutosaveCopies();
+    EXPECT_EQ(loaded.lastRecords, 3000u);
+    sim::RunFrames(1);  // play, past the load's frame
+    world.persons[4].encounters = 9;
+    world.persons[2999].meetings = 3;
+    AddPersonRecord(world, 1);  // record 3001
+    SaveArchiveSoon();
+    HoldNextStep();
+    sim::RunFrames(1);
+    ASSERT_TRUE(sim::WaitForHeldStep());
+    AutosaveCopyFigures figures = AutosaveCopies();
+    EXPECT_EQ(figures.copies, loaded.copies + 1);
+    EXPECT_EQ(figures.wholeCopies, loaded.wholeCopies);
+    EXPECT_EQ(figures.lastRecords, 3u);  // records 5, 3000 and 3001
+    // A record changed while that write runs waits for the next copy.
+    world.persons[6].encounters = 4;
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    sim::ReleaseHeldStep();
+    ASSERT_TRUE(WaitForAutosaveWrite(kAutosaveWaitMs));
+    EXPECT_EQ(ReadCheckpointFile(live_).persons[6].encounters, 0u);
+    sim::RunFrames(1);  // collects the write and copies record 7
+    ASSERT_TRUE(FinishAutosave());
+    figures = AutosaveCopies();
+    EXPECT_EQ(figures.wholeCopies, loaded.wholeCopies);
+    EXPECT_EQ(figures.lastRecords, 1u);
+    World written = ReadCheckpointFile(live_);
+    ASSERT_EQ(written.persons.size(), 3001u);
+    EXPECT_EQ(written.persons[4].encounters, 9u);
+    EXPECT_EQ(written.persons[6].encounters, 4u);
+    EXPECT_EQ(written.persons[2999].meetings, 3u);
+    EXPECT_EQ(written.persons[3000].id, 3001u);
+    EXPECT_EQ(written.persons[3000].female, 1);
+    // Another World in its place, with fewer records: copied whole.
+    World other = ConstructWorld();
+    for (uint32_t i = 0; i < 2000; ++i) AddPersonRecord(other, 0);
+    other.persons[10].meetings = 5;
+    MoveAssignWorld(world, other);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().wholeCopies, loaded.wholeCopies + 1);
+    EXPECT_EQ(AutosaveCopies().lastRecords, 2000u);
+    written = ReadCheckpointFile(live_);
+    ASSERT_EQ(written.persons.size(), 2000u);
+    EXPECT_EQ(written.persons[10].meetings, 5u);
+    EXPECT_EQ(written.persons[4].encounters, 0u);
+}
+
+// A save asked in the frame that bound the World is copied at once, while
+// the feature that asked may still write through the record it holds: that
+// write reaches the next copy.
+TEST_F(Autosave, AWriteAfterASaveAskedInTheLoadsFrameReachesTheNextCopy) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    World w = ConstructWorld();
+    for (uint32_t i = 0; i < 50; ++i) AddPersonRecord(w, 0);
+    MoveAssignWorld(world, w);
+    PrepareAutosaveCopy();  // the load's frame
+    PersonRecord& held = world.persons[9];
+    held.encounters = 1;
+    SaveArchiveSoon();
+    ASSERT_TRUE(AutosaveWriteInFlight());  // copied at once
+    held.meetings = 77;
+    ASSERT_TRUE(FinishAutosave());
+    World written = ReadCheckpointFile(live_);
+    EXPECT_EQ(written.persons[9].encounters, 1u);
+    EXPECT_EQ(written.persons[9].meetings, 0u);
+    sim::RunFrames(1);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    written = ReadCheckpointFile(live_);
+    EXPECT_EQ(written.persons[9].encounters, 1u);
+    EXPECT_EQ(written.persons[9].meetings, 77u);
+}
+
 // A World the archive refuses, asked to be written in play: the refusal is
 // logged once when the write is collected, and the files stay as they were.
 TEST_F(Autosave, ARefusedAskedSaveIsReportedWhenCollected) {

@@ -379,6 +379,59 @@ TEST_F(LiveHousehold, RelativesWithoutALinkToTheirRootAreNotMadeAgain) {
     EXPECT_EQ(world.connections.size(), links);
 }
 
+// The friend of a person nobody named (no relatives) on the live World: the
+// nearest independent, present person in its area strictly within 180 units,
+// the lower id on a tie. Record 1 stands at (100, 200).
+TEST_F(LiveHousehold, TheFriendIsTheNearestCandidateWhereverItStands) {
+    struct Candidate {
+        float x, y;
+        uint32_t area = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Candidate> candidates;  // records 2..
+        uint32_t friendId;                  // 0: none
+    };
+    // Seventy indoors within 80 units, then one outdoors 150 units away.
+    std::vector<Candidate> crowd;
+    for (int i = 0; i < 70; ++i) crowd.push_back({100.0f + static_cast<float>(10 + i), 205.0f, 3});
+    crowd.push_back({100.0f, 350.0f});
+    const Case cases[] = {
+        {"many near in another area", crowd, 72},
+        {"the nearest", {{100, 300}, {160, 200}, {-60, 200}}, 3},
+        // 120 units each: record 3's row of cells is looked at first.
+        {"a tie goes to the lower id", {{220, 200}, {100, 80}, {100, 330}}, 2},
+        {"180 units is outside", {{280, 200}, {100, 380.5f}}, 0},
+        {"another area is passed over", {{120, 200, 3}, {200, 200}}, 3},
+        // Beyond the last row of cells (y 3072 and up) with the person.
+        {"beyond the edge of the cells", {{100, 3300}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w = HouseholdWorld();
+        w.persons[0].knowledge = 0;
+        w.persons.pop_back();
+        for (const Candidate& k : c.candidates) {
+            PersonRecord& p = AddPersonRecord(w, 0);
+            p.present = 1;
+            p.area = k.area;
+            p.position = {k.x, k.y, 10.0f};
+        }
+        Bind(std::move(w));
+        EnsureHousehold(1);
+        for (uint32_t id = 2; id <= world.persons.size(); ++id)
+            EXPECT_EQ(FindConnection(world, 1, id) != 0, id == c.friendId) << "record " << id;
+    }
+    // The person and a candidate 100 units apart, both beyond the last row.
+    World edge = HouseholdWorld();
+    edge.persons[0].knowledge = 0;
+    edge.persons[0].position = {100.0f, 3300.0f, 10.0f};
+    edge.persons[1].position = {100.0f, 3400.0f, 10.0f};
+    Bind(std::move(edge));
+    EnsureHousehold(1);
+    EXPECT_NE(FindConnection(world, 1, 2), 0u);
+}
+
 TEST(RoutinePlaces, HomeWorkAndEveningSpot) {
     struct Case {
         uint32_t id;

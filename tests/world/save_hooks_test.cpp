@@ -3,6 +3,7 @@
 // the next frame, and what failures leave behind.
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "plugin/profile_switch.h"
 #include "plugin/render_frame.h"
@@ -14,6 +15,7 @@
 #include "bound_world_fixture.h"
 #include "world/archive.h"
 #include "world/autosave_writer.h"
+#include "world/held_checkpoints.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
 #include "world_builders.h"
@@ -284,14 +286,37 @@ TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
 
     FillWorld(7, -5);     // play goes on after the save
     sim::RunFrames(940);  // 15040 ms: one autosave, the disk still full
+    // The disk's state changes only between writes: the autosave's and the
+    // retry the writer runs after it.
+    ASSERT_TRUE(WaitForAutosaveWrite(10000));
+    ASSERT_TRUE(WaitForWriterTask(10000));
+    sim::RunFrames(1);  // the retry's outcome is collected
+    EXPECT_FALSE(CheckpointRetryInFlight());
     EXPECT_FALSE(HostFileExists(Checkpoint(key)));
     EXPECT_EQ(LogCount(failed), 1u);
     EXPECT_EQ(LogCount(landed), 0u);
 
-    ASSERT_TRUE(WaitForAutosaveWrite(10000));  // the disk's state changes only between writes
-    sim::FilesState().diskFull = false;        // room again
+    sim::FilesState().diskFull = false;  // room again
+    const size_t stepsBefore = sim::FilesState().stepThreads.size();
     sim::RunFrames(940);
+    ASSERT_TRUE(WaitForAutosaveWrite(10000));
+    ASSERT_TRUE(WaitForWriterTask(10000));
+    sim::RunFrames(1);
     EXPECT_EQ(LogCount(landed), 1u);
+    // The retry's file steps are the writer's, the checkpoint landing before
+    // the slot list names it.
+    size_t checkpointReplaced = 0, listReplaced = 0, onThisThread = 0;
+    const auto& steps = sim::FilesState().stepThreads;
+    for (size_t i = stepsBefore; i < steps.size(); ++i) {
+        const std::string& what = steps[i].first;
+        if (what.find("checkpoint.dat") == std::string::npos && what.find("slots.txt") == std::string::npos) continue;
+        onThisThread += steps[i].second == std::this_thread::get_id();
+        if (what == "replace checkpoint.dat.tmp -> checkpoint.dat") checkpointReplaced = i;
+        if (what == "replace slots.txt.tmp -> slots.txt") listReplaced = i;
+    }
+    EXPECT_EQ(onThisThread, 0u);
+    EXPECT_NE(checkpointReplaced, 0u);
+    EXPECT_GT(listReplaced, checkpointReplaced);
     World checkpoint = ReadCheckpointFile(Checkpoint(key));
     EXPECT_EQ(checkpoint.persons.size(), 4u);  // the World as it was at that save
     EXPECT_EQ(checkpoint.honor, 9);

@@ -271,7 +271,7 @@ TEST(StoryNews, TheNewsPagesShowNewsOfKnownPersonsNewestFirst) {
 
 TEST(Sightings, OnePerPairTheOldestGoesAndRivalsAreNotWatched) {
     World w = Persons(140);
-    for (PersonRecord& p : w.persons) {
+    for (PersonRecord& p : w.persons.AllForWriting()) {
         p.journal = 1;
         p.knowledge = 1;
     }

@@ -99,6 +99,8 @@ uint32_t OsForegroundWindowProcessId() {
 
 void OsDisableThreadNotifications(ModuleHandle module) { DisableThreadLibraryCalls(static_cast<HMODULE>(module)); }
 
+void OsLowerCurrentThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
+
 // --- clock -----------------------------------------------------------------
 
 uint32_t OsTickCount() { return GetTickCount(); }
