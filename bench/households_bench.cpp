@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "runtime/hash.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/reference_index.h"

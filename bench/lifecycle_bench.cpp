@@ -13,11 +13,11 @@
 #include "plugin/tick.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
-#include "world/consequences.h"
-#include "world/feuds.h"
+#include "society/consequences.h"
+#include "society/feuds.h"
 #include "world/registry.h"
-#include "world/routines.h"
-#include "world/spawning.h"
+#include "society/routines.h"
+#include "society/spawning.h"
 #include "world/world.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "phone/messages.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
 #include "runtime/game_state.h"
@@ -22,7 +23,7 @@
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 
 ActivityState activityState;

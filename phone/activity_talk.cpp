@@ -19,7 +19,7 @@
 #include "street/cj_voice.h"
 #include "street/focus.h"
 #include "street/street_actions.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/person_voice.h"

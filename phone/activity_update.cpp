@@ -8,7 +8,8 @@
 #include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/meal_scene.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/romance.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
@@ -22,7 +23,7 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 // Limits of the drive (ms, m, squared m, health points).

@@ -16,11 +16,11 @@
 #include "runtime/game_state.h"
 #include "runtime/world_queries.h"
 #include "world/archive.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 
 std::unordered_map<uint32_t, uint32_t> inviteCooldowns;

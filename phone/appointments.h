@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "phone/venues.h"
+#include "world/venues.h"
 #include "runtime/host/game.h"
 #include "world/world.h"
 

@@ -9,7 +9,7 @@
 #include "phone/requests.h"
 #include "phone/romance.h"
 #include "runtime/language_catalog.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/households.h"
 
 using namespace phone_colours;

@@ -7,7 +7,7 @@
 
 #include "phone/activities.h"
 #include "phone/appointments.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/phone_state.h"
 #include "phone/romance.h"
 #include "runtime/host/game_spawn.h"
@@ -24,8 +24,8 @@
 #include "world/presence_sync.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
-#include "world/spawning.h"
+#include "society/routines.h"
+#include "society/spawning.h"
 
 std::unordered_map<uint32_t, MeetingRuntime> meetingRuntimes;
 

@@ -13,7 +13,7 @@
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
 #include "world/districts.h"
-#include "world/life_periods.h"
+#include "society/life_periods.h"
 #include "world/person_queries.h"
 #include "world/social_predicates.h"
 

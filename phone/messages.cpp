@@ -15,8 +15,8 @@
 #include "runtime/overlay_text.h"
 #include "runtime/status_banner.h"
 #include "world/archive.h"
-#include "world/community_memory.h"
-#include "world/consequences.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
@@ -28,7 +28,6 @@ std::vector<PendingText> pendingTexts;
 
 namespace {
 
-constexpr uint32_t kMaxMessageKind = 6;
 constexpr uint32_t kTextMessageIdLimit = kMessageIdLimit - 1;
 constexpr uint32_t kLastChoice = 11;
 constexpr uint32_t kInsultChoice = 4;
@@ -200,28 +199,6 @@ bool IsChoiceKey(std::string_view text) {
 }
 
 }  // namespace
-
-uint32_t AddMessage(World& world, uint32_t personId, const std::string& text, bool outgoing, uint32_t kind,
-                    uint32_t subjectId, bool viaCall) {
-    size_t count = world.persons.size();
-    if (personId == 0 || personId > count || subjectId > count || kind > kMaxMessageKind ||
-        world.nextMessageId >= kMessageIdLimit || text.empty()) {
-        return 0;
-    }
-    if (world.mailbox.size() >= kMaxMessages) world.mailbox.erase(world.mailbox.begin());
-    Message message;
-    message.id = world.nextMessageId++;
-    message.personId = personId;
-    message.subjectId = subjectId;
-    message.kind = kind;
-    message.time = world.clock;
-    message.outgoing = outgoing;
-    message.unread = !outgoing;
-    message.viaCall = viaCall;
-    message.text = SanitizeText(text, kMaxMessageTextBytes);
-    world.mailbox.push_back(std::move(message));
-    return world.mailbox.back().id;
-}
 
 std::string TextChoiceKey(const World& world, uint32_t personId, uint32_t choice) {
     if (choice > kLastChoice) return {};

@@ -1,11 +1,13 @@
-// Messages and texting: the mailbox's store, the player's texts and the
-// replies still being typed.
+// Messages and texting: the player's texts, the replies still being typed and
+// the threads as the phone shows them. The mailbox's store is
+// world/mailbox.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "world/mailbox.h"
 #include "world/world.h"
 
 // A reply still being typed; runtime only, never saved.
@@ -19,9 +21,6 @@ extern std::vector<PendingText> pendingTexts;
 
 // The apology among the player's text choices.
 constexpr uint32_t kApologyChoice = 3;
-// No message is stored once the id counter reaches this; the player stops
-// texting one below it.
-constexpr uint32_t kMessageIdLimit = 1000000000;
 
 // One line of a thread as the phone shows it.
 struct ThreadLine {
@@ -35,9 +34,6 @@ struct PhoneTextResult {
     std::string reply;   // the reply key, empty when none
 };
 
-// Stores a message; its id, or 0 when nothing was stored.
-uint32_t AddMessage(World& world, uint32_t personId, const std::string& text, bool outgoing, uint32_t kind,
-                    uint32_t subjectId, bool viaCall);
 // The key stored for the player's text choice.
 std::string TextChoiceKey(const World& world, uint32_t personId, uint32_t choice);
 // The player sends text choice 0..11 to a contact.

@@ -20,7 +20,7 @@
 #include "street/services.h"
 #include "street/side_events.h"
 #include "world/connections.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"

@@ -23,6 +23,7 @@
 #include "street/honor.h"
 #include "street/street_requests.h"
 #include "world/connections.h"
+#include "society/district_moods.h"
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/person_voice.h"
@@ -30,7 +31,7 @@
 #include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 constexpr uint32_t kRequestsIntervalMs = 1000;

@@ -28,7 +28,7 @@
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "plugin/menu_hooks.h"
 #include "plugin/profile_switch.h"

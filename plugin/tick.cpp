@@ -8,7 +8,8 @@
 
 #include "phone/activities.h"
 #include "phone/meal_scene.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/hooks.h"
@@ -43,9 +44,9 @@
 #include "street/street_requests.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 #include "world/world.h"
 
 TickState tickState;

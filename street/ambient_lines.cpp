@@ -20,7 +20,7 @@
 #include "world/encounters.h"
 #include "world/person_voice.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
 

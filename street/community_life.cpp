@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
@@ -23,16 +24,16 @@
 #include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 PairTalk pairTalk;
 WalkEncounter walkEncounter;

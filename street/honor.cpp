@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "phone/activities.h"
+#include "runtime/game_state.h"
 #include "runtime/host/os.h"
+#include "runtime/log.h"
 #include "runtime/voice_player.h"
+#include "street/robbery.h"
+#include "street/street_actions.h"
 #include "street/street_encounters.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
@@ -18,6 +22,17 @@ constexpr uint32_t kHelpFamiliarity = 3;
 constexpr uint32_t kHelpInteraction = 8;
 constexpr uint32_t kBusFareInteraction = 9;
 constexpr uint32_t kWitnessGoodDeed = 0;
+// Witness deeds as the activity partner and the community see them.
+constexpr uint32_t kDeedHelp = 0;
+constexpr uint32_t kDeedHurt = 2;
+constexpr uint32_t kDeedKilled = 3;
+
+bool IsPlayerOrPlayersVehicle(host::HostAddress entity) {
+    if (entity == 0) return false;
+    if (entity == host::HostGetPlayerPed()) return true;
+    host::HostAddress vehicle = host::HostGetPlayerVehicle();
+    return vehicle != 0 && entity == vehicle;
+}
 }  // namespace
 
 void AdjustHonor(int32_t step) {
@@ -60,4 +75,20 @@ bool CreditHelp(PersonRecord& person, uint32_t helpKind) {
     RecordEncounter(person, kHelpFamiliarity, helpKind == kHelpKindBusFare ? kBusFareInteraction : kHelpInteraction);
     worldDirty = 1;
     return true;
+}
+
+void JudgePersonHurt(const PersonHurt& hurt) {
+    const uint32_t id = hurt.record.id;
+    uint32_t now = host::OsTickCount();
+    bool activeOffender = IsActiveOffender(id, now);
+    if (hurt.damaged && !IsStoryActive() && hurt.damager != 0 && IsPlayerOrPlayersVehicle(hurt.damager)) {
+        if (!activeOffender) {
+            OnActivityWitness(id, hurt.diedNow ? kDeedKilled : kDeedHurt);
+        } else if (hurt.health <= kOffenderStoppedHealth && paidOffenders.insert(id).second) {
+            AdjustHonor(+1);
+            OnActivityWitness(id, kDeedHelp);
+            AppendLogLine("HONOR stopped active offender identity=" + std::to_string(id));
+        }
+    }
+    if (hurt.diedNow && IsPlayerOrPlayersVehicle(hurt.damager) && !activeOffender) AdjustHonor(-4);
 }

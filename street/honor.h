@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/ped_refs.h"
+#include "world/presence_sync.h"
 #include "world/world.h"
 
 constexpr int32_t kMinHonor = -100;
@@ -23,3 +24,11 @@ void AdjustHonor(int32_t step);
 void RecordGoodDeed(PersonRecord& person, const PedRef& ped);
 // Credits a kind of help once per person; true when it was new.
 bool CreditHelp(PersonRecord& person, uint32_t helpKind);
+
+// An offender brought down to this health or below counts as stopped.
+constexpr float kOffenderStoppedHealth = 25.0f;
+// What the honor code and the witnesses make of a hurt the presence sync saw:
+// CJ (or his vehicle) hurting or killing a person is seen by the activity
+// partner and costs honor on a killing; stopping an active offender earns a
+// step once. A presence observer (world/presence_sync.h).
+void JudgePersonHurt(const PersonHurt& hurt);

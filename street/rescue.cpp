@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_services.h"
 #include "runtime/host/game_spawn.h"
@@ -23,7 +23,7 @@
 #include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"

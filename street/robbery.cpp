@@ -4,7 +4,8 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -25,7 +26,7 @@
 #include "street/street_actions.h"
 #include "street/street_encounters.h"
 #include "street/street_requests.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/districts.h"
 #include "world/households.h"
 #include "world/person_voice.h"

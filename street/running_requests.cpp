@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
 #include "runtime/draw_list.h"
@@ -17,8 +18,8 @@
 #include "runtime/status_banner.h"
 #include "street/honor.h"
 #include "street/street_requests.h"
-#include "world/community_memory.h"
-#include "world/consequences.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"

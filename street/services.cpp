@@ -5,8 +5,8 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/messages.h"
-#include "phone/ped_holds.h"
+#include "world/mailbox.h"
+#include "world/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/draw_list.h"
@@ -26,15 +26,15 @@
 #include "street/community_life.h"
 #include "street/rescue.h"
 #include "street/side_events.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 ServiceVisit serviceVisit;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
@@ -20,7 +20,7 @@
 #include "street/services.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 
 SideEventClock sideEventClock;
 

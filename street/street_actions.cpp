@@ -5,7 +5,8 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
@@ -34,7 +35,7 @@
 #include "street/street_lines.h"
 #include "street/street_replies.h"
 #include "street/street_requests.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"
@@ -42,7 +43,7 @@
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 
 std::unordered_map<uint32_t, uint32_t> activeOffenders;

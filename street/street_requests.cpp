@@ -5,7 +5,8 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
@@ -21,8 +22,8 @@
 #include "street/focus.h"
 #include "street/honor.h"
 #include "street/robbery.h"
-#include "world/community_memory.h"
-#include "world/consequences.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"

@@ -11,7 +11,7 @@
 #include "phone/appointments.h"
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/romance.h"
 #include "plugin/hooks.h"
 #include "runtime/language_catalog.h"
@@ -32,7 +32,7 @@
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/world.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Districts and their moods towards CJ, the counters of the game week, the
-// story news of the phone's news pages and the sightings of known persons.
+// story news of the phone's news pages and the sightings of known persons: the
+// World's data and its rules. What a district's mood does in the street (the
+// notice, the greetings and the fleeing) is society/district_moods.h.
 #pragma once
 
 #include <array>
@@ -39,6 +41,7 @@ enum StoryNewsKind : uint32_t {
 // Moods at or beyond these make a district liked, a hero's, feared or hated.
 constexpr int32_t kLikedMood = 40;
 constexpr int32_t kHeroMood = 70;
+constexpr int32_t kFearedMood = -kLikedMood;
 // News of one person and kind less than this many minutes apart are one entry.
 constexpr uint64_t kNewsMergeMinutes = 60;
 constexpr uint32_t kStoryIdCap = 1000000000;
@@ -53,10 +56,6 @@ std::string DistrictNameKey(uint32_t district);
 std::string DistrictMoodKey(int32_t mood);
 // Half price from mood 70, three quarters from 40; unknown districts pay full.
 uint32_t ApplyDistrictDiscount(const World& world, uint32_t district, uint32_t price);
-// Once a second: the notice when CJ enters a liked or feared district, and
-// now and then a greeting or a fleeing person there.
-void UpdateDistrictMood(const host::HostPool& pool, host::HostAddress player);
-
 // The week's record, fresh (all 0) when the stored one is of another week.
 WeekStats CurrentWeekRecord(const World& world);
 // Counts one life event of the game week (WeekCounter; any larger kind counts
@@ -71,12 +70,3 @@ std::vector<StoryNews> CollectStoryNews(const World& world, uint32_t personFilte
 
 // Where a known person last saw a connected one; true when the World changed.
 bool RecordSighting(World& world, uint32_t a, uint32_t b, float x, float y, float z);
-
-// Process state of the district notice and lines: survives loads and resets.
-struct DistrictWatch {
-    bool seen = false;  // a district was seen since the process started
-    uint32_t lastDistrict = 0;
-    uint32_t nextLineTick = 0;
-};
-extern DistrictWatch districtWatch;
-void ResetDistrictsForNewProcess();

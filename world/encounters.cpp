@@ -1,7 +1,7 @@
 #include "world/encounters.h"
 
 #include "runtime/hash.h"
-#include "world/consequences.h"
+#include "world/consequence_queue.h"
 #include "world/districts.h"
 #include "world/person_sets.h"
 

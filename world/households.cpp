@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "phone/venues.h"
+#include "world/venues.h"
 #include "runtime/hash.h"
 #include "runtime/host/game.h"
 #include "runtime/ped_types.h"

@@ -9,8 +9,24 @@
 #include "runtime/ped_types.h"
 #include "world/encounters.h"
 #include "world/registry.h"
-#include "world/spawning.h"
 #include "world/world.h"
+
+namespace {
+// A person near the player, for a line it speaks.
+constexpr float kNearPlayerDistanceSq = 30.0f * 30.0f;
+}  // namespace
+
+bool IsIdentityNearPlayer(uint32_t identityId, const host::HostPool& pool, host::HostAddress player) {
+    PedRef ref;
+    if (player == 0 || !IsHostPoolUsable(pool) || !FindPedForIdentity(identityId, ref)) return false;
+    host::HostAddress ped = PedRefAddress(pool, ref);
+    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f))
+        return false;
+    const host::HostVec3 a = GetEntityPosition(ped);
+    const host::HostVec3 b = GetEntityPosition(player);
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz <= kNearPlayerDistanceSq;
+}
 
 bool IsIdentityNearPlayer(uint32_t identityId) {
     return IsIdentityNearPlayer(identityId, host::HostPedPool(), host::HostGetPlayerPed());

@@ -8,7 +8,10 @@
 #include "runtime/ped_refs.h"
 #include "world/households.h"
 
-// IsIdentityNearPlayer (spawning.h) on the game's ped pool and player.
+// The identity's bound ped is valid, alive, in the player's area and within
+// 30 units of the player (3-D): a line it speaks is still heard.
+bool IsIdentityNearPlayer(uint32_t identityId, const host::HostPool& pool, host::HostAddress player);
+// The same on the game's ped pool and player.
 bool IsIdentityNearPlayer(uint32_t identityId);
 // The identity's ped stands beside the player for a talk in person: no story
 // scene runs; both on foot and available, CJ holding no weapon beyond type 1;

@@ -5,16 +5,12 @@
 #include <tuple>
 #include <string>
 
-#include "phone/activities.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_types.h"
 #include "runtime/world_queries.h"
-#include "street/honor.h"
-#include "street/robbery.h"
-#include "street/street_actions.h"
 #include "world/archive.h"
 #include "world/households.h"
 #include "world/person_sets.h"
@@ -23,11 +19,6 @@
 #include "world/registry.h"
 
 namespace {
-
-// Witness deeds as the activity partner and the community see them.
-constexpr uint32_t kDeedHelp = 0;
-constexpr uint32_t kDeedHurt = 2;
-constexpr uint32_t kDeedKilled = 3;
 
 bool IsLiveVehicle(host::HostAddress entity) {
     host::HostPool pool = host::HostVehiclePool();
@@ -39,35 +30,16 @@ bool IsLiveVehicle(host::HostAddress entity) {
            (host::HostPoolFlag(pool, static_cast<int32_t>(index)) & kPoolSlotFree) == 0;
 }
 
-bool IsPlayerOrPlayersVehicle(host::HostAddress entity) {
-    if (entity == 0) return false;
-    if (entity == host::HostGetPlayerPed()) return true;
-    host::HostAddress vehicle = host::HostGetPlayerVehicle();
-    return vehicle != 0 && entity == vehicle;
-}
-
-// The damage a presence sync found: who did it, what the witnesses and the
-// honor code make of it.
+// The damage a presence sync found: a vehicle's hit is kept on the record,
+// and the features are told who did it.
 void AccountForDamage(PersonRecord& record, host::HostAddress ped, bool damaged, bool diedNow, float health) {
-    uint32_t now = host::OsTickCount();
-    bool activeOffender = IsActiveOffender(record.id, now);
-    host::HostAddress damager = host::HostPedLastDamager(ped);
-    if (damaged && !IsStoryActive() && damager != 0) {
-        if (IsLiveVehicle(damager)) {
-            record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
-            NotePersonChanged(world, record.id);
-        }
-        if (IsPlayerOrPlayersVehicle(damager)) {
-            if (!activeOffender) {
-                OnActivityWitness(record.id, diedNow ? kDeedKilled : kDeedHurt);
-            } else if (health <= kOffenderStoppedHealth && paidOffenders.insert(record.id).second) {
-                AdjustHonor(+1);
-                OnActivityWitness(record.id, kDeedHelp);
-                AppendLogLine("HONOR stopped active offender identity=" + std::to_string(record.id));
-            }
-        }
+    const host::HostAddress damager = host::HostPedLastDamager(ped);
+    if (damaged && !IsStoryActive() && damager != 0 && IsLiveVehicle(damager)) {
+        record.lastVehicleHit = static_cast<uint32_t>(world.clock) + 1;
+        NotePersonChanged(world, record.id);
     }
-    if (diedNow && IsPlayerOrPlayersVehicle(damager) && !activeOffender) AdjustHonor(-4);
+    const PersonHurt hurt{record, damager, damaged, diedNow, health};
+    for (PersonHurtObserver observer : personHurtObservers) observer(hurt);
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_types.h"
@@ -16,7 +16,7 @@
 #include "world/person_sets.h"
 #include "world/position_index.h"
 #include "world/reference_index.h"
-#include "world/spawning.h"
+#include "world/restored_identities.h"
 
 PedBindings pedBindings;
 SpatialIndex spatialIndex;

@@ -5,14 +5,14 @@
 #include "activity_scene.h"
 #include "phone/activities.h"
 #include "phone/messages.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/vehicle_seats.h"
 #include "runtime/status_banner.h"
 #include "street/street_encounters.h"
 #include "sim/sim_draw.h"
 #include "world/districts.h"
 #include "world/encounters.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "meeting_scene.h"
 #include "phone/meetings.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/romance.h"
 #include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
 #include "world/person_queries.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 

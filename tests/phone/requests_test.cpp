@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phone/messages.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/phone_actions.h"
 #include "phone/phone_state.h"
 #include "phone/requests.h"
@@ -21,7 +21,7 @@
 #include "world/households.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 #include "world/world.h"
 #include "tests/world/bound_world_fixture.h"
 #include "tests/world/world_builders.h"

@@ -2,7 +2,7 @@
 #include "runtime/settings.h"
 #include "street/community_life.h"
 #include "street_scene.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 
 namespace {

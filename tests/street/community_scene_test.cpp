@@ -8,8 +8,9 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "street_scene.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
+#include "society/district_moods.h"
 #include "world/districts.h"
 #include "world/households.h"
 

@@ -124,3 +124,44 @@ TEST_F(HonorTest, HelpOfAKindIsCreditedOncePerPerson) {
 }
 
 }  // namespace
+
+// What the presence sync sees CJ do to a person reaches the honor code through
+// the running game: killing a person costs four bad steps (8 points), hurting
+// an active offender down to 25 health earns one good step (4 points) once,
+// and the offender's death then costs nothing; another's car costs CJ nothing.
+TEST_F(HonorTest, WhatThePresenceSyncSeesCJDoMovesHonor) {
+    const int32_t victim = PlaceRegistered(0.0f, 6.0f);
+    const int32_t offender = PlaceRegistered(4.0f, 6.0f);
+    const int32_t bystander = PlaceRegistered(-4.0f, 6.0f);
+    const int32_t car = sim::SpawnVehicle(400, -4.0f, 9.0f, 0.0f, 3);
+    const uint32_t victimId = IdOf(victim);
+    const uint32_t offenderId = IdOf(offender);
+    const uint32_t bystanderId = IdOf(bystander);
+    world.honor = 0;
+
+    PedIn(victim).lastDamager = Player();
+    PedIn(victim).health = 0.0f;
+    Pass(1000);
+    EXPECT_EQ(world.persons.at(victimId - 1).alive, 0);
+    EXPECT_EQ(world.honor, -8);
+
+    activeOffenders[offenderId] = host::OsTickCount() + 600000;
+    PedIn(offender).lastDamager = Player();
+    PedIn(offender).health = 20.0f;
+    Pass(1000);
+    EXPECT_EQ(world.honor, -4);
+    EXPECT_TRUE(LogHas("HONOR stopped active offender identity=" + std::to_string(offenderId)));
+    PedIn(offender).health = 10.0f;  // hurt again: paid once only
+    Pass(1000);
+    EXPECT_EQ(world.honor, -4);
+    PedIn(offender).health = 0.0f;  // an active offender's death costs nothing
+    Pass(1000);
+    EXPECT_EQ(world.honor, -4);
+    EXPECT_EQ(LogCount("HONOR stopped active offender identity=" + std::to_string(offenderId)), 1u);
+
+    PedIn(bystander).lastDamager = sim::VehicleAddress(car);
+    PedIn(bystander).health = 0.0f;
+    Pass(1000);
+    EXPECT_EQ(world.persons.at(bystanderId - 1).alive, 0);
+    EXPECT_EQ(world.honor, -4);
+}

@@ -10,7 +10,7 @@
 #include "street/honor.h"
 #include "street/rescue.h"
 #include "street_scene.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/person_sets.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/host/input.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/settings.h"

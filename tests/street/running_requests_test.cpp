@@ -2,7 +2,7 @@
 
 #include "phone/activities.h"
 #include "phone/messages.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "request_scene.h"
 #include "street/street_overlay.h"
 #include "world/districts.h"

@@ -9,7 +9,7 @@
 #include "runtime/voice_clips.h"
 #include "street/services.h"
 #include "street_scene.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/host/os.h"
 #include "sim/sim.h"
 #include "street/battery_event.h"

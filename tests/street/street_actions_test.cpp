@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/language_catalog.h"
 #include "runtime/ped_tasks.h"
 #include "plugin/render_frame.h"

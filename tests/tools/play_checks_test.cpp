@@ -4,7 +4,7 @@
 #include <string>
 
 #include "phone/appointments.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "phone/phone_state.h"
 #include "runtime/log.h"
 #include "runtime/status_banner.h"
@@ -17,7 +17,7 @@
 #include "world/profiles.h"
 #include "runtime/ped_tasks.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/world.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "bound_world_fixture.h"
 #include "phone/phone_state.h"
 #include "runtime/settings.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/person_queries.h"
 #include "world/registry.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 #include "world/world.h"
 
 namespace {

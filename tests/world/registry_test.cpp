@@ -1,11 +1,11 @@
 #include <cmath>
 #include <vector>
 
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "plugin/tick.h"
 #include "runtime/ped_refs.h"
 #include "sim_fixture.h"
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/households.h"
 #include "world/presence_sync.h"

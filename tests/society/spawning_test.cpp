@@ -4,7 +4,7 @@
 #include "plugin/startup.h"
 #include "runtime/status_banner.h"
 #include "world/registry.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 #include "world/world.h"
 
 namespace {

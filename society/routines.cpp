@@ -1,4 +1,4 @@
-#include "world/routines.h"
+#include "society/routines.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -25,7 +25,7 @@
 #include "street/focus.h"
 #include "street/side_events.h"
 #include "street/street_requests.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/presence_sync.h"
@@ -33,7 +33,7 @@
 #include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 namespace {
 

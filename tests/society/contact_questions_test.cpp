@@ -2,7 +2,7 @@
 #include "bound_world_fixture.h"
 #include "phone/phone_state.h"
 #include "runtime/settings.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "runtime/voice_clips.h"
 #include "sim/sim_draw.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/world.h"
 
 namespace {

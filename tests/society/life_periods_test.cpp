@@ -1,7 +1,7 @@
 // Life periods, the grudge onset of old harm and the worst enemy. Hash values
 // below are lowbias32 worked out by hand for the inputs named beside them.
 #include "bound_world_fixture.h"
-#include "world/life_periods.h"
+#include "society/life_periods.h"
 #include "world/world.h"
 
 namespace {

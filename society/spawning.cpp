@@ -1,10 +1,10 @@
-#include "world/spawning.h"
+#include "society/spawning.h"
 
 #include <algorithm>
 #include <string>
 
 #include "phone/phone_state.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_spawn.h"
@@ -14,12 +14,12 @@
 #include "runtime/placement.h"
 #include "runtime/status_banner.h"
 #include "runtime/world_queries.h"
+#include "world/person_queries.h"
 #include "world/presence_sync.h"
 #include "world/registry.h"
+#include "world/restored_identities.h"
 #include "world/world.h"
 
-std::unordered_set<uint32_t> restoredSet;
-std::unordered_map<uint32_t, uint32_t> spawnCooldowns;
 uint32_t reunionIdentity = 0;
 
 namespace {
@@ -40,8 +40,6 @@ constexpr uint32_t kModelWaitMs = 10000;
 constexpr float kRestoreReachSq = 100.0f * 100.0f;
 // A person is brought near a point only while the player is this close to it.
 constexpr float kNearPointReachSq = 60.0f * 60.0f;
-// A person near the player, for a line it speaks.
-constexpr float kNearPlayerDistanceSq = 30.0f * 30.0f;
 constexpr int32_t kFreeSlotReserve = 15;
 constexpr size_t kMaxNaturalRestores = 8;
 constexpr float kMinSpawnHealth = 1.0f;
@@ -128,15 +126,6 @@ void EnsurePersonNearPoint(const host::HostPool& pool, host::HostAddress player,
     }
 }
 
-bool IsIdentityNearPlayer(uint32_t identityId, const host::HostPool& pool, host::HostAddress player) {
-    PedRef ref;
-    if (player == 0 || !IsHostPoolUsable(pool) || !FindPedForIdentity(identityId, ref)) return false;
-    host::HostAddress ped = PedRefAddress(pool, ref);
-    if (ped == 0 || host::HostPedArea(ped) != host::HostPedArea(player) || !(host::HostPedHealth(ped) > 0.0f))
-        return false;
-    return DistanceSq(GetEntityPosition(ped), GetEntityPosition(player)) <= kNearPlayerDistanceSq;
-}
-
 void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player, bool) {
     if (!SpawnRequestPending()) return;
     uint32_t now = host::OsTickCount();
@@ -183,17 +172,6 @@ void RestorePendingIdentity(const host::HostPool& pool, host::HostAddress player
         ShowStatusMessage(kReunionReadyStatus);
     }
     DropRequest();
-}
-
-void ForgetSpawnState(uint32_t id) {
-    restoredSet.erase(id);
-    spawnCooldowns.erase(id);
-}
-
-void DropUnboundRestoredIdentities(bool (*isBound)(uint32_t)) {
-    for (auto it = restoredSet.begin(); it != restoredSet.end();) {
-        it = isBound(*it) ? std::next(it) : restoredSet.erase(it);
-    }
 }
 
 void ResetSpawningForNewProcess() {

@@ -1,4 +1,4 @@
-#include "world/feuds.h"
+#include "society/feuds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +22,15 @@
 #include "street/side_events.h"
 #include "street/ambient_lines.h"
 #include "street/street_actions.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
-#include "world/life_periods.h"
+#include "society/life_periods.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
 #include "world/registry.h"
-#include "world/routines.h"
+#include "society/routines.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
 

@@ -9,8 +9,8 @@
 #include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
 #include "plugin/profile_switch.h"
+#include "society/consequences.h"
 #include "world/connections.h"
-#include "world/consequences.h"
 #include "world/encounters.h"
 #include "world/world.h"
 

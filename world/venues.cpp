@@ -1,4 +1,4 @@
-#include "phone/venues.h"
+#include "world/venues.h"
 
 const std::vector<VenueRow>& VenueTable() {
     static const std::vector<VenueRow> table = {

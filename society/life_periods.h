@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/world.h"
 
 // Life period kinds beyond those that block meetings.

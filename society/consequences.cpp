@@ -1,10 +1,10 @@
-#include "world/consequences.h"
+#include "society/consequences.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "phone/phone_rows.h"
 #include "phone/phone_state.h"
 #include "runtime/settings.h"
@@ -20,6 +20,7 @@
 #include "street/ambushes.h"
 #include "street/side_events.h"
 #include "world/archive.h"
+#include "world/consequence_queue.h"
 #include "world/connections.h"
 #include "world/districts.h"
 #include "world/encounters.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr uint32_t kPassIntervalMs = 5000;
-constexpr size_t kMaxScheduled = 32;
 constexpr uint32_t kRevengeLateMinutes = 1440;
 constexpr int32_t kMaxMoney = 999999999;
 constexpr uint32_t kGrudgeCap = 100;
@@ -42,24 +42,6 @@ constexpr uint32_t kPeaceCost = 100;
 constexpr uint32_t kKnowsName = 1u << 0;
 
 uint32_t nextPassTick = 0;
-
-bool IsScheduledKind(uint32_t kind) { return (kind >= 1 && kind <= 3) || (kind >= 5 && kind <= 7); }
-
-// First and range of the delay in minutes of a scheduled kind.
-uint32_t DelayMinutes(uint32_t kind, uint32_t h) {
-    switch (kind) {
-        case LATER_THANKS:
-            return 240 + h % 480;
-        case LATER_GIFT_OR_THANKS:
-            return 480 + h % 720;
-        case LATER_REVENGE:
-            return 120 + h % 360;
-        case LATER_VISIT:
-            return 180 + h % 360;
-        default:
-            return 1440 + h % 720;
-    }
-}
 
 void Mail(World& w, uint32_t sender, const std::string& key, uint32_t subject) {
     AddMessage(w, sender, key, false, MSG_PLAIN, subject, false);
@@ -133,19 +115,6 @@ void Deliver(const Consequence& c) {
     AppendLogLine("LATER " + std::to_string(c.kind) + " identity=" + std::to_string(c.person));
 }
 }  // namespace
-
-bool ScheduleConsequence(World& w, uint32_t id, uint32_t kind, uint32_t other) {
-    if (id == 0 || id > w.persons.size() || other > w.persons.size() || !IsScheduledKind(kind)) return false;
-    size_t scheduled = 0;
-    for (const Consequence& c : w.consequences) {
-        if (IsScheduledKind(c.kind)) ++scheduled;
-        if (c.person == id && c.kind == kind) return false;
-    }
-    if (scheduled >= kMaxScheduled || w.consequences.size() >= kMaxConsequences) return false;
-    uint32_t h = HashMix32(id * 131 + static_cast<uint32_t>(w.clock) + kind * 7);
-    w.consequences.push_back(Consequence{id, kind, other, AddMinutesClamped(w.clock, DelayMinutes(kind, h))});
-    return true;
-}
 
 void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player, bool revengeAllowed) {
     uint32_t now = host::OsTickCount();

@@ -1,10 +1,10 @@
-#include "world/life_periods.h"
+#include "society/life_periods.h"
 
 #include <algorithm>
 
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "runtime/hash.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/person_sets.h"
 #include "world/social_predicates.h"

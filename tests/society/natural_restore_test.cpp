@@ -1,7 +1,7 @@
 #include "plugin/tick.h"
 #include "sim_fixture.h"
 #include "world/registry.h"
-#include "world/spawning.h"
+#include "society/spawning.h"
 #include "world/world.h"
 
 namespace {

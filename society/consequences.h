@@ -1,22 +1,14 @@
-// Personal stories and delayed consequences.
+// Personal stories and delayed consequences carried out: the mail, gifts and
+// revenge of a due consequence, peace offers and questions about a person.
+// The queue itself is the World's (world/consequence_queue.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "runtime/host/game.h"
+#include "world/consequence_queue.h"
 #include "world/world.h"
-
-// Kinds of delayed consequence.
-enum ConsequenceKind : uint32_t {
-    LATER_THANKS = 1,
-    LATER_GIFT_OR_THANKS = 2,
-    LATER_REVENGE = 3,
-    LATER_FAVOUR_MARK = 4,
-    LATER_VISIT = 5,
-    LATER_STORY_STEP = 6,
-    LATER_INTRODUCTION = 7,
-};
 
 // Story event kinds a person lives through.
 enum StoryEventKind : uint32_t {
@@ -40,9 +32,6 @@ void ProcessDueConsequences(const host::HostPool& pool, host::HostAddress player
 // The memory line a known person greets CJ with once: "MEM_ROBBERY",
 // "MEM_BATTERY", "MEM_ARGUMENT", "MEM_OUTING", or "" when there is none.
 std::string MemoryKindKey(const PersonRecord& person);
-// Queues a delayed consequence for the person (other: a second person, 0
-// none); false when it was not queued.
-bool ScheduleConsequence(World& world, uint32_t identityId, uint32_t kind, uint32_t other = 0);
 // The mail (and gift cash) of a due consequence; false when refused.
 bool ApplyConsequence(World& world, const Consequence& consequence, uint32_t& cash);
 // A story event of the person (1 robbed, 2 hurt, 3 helped, 12 insulted);

@@ -1,6 +1,7 @@
 #include "phone/activities.h"
 #include "phone/meetings.h"
-#include "phone/ped_holds.h"
+#include "world/ped_holds.h"
+#include "phone/held_ped_tasks.h"
 #include "runtime/ped_refs.h"
 #include "sim_fixture.h"
 #include "street/street_actions.h"

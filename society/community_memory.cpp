@@ -1,4 +1,4 @@
-#include "world/community_memory.h"
+#include "society/community_memory.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phone/activities.h"
-#include "phone/messages.h"
+#include "world/mailbox.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
@@ -17,7 +17,7 @@
 #include "runtime/world_queries.h"
 #include "street/side_events.h"
 #include "world/connections.h"
-#include "world/consequences.h"
+#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
