@@ -207,6 +207,19 @@ void FrameClass(benchmark::State& state, Before before, After after) {
     Report(state, samples);
 }
 
+// A contact on good terms with CJ: the played World's records hold every
+// field at its cap, so an event class clears what would make one refuse.
+PersonRecord& ContactOnGoodTerms(uint32_t id) {
+    PersonRecord& p = world.persons[id - 1];
+    p.alive = 1;
+    p.journal = 1;
+    p.blocked = 0;
+    p.robbed = 0;
+    p.feud = 0;
+    p.anger = 0;
+    return p;
+}
+
 void Nothing() {}
 
 void PlainFrame(benchmark::State& state) { FrameClass(state, Nothing, Nothing); }
@@ -508,15 +521,7 @@ void ConsequenceFrame(benchmark::State& state) {
         state,
         [&person] {
             person = person % 900 + 2;
-            // A contact on good terms (the played World's records hold
-            // every field at its cap).
-            PersonRecord& p = world.persons[person - 1];
-            p.alive = 1;
-            p.journal = 1;
-            p.blocked = 0;
-            p.robbed = 0;
-            p.feud = 0;
-            p.anger = 0;
+            ContactOnGoodTerms(person);
             NotePersonChanged(world, person);
             world.consequences.clear();
             ScheduleConsequence(world, person, LATER_THANKS);
@@ -544,13 +549,7 @@ void IntroductionClass(benchmark::State& state, bool near) {
                 person = person % 900 + 2;
                 if (CountConnections(world, person) < 8) break;
             }
-            PersonRecord& p = world.persons[person - 1];
-            p.alive = 1;
-            p.journal = 1;
-            p.blocked = 0;
-            p.robbed = 0;
-            p.feud = 0;
-            p.anger = 0;
+            PersonRecord& p = ContactOnGoodTerms(person);
             p.affinity = 40;
             p.grievance = 0;
             p.flags &= ~kFlagStoryClosed;
@@ -626,19 +625,13 @@ void ActivityStartFrame(benchmark::State& state) {
             const uint32_t id = BoundIdentityAt(slot);
             if (id == 0 || id > world.persons.size()) return;
             // A calm contact (the played World's records hold every field at its cap).
-            PersonRecord& p = world.persons[id - 1];
-            p.alive = 1;
+            PersonRecord& p = ContactOnGoodTerms(id);
             p.present = 1;
             p.area = 0;
-            p.journal = 1;
             p.knowledge |= kKnowsName;
             p.affinity = 40;
-            p.anger = 0;
             p.grievance = 0;
             p.grudge = 0;
-            p.blocked = 0;
-            p.robbed = 0;
-            p.feud = 0;
             p.busyUntil = 0;
             p.lifeState = 0;
             p.lifeUntil = 0;
