@@ -336,15 +336,19 @@ std::string AvailabilityReplyKey(const World& world, uint32_t personId) {
     return key.empty() ? "TXT_AVAIL_FREE" : key;
 }
 
+bool PlanMailDue(const World& world, const PersonRecord& p, uint32_t minuteOfDay) {
+    const uint64_t clock = world.clock;
+    const uint32_t day = static_cast<uint32_t>(clock / kMinutesPerDay + 1);
+    if ((p.lifeState == 1 || p.lifeState == 4) && clock < p.lifeUntil) return false;
+    return !(p.grudge >= 30 || p.alive == 0 || p.present == 0 || p.blocked != 0 || p.robbed != 0 || p.anger >= 30 ||
+             p.grievance >= 40 || p.journal == 0 || p.affinity < 35 || p.busyUntil > clock ||
+             minuteOfDay < kPlanFirstMinute || minuteOfDay > kPlanLastMinute || p.lastActivityDay == day);
+}
+
 bool MaybeSendPlanMail(World& world, PersonRecord& p, uint32_t minuteOfDay) {
     uint64_t clock = world.clock;
     uint32_t day = static_cast<uint32_t>(clock / kMinutesPerDay + 1);
-    if ((p.lifeState == 1 || p.lifeState == 4) && clock < p.lifeUntil) return false;
-    if (p.grudge >= 30 || p.alive == 0 || p.present == 0 || p.blocked != 0 || p.robbed != 0 || p.anger >= 30 ||
-        p.grievance >= 40 || p.journal == 0 || p.affinity < 35 || p.busyUntil > clock ||
-        minuteOfDay < kPlanFirstMinute || minuteOfDay > kPlanLastMinute || p.lastActivityDay == day) {
-        return false;
-    }
+    if (!PlanMailDue(world, p, minuteOfDay)) return false;
     std::string mail;
     uint32_t kind = MSG_PLAN;
     uint32_t g = HashMix32(p.id + day);

@@ -49,3 +49,5 @@ bool IsAvailabilityReply(const Message& message);
 std::string AvailabilityReplyKey(const World& world, uint32_t personId);
 // A content contact's own daily plan mail; true when a mail was stored.
 bool MaybeSendPlanMail(World& world, PersonRecord& person, uint32_t minuteOfDay);
+// Whether the person would send that mail now (if the mailbox takes it).
+bool PlanMailDue(const World& world, const PersonRecord& person, uint32_t minuteOfDay);

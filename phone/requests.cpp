@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "phone/activities.h"
@@ -155,7 +156,7 @@ bool WantsBirthdayMail(const World& w, const PersonRecord& p) {
 // One birthday mail a pass: the pass starts once a second between the
 // hours and walks the records over the next frames until one is sent.
 void SendBirthdayMail(World& w) {
-    ContinueRecordSweep(requests.birthdaySweep, w, PERSONS_CONTACTS, [&w](PersonRecord& p) {
+    ContinueRecordSweep(requests.birthdaySweep, w, PERSONS_CONTACTS, [&w](const PersonRecord& p) {
         if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
         std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);
         AddMessage(w, p.id, key, false, MSG_PLAIN, 0, false);
@@ -281,7 +282,7 @@ void ResetRequestsForNewProcess() {
 
 bool CreateRequest(World& w, uint32_t id, uint32_t seed) {
     if (w.activeRequest.state != REQUEST_NONE || !IsValidPersonId(w, id)) return false;
-    const PersonRecord& p = w.persons[id - 1];
+    const PersonRecord& p = std::as_const(w.persons)[id - 1];
     if (IsLifeStateBlocking(w, p) || p.grudge >= kRequestGrudgeLimit || !IsContactAvailable(p, kRequestAffinity) ||
         p.familyRoot != 0) {
         return false;

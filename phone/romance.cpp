@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "phone/activities.h"
 #include "phone/appointments.h"
@@ -246,15 +247,16 @@ void FinishCeremony(bool interrupted) {
     SaveChange();
 }
 
-// One record's step of the consistency pass; true when it changed.
-bool ConsistencyStep(World& w, PersonRecord& p) {
+// One record's step of the consistency pass; true when it changed. The
+// record is read as it is and taken for writing only by a step that writes.
+bool ConsistencyStep(World& w, const PersonRecord& p) {
     if (!FitsPersonSet(p, PERSONS_ROMANCES)) return false;
     if (p.commitment == COMMIT_NONE && p.romanceLevel < ROMANCE_PARTNER && p.partnerSince != 0) {
-        ClearCommitment(p);  // a former partner
+        ClearCommitment(w.persons[p.id - 1]);  // a former partner
     } else if (p.partnerSince == 0 && p.romanceLevel == ROMANCE_PARTNER && p.alive) {
-        p.partnerSince = w.clock + 1;
+        w.persons[p.id - 1].partnerSince = w.clock + 1;
     } else if (p.commitment == COMMIT_ENGAGED && (p.romanceLevel < ROMANCE_PARTNER || p.blocked != 0 || !p.alive)) {
-        ClearCommitment(p);  // a broken engagement
+        ClearCommitment(w.persons[p.id - 1]);  // a broken engagement
     } else if (p.commitment == COMMIT_BOOKED && (!IsAtCeremonyVenue(w, p) || p.blocked != 0 || !p.alive)) {
         PostponeCeremony(w, p.id);
     } else {
@@ -379,7 +381,7 @@ bool PlanCeremony(World& w, uint32_t id, int64_t& money, uint32_t choice, bool c
 }
 
 bool PostponeCeremony(World& w, uint32_t id) {
-    if (!IsValidPersonId(w, id) || w.persons[id - 1].commitment != COMMIT_BOOKED) return false;
+    if (!IsValidPersonId(w, id) || std::as_const(w.persons)[id - 1].commitment != COMMIT_BOOKED) return false;
     PersonRecord& her = w.persons[id - 1];
     SetActiveAppointmentsState(w, id, APPT_CANCELLED);
     her.commitment = COMMIT_ENGAGED;
@@ -479,7 +481,7 @@ void UpdateRelationshipStates() {
         nextStatesTick = now + kStatesIntervalMs;
         StartRecordSweep(statesSweep);
     }
-    ContinueRecordSweep(statesSweep, world, PERSONS_ROMANCES, [](PersonRecord& p) {
+    ContinueRecordSweep(statesSweep, world, PERSONS_ROMANCES, [](const PersonRecord& p) {
         if (ConsistencyStep(world, p)) worldDirty = 1;
         return true;
     });

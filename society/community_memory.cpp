@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "phone/activities.h"
 #include "world/mailbox.h"
@@ -155,7 +156,7 @@ void ObserveCommunityIncident(uint32_t victim, uint32_t kind) {
     if (player == 0 || !IsHostPoolUsable(pool)) return;
 
     if (freeRoamSettings.personalStories) {
-        const PersonRecord& record = world.persons[victim - 1];
+        const PersonRecord& record = std::as_const(world.persons)[victim - 1];
         if (record.alive) {
             ApplyPersonalStoryEvent(world, victim, StoryKindOfIncident(kind), PlayerArmed(player));
         } else if (kind == INCIDENT_KILLED && IsNamedContact(record)) {
@@ -167,7 +168,8 @@ void ObserveCommunityIncident(uint32_t victim, uint32_t kind) {
     const uint32_t incidentId = world.nextIncidentId;
     if (incidentId > kIncidentIdCap) return;
     world.nextIncidentId += 1;
-    if (world.persons[victim - 1].alive) ApplyCommunityMemory(world, victim, victim, kind, incidentId, 0, 0);
+    if (std::as_const(world.persons)[victim - 1].alive)
+        ApplyCommunityMemory(world, victim, victim, kind, incidentId, 0, 0);
     const uint32_t witnesses = CollectWitnesses(pool, player, victim, kind, incidentId, now);
     if (witnesses > 0) {
         int32_t& mood = world.districtMood[CurrentDistrictId()];
@@ -183,8 +185,9 @@ bool ApplyCommunityMemory(World& w, uint32_t p, uint32_t v, uint32_t k, uint32_t
     if (!Valid(w, p) || !Valid(w, v) || incidentId == 0 || incidentId >= w.nextIncidentId || scope > 2 ||
         source > w.persons.size() || k < INCIDENT_HELP || k > INCIDENT_KILLED)
         return false;
+    if (!std::as_const(w.persons)[p - 1].alive || std::as_const(w.persons)[p - 1].incidentId >= incidentId)
+        return false;
     PersonRecord& person = w.persons[p - 1];
-    if (!person.alive || person.incidentId >= incidentId) return false;
     int32_t delta = kIncidentDelta[k - 1] / static_cast<int32_t>(scope + 1);
     const uint32_t bond = FindConnection(w, p, v);
     if (bond == CONN_RIVAL + 1) delta = delta / -2;
@@ -217,7 +220,7 @@ bool SpreadCommunityNews(World& w, uint32_t t, uint32_t l) {
     if (!Valid(w, t) || !Valid(w, l) || t == l) return false;
     const uint32_t bond = FindConnection(w, t, l);
     if (bond == 0 || bond == CONN_RIVAL + 1) return false;
-    PersonRecord& teller = w.persons[t - 1];
+    const PersonRecord& teller = std::as_const(w.persons)[t - 1];
     if (teller.incidentId == 0 || teller.incidentScope > kMaxRetellScope || teller.incidentMinute > w.clock ||
         w.clock - teller.incidentMinute > kNewsFreshMinutes)
         return false;
@@ -225,8 +228,8 @@ bool SpreadCommunityNews(World& w, uint32_t t, uint32_t l) {
     const uint32_t victim = teller.incidentVictim;
     const uint32_t kind = teller.incidentKind;
     if (!ApplyCommunityMemory(w, l, victim, kind, teller.incidentId, t, teller.incidentScope + 1)) return false;
-    teller.lastTold = static_cast<uint32_t>(std::min<uint64_t>(w.clock + 1, kClockCap));
-    const PersonRecord& listener = w.persons[l - 1];
+    w.persons[t - 1].lastTold = static_cast<uint32_t>(std::min<uint64_t>(w.clock + 1, kClockCap));
+    const PersonRecord& listener = std::as_const(w.persons)[l - 1];
     if (IsNamedContact(listener)) {
         AddStoryNews(w, victim, kind == INCIDENT_KILLED ? NEWS_DIED : StoryKindOfIncident(kind), t);
     }

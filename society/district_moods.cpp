@@ -1,5 +1,7 @@
 #include "society/district_moods.h"
 
+#include <utility>
+
 #include "phone/activities.h"
 #include "phone/phone_state.h"
 #include "runtime/hash.h"
@@ -52,7 +54,7 @@ host::HostAddress FindDistrictSpeaker(const host::HostPool& pool, host::HostAddr
         if (m == ActivityPartnerIdentity() || HasActiveAppointment(world, m) || IsInSceneEvent(m) ||
             IsRecognitionApproachPerson(m))
             continue;
-        const PersonRecord& record = world.persons[m - 1];
+        const PersonRecord& record = std::as_const(world.persons)[m - 1];
         if (record.incidentId == 0) continue;
         if (liked ? record.communityOpinion < kLikedSpeakerOpinion
                   : (record.communityOpinion > -kLikedSpeakerOpinion || record.affinity >= kFearedSpeakerAffinity))
@@ -95,7 +97,7 @@ void UpdateDistrictMood(const host::HostPool& pool, host::HostAddress player) {
     uint32_t speaker = 0;
     host::HostAddress ped = FindDistrictSpeaker(pool, player, liked, speaker);
     if (ped == 0) return;
-    const PersonRecord& record = world.persons[speaker - 1];
+    const PersonRecord& record = std::as_const(world.persons)[speaker - 1];
     if (liked) {
         std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         GivePedSecondaryTask(pool, ref->poolIndex, ref->generation, ref->modelId, kDistrictGesture);

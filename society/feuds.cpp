@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "phone/activities.h"
@@ -139,7 +140,7 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
 // The journal persons, in id order, as the contact list names them: they
 // are among the contacts set, whose members alone are read.
 void ContinueContactRefresh() {
-    const auto keepJournal = [](PersonRecord& p) {
+    const auto keepJournal = [](const PersonRecord& p) {
         if (p.journal) streetLife.nextContactIds.push_back(p.id);
         return true;
     };
@@ -152,12 +153,13 @@ void AdvanceLifeStates() {
     for (size_t k = 0; k < std::min(n, kLifeStatesPerPass); ++k) {
         const uint32_t id = streetLife.contactIds[(k + streetLife.lifePassStart) % n];
         if (id == 0 || id > world.persons.size()) continue;
-        const uint32_t before = world.persons[id - 1].lifeState;
-        const bool busy = IsLifeBusy(world, world.persons[id - 1]);
+        const PersonRecord& person = std::as_const(world.persons)[id - 1];
+        const uint32_t before = person.lifeState;
+        const bool busy = IsLifeBusy(world, person);
         if (!UpdatePersonLifeState(world, id, busy)) continue;
         phoneRedraw = 1;
         worldDirty = 1;
-        if (world.persons[id - 1].lifeState != before) ReleaseRoutineWalker(id);
+        if (person.lifeState != before) ReleaseRoutineWalker(id);
     }
     if (n != 0) streetLife.lifePassStart = static_cast<uint32_t>((streetLife.lifePassStart + kLifeStatesPerPass) % n);
 }
@@ -167,7 +169,7 @@ host::HostAddress SightingPed(const host::HostPool& pool, uint32_t id) {
     // Most connected persons are not in the street: the binding first.
     PedRef ref;
     if (id == 0 || id > world.persons.size() || !FindPedForIdentity(id, ref)) return 0;
-    if (!IsNamedContact(world.persons[id - 1])) return 0;
+    if (!IsNamedContact(std::as_const(world.persons)[id - 1])) return 0;
     const host::HostAddress ped = PedRefAddress(pool, ref);
     if (ped == 0 || host::HostPedArea(ped) != 0 || !(host::HostPedHealth(ped) > 0.0f)) return 0;
     return ped;
@@ -210,7 +212,7 @@ bool StreetReactionAllowed(host::HostAddress player, uint32_t now) {
 // The person of the ped holds a grudge ripe for showing, and the ped stands
 // free, idle, close and in view.
 bool ReactsInStreet(host::HostAddress ped, host::HostAddress player, uint32_t id) {
-    const PersonRecord& p = world.persons[id - 1];
+    const PersonRecord& p = std::as_const(world.persons)[id - 1];
     if (!p.alive || p.stance == STANCE_NONE || p.grudge < kReactionMinGrudge || p.demands >= kReactionMaxDemands ||
         world.clock < p.nextReaction) {
         return false;
@@ -233,7 +235,7 @@ bool ReactsInStreet(host::HostAddress ped, host::HostAddress player, uint32_t id
 // The person walks away, or stops CJ; false when the flight could not be set.
 bool React(const host::HostPool& pool, const PedRef& ref, host::HostAddress ped, host::HostAddress player, uint32_t id,
            uint32_t now) {
-    const PersonRecord& p = world.persons[id - 1];
+    const PersonRecord& p = std::as_const(world.persons)[id - 1];
     const int32_t weapon = PedCurrentWeaponType(player);
     const bool fled = p.stance == STANCE_AVOID || (weapon >= 2 && weapon <= 39);
     if (fled) {
@@ -287,7 +289,7 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
         auto cooldown = feudAttackCooldowns.find(id);
         if (cooldown != feudAttackCooldowns.end() && !IsTickReached(now, cooldown->second)) continue;
         feudAttackCooldowns[id] = now + kFeudRetryMs;
-        TryFeudAttack(ped, player, world.persons[id - 1], now);
+        TryFeudAttack(ped, player, std::as_const(world.persons)[id - 1], now);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "society/life_periods.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "world/mailbox.h"
 #include "runtime/hash.h"
@@ -72,9 +73,18 @@ bool StartLifePeriod(World& w, uint32_t id, uint32_t kind) {
 
 bool UpdatePersonLifeState(World& w, uint32_t id, bool busy) {
     if (id == 0 || id > w.persons.size()) return false;
+    // Most calls find nothing due: they read the record without taking it
+    // for writing, so the autosave does not copy it again.
+    const PersonRecord& seen = std::as_const(w.persons)[id - 1];
+    if (!IsNamedLivingContact(seen)) return false;
+    const bool grudgeDue =
+        seen.lastStoryEvent == 0 && seen.lastPeace == 0 && seen.grudge == 0 && (seen.robbed || seen.grievance >= 40);
+    if (!grudgeDue && seen.nextLifeEvent != 0 &&
+        (busy || w.clock < (seen.lifeState == LIFE_NONE ? seen.nextLifeEvent : seen.lifeUntil))) {
+        return false;
+    }
     PersonRecord& p = w.persons[id - 1];
-    if (!IsNamedLivingContact(p)) return false;
-    if (p.lastStoryEvent == 0 && p.lastPeace == 0 && p.grudge == 0 && (p.robbed || p.grievance >= 40)) {
+    if (grudgeDue) {
         p.grudge = std::min(std::max(p.grievance, 30u), 65u);
         p.severity = p.robbed ? 15 : 0;
         p.lastStoryEvent = w.clock + 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "phone/activities.h"
@@ -87,10 +88,10 @@ bool FitsRoutine(const PersonRecord& p) {
     return p.alive && p.present && !p.blocked && !p.robbed && p.anger < 30 && p.grievance < 40 && p.routineAssigned;
 }
 
-void StartStoryOfHelped(PersonRecord& p) {
+void StartStoryOfHelped(const PersonRecord& p) {
     if (p.helped && p.alive && p.present && !p.blocked && !p.robbed && p.anger < 30 && p.grievance < 40 &&
         (p.flags & kFlagStoryScheduled) == 0 && ScheduleConsequence(world, p.id, LATER_STORY_STEP)) {
-        p.flags |= kFlagStoryScheduled;
+        world.persons[p.id - 1].flags |= kFlagStoryScheduled;
         worldDirty = 1;
     }
 }
@@ -174,12 +175,15 @@ void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const P
     }
 }
 
-void VisitRecord(const host::HostPool& pool, host::HostAddress player, PersonRecord& p, uint32_t minute, uint32_t now) {
+// Reads the record through the const table; the few steps that write take
+// it writable then.
+void VisitRecord(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute,
+                 uint32_t now) {
     if (!p.journal && !p.routineAssigned) return;
     if (p.journal) {
         sweep.contactIds.push_back(p.id);
         StartStoryOfHelped(p);
-        AssignRoutinePlaces(p, player);
+        if (NeedsRoutinePlaces(p)) AssignRoutinePlaces(world.persons[p.id - 1], player);
     }
     WalkAway(pool, player, p, now);
     if (FitsRoutine(p) && !IsBusyElsewhere(p)) {
@@ -193,7 +197,7 @@ void VisitRecord(const host::HostPool& pool, host::HostAddress player, PersonRec
 // passed the last one.
 bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     const uint32_t minute = ClockMinuteOfDay();
-    return ContinueRecordSweep(sweep.contacts, world, PERSONS_CONTACTS, [&](PersonRecord& p) {
+    return ContinueRecordSweep(sweep.contacts, world, PERSONS_CONTACTS, [&](const PersonRecord& p) {
         VisitRecord(pool, player, p, minute, now);
         return true;
     });
@@ -224,7 +228,10 @@ void ContinuePlanMail(uint32_t now) {
     for (size_t k = sweep.planMailNext; k < end; ++k) {
         const uint32_t id = sweep.contactIds[(sweep.planMailStart + k) % n];
         if (id == 0 || id > world.persons.size() || id == partner || HasActiveAppointment(world, id)) continue;
-        if (!MaybeSendPlanMail(world, world.persons[id - 1], minute)) continue;
+        if (!PlanMailDue(world, std::as_const(world.persons)[id - 1], minute) ||
+            !MaybeSendPlanMail(world, world.persons[id - 1], minute)) {
+            continue;
+        }
         sweep.nextPlanMailTick = now + kPlanMailIntervalMs;
         sweep.planMailStart += static_cast<uint32_t>(k + 1);
         sweep.planMailAsking = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "phone/phone_state.h"
 #include "world/ped_holds.h"
@@ -106,7 +107,7 @@ void RequestPersonSpawn(uint32_t id, const host::HostVec3& position, bool manual
         auto cooldown = spawnCooldowns.find(id);
         if (cooldown != spawnCooldowns.end() && !IsTickReached(now, cooldown->second)) return;
     }
-    const PersonRecord& person = world.persons[id - 1];
+    const PersonRecord& person = std::as_const(world.persons)[id - 1];
     if (!person.present || !person.alive || person.area != 0 || person.model < 0) return;
     spawnRequest = SpawnRequest{id, position, now, person.model, manual ? uint8_t{1} : uint8_t{0}, forcedBy};
     spawnCooldowns[id] = now + kSpawnCooldownMs;

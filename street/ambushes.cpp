@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -55,7 +56,7 @@ bool IsStrangerToCj(const PedRef& ref) {
     const uint32_t id = PersonIdForPed(ref);
     if (id == 0) return true;
     if (id > world.persons.size()) return false;
-    const PersonRecord& p = world.persons[id - 1];
+    const PersonRecord& p = std::as_const(world.persons)[id - 1];
     return p.knowledge == 0 && p.journal == 0 && p.encounters == 0 && p.streetTalks == 0 && p.helped == 0 &&
            p.romanceLevel == 0 && p.feud == 0 && p.robbed == 0 && p.blocked == 0 && p.provocations == 0 &&
            p.familiarity == 0 && p.helpBits == 0 && p.anger == 0 && p.grievance == 0 && p.affinity == 0 &&

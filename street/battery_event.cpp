@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
@@ -78,7 +79,7 @@ uint32_t CandidateAt(const host::HostPool& pool, int32_t index, host::HostAddres
         !IsPedVisibleOnScreen(ped)) {
         return 0;
     }
-    if (!IsOfferablePerson(world.persons[id - 1], id) || !IsUnarmedCivilian(ped)) return 0;
+    if (!IsOfferablePerson(std::as_const(world.persons)[id - 1], id) || !IsUnarmedCivilian(ped)) return 0;
     float d = SquaredDistance(GetEntityPosition(ped), at);
     if (d < kMinPersonSq || d > kMaxPersonSq) return 0;
     host::HostAddress manager = host::HostPedTaskManager(ped);

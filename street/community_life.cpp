@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phone/activities.h"
@@ -115,7 +116,7 @@ void PlayWitnesses(const host::HostPool& pool, host::HostAddress player, uint32_
             ++i;
             continue;
         }
-        const PersonRecord& witness = world.persons[entry.identity - 1];
+        const PersonRecord& witness = std::as_const(world.persons)[entry.identity - 1];
         if (entry.code == WITNESS_STOP_AND_FLEE) {
             MakePedFleeFrom(ped, player);
         } else if (entry.code == WITNESS_REPORT) {
@@ -153,7 +154,8 @@ void StepPairTalk(const host::HostPool& pool, uint32_t now) {
         pairTalk.replied = 1;
         pairTalk.nextStepTick = now + kPairReplyMs;
         const bool rivals = FindConnection(world, pairTalk.a, pairTalk.b) == CONN_RIVAL + 1;
-        SpeakLine(world.persons[pairTalk.b - 1], rivals ? "PAIR_REPLY_RIVAL" : "PAIR_REPLY", VOICE_HELLO);
+        SpeakLine(std::as_const(world.persons)[pairTalk.b - 1], rivals ? "PAIR_REPLY_RIVAL" : "PAIR_REPLY",
+                  VOICE_HELLO);
         HoldPedForStreetTalk(pool, pairTalk.a, pairTalk.pedA, now + kPairReplyMs);
         HoldPedForStreetTalk(pool, pairTalk.b, pairTalk.pedB, now + kPairReplyMs);
         return;
@@ -276,7 +278,7 @@ void BringWalkRelative(host::HostAddress player, uint32_t now) {
         const Connection& c = world.connections[i];
         if (!IsRelativeKind(c.kind)) continue;
         const uint32_t other = c.a == partner ? c.b : c.a;
-        const PersonRecord& person = world.persons[other - 1];
+        const PersonRecord& person = std::as_const(world.persons)[other - 1];
         const host::HostVec3 stored{person.position[0], person.position[1], person.position[2]};
         host::HostVec3 point;
         if (IsIdentityBound(other) || !person.alive || person.area != 0 ||

@@ -1,6 +1,7 @@
 #include "world/districts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/world_queries.h"
 #include "world/archive.h"
@@ -127,8 +128,8 @@ std::vector<StoryNews> CollectStoryNews(const World& w, uint32_t filter) {
 bool RecordSighting(World& w, uint32_t a, uint32_t b, float x, float y, float z) {
     const size_t count = w.persons.size();
     if (a == 0 || b == 0 || a == b || a > count || b > count || !IsValidWorldPosition(x, y, z)) return false;
-    const PersonRecord& seer = w.persons[a - 1];
-    const PersonRecord& seen = w.persons[b - 1];
+    const PersonRecord& seer = std::as_const(w.persons)[a - 1];
+    const PersonRecord& seen = std::as_const(w.persons)[b - 1];
     if (!IsNamedContact(seer) || !IsNamedContact(seen) || !seer.alive || !seen.alive) return false;
     const uint32_t bond = FindConnection(w, a, b);
     if (bond == 0 || bond == CONN_RIVAL + 1) return false;

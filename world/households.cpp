@@ -573,8 +573,12 @@ void RebuildHouseholds(World& w) {
     }
 }
 
+bool NeedsRoutinePlaces(const PersonRecord& person) {
+    return !person.routineAssigned && person.journal && person.present && person.area == 0;
+}
+
 void AssignRoutinePlaces(PersonRecord& person, host::HostAddress playerPed) {
-    if (person.routineAssigned || !person.journal || !person.present || person.area != 0) return;
+    if (!NeedsRoutinePlaces(person)) return;
     Vec3f home = person.position;
     if (playerPed != 0) {
         const host::HostVec3 player = GetEntityPosition(playerPed);

@@ -67,5 +67,8 @@ void RebuildHouseholds(World& world);
 
 // Home, work and evening spot of a journal person, set once.
 void AssignRoutinePlaces(PersonRecord& person, host::HostAddress playerPed);
+// Whether AssignRoutinePlaces would set the person's places now (a present,
+// outdoor journal person without them).
+bool NeedsRoutinePlaces(const PersonRecord& person);
 // Where the person should be at this minute of the game's day.
 Vec3f PersonRoutinePosition(const PersonRecord& person, uint32_t minuteOfDay, uint64_t clock);

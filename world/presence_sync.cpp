@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
@@ -43,20 +44,46 @@ void AccountForDamage(PersonRecord& record, host::HostAddress ped, bool damaged,
 }
 }  // namespace
 
-void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
-    host::HostVec3 position = GetEntityPosition(ped);
-    float heading = host::HostPedHeading(ped);
-    int32_t pedType = host::HostPedType(ped);
-    int32_t model = host::HostPedModel(ped);
-    uint8_t area = host::HostPedArea(ped);
-    float rawHealth = host::HostPedHealth(ped);
+namespace {
 
+// A ped's state as a record keeps it.
+struct PedPresence {
+    Vec3f position{};
+    float heading = 0.0f;
+    int32_t pedType = 0;
+    int32_t model = 0;
+    uint8_t area = 0;
+    float health = 0.0f;  // clamped to the record's range
+};
+
+// False for a glitching ped, which never reaches stored data.
+bool ReadPedPresence(host::HostAddress ped, PedPresence& out) {
+    const host::HostVec3 position = GetEntityPosition(ped);
+    const float heading = host::HostPedHeading(ped);
+    const int32_t pedType = host::HostPedType(ped);
+    const int32_t model = host::HostPedModel(ped);
+    const uint8_t area = host::HostPedArea(ped);
+    const float rawHealth = host::HostPedHealth(ped);
     if (!IsValidWorldPosition(position.x, position.y, position.z) || !std::isfinite(heading) ||
         !std::isfinite(rawHealth) || model < 0 || model > kMaxPedModel || pedType < kFirstPersonPedType ||
         pedType > kLastPersonPedType) {
-        return;  // a glitching ped never reaches stored data
+        return false;
     }
-    float health = std::clamp(rawHealth, 0.0f, kMaxRecordHealth);
+    out = PedPresence{{position.x, position.y, position.z},         heading, pedType, model, area,
+                      std::clamp(rawHealth, 0.0f, kMaxRecordHealth)};
+    return true;
+}
+
+// Whether taking the ped's state would change the record: a ped standing
+// still changes nothing (so it is not hurt, nor died).
+bool PresenceDiffers(const PersonRecord& r, const PedPresence& s) {
+    const bool aliveNow = r.alive != 0 && s.health > 0.0f;
+    return r.female != FemaleForModel(s.model) || r.alive != (aliveNow ? 1 : 0) || r.pedType != s.pedType ||
+           r.area != s.area || r.model != s.model || r.present != 1 || r.position != s.position ||
+           r.heading != s.heading || r.health != s.health;
+}
+
+void TakePresence(PersonRecord& record, host::HostAddress ped, const PedPresence& s) {
     // A ped standing still changes nothing, and leaves the World clean.
     const auto presence = [](const PersonRecord& r) {
         return std::make_tuple(r.female, r.alive, r.pedType, r.area, r.model, r.present, r.position, r.heading,
@@ -64,25 +91,46 @@ void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
     };
     const auto before = presence(record);
 
-    record.female = FemaleForModel(model);
+    record.female = FemaleForModel(s.model);
     bool wasAlive = record.alive != 0;
-    bool aliveNow = wasAlive && health > 0.0f;
+    bool aliveNow = wasAlive && s.health > 0.0f;
     bool diedNow = wasAlive && !aliveNow;
     record.alive = aliveNow ? 1 : 0;
-    bool damaged = record.health > health + kDamageHealthDrop;
+    bool damaged = record.health > s.health + kDamageHealthDrop;
 
-    record.pedType = pedType;
-    record.area = area;
-    record.model = model;
+    record.pedType = s.pedType;
+    record.area = s.area;
+    record.model = s.model;
     record.present = 1;
-    record.position = {position.x, position.y, position.z};
-    record.heading = heading;
-    record.health = health;
+    record.position = s.position;
+    record.heading = s.heading;
+    record.health = s.health;
 
     // Who hurt the ped matters only when it was hurt.
-    if (damaged || diedNow) AccountForDamage(record, ped, damaged, diedNow, health);
+    if (damaged || diedNow) AccountForDamage(record, ped, damaged, diedNow, s.health);
 
     UpdatePersonCell(record);
     NotePersonMoved(world, record.id);
     if (presence(record) != before) worldDirty = 1;
+}
+
+}  // namespace
+
+void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped) {
+    PedPresence s;
+    if (ReadPedPresence(ped, s)) TakePresence(record, ped, s);
+}
+
+void SyncLivePersonFromPed(uint32_t id, host::HostAddress ped) {
+    if (id == 0 || id > world.persons.size()) return;
+    PedPresence s;
+    if (!ReadPedPresence(ped, s)) return;
+    const PersonRecord& seen = std::as_const(world.persons)[id - 1];
+    if (PresenceDiffers(seen, s)) {
+        TakePresence(world.persons[id - 1], ped, s);
+        return;
+    }
+    // Unchanged: the indexes still learn of a record they have not filed.
+    UpdatePersonCell(seen);
+    NotePersonMoved(world, id);
 }

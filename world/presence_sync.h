@@ -13,6 +13,10 @@
 constexpr float kDamageHealthDrop = 0.5f;
 
 void SyncRecordFromPed(PersonRecord& record, host::HostAddress ped);
+// The same for record `id` of the live World, taken for writing only when
+// the ped's state differs from it: a ped standing still leaves its record
+// out of the autosave's next copy.
+void SyncLivePersonFromPed(uint32_t id, host::HostAddress ped);
 
 // What a sync saw happen to a person's ped: its health fell (damaged) or it
 // died now, and the game's last damager of the ped (0 none).

@@ -24,9 +24,11 @@ inline void StartRecordSweep(RecordSweep& sweep) {
 
 // The next share of the pass: `visit`(record) for each member in id order;
 // a visit that returns false ends the pass there. True when the pass ended
-// in this frame (or none runs).
+// in this frame (or none runs). The records are read through the const
+// table: a visit that writes takes its record writable for that write only,
+// so a pass that finds nothing to do leaves nothing for the autosave to copy.
 template <typename Visit>
-bool ContinueRecordSweep(RecordSweep& sweep, World& w, PersonSetKind set, Visit visit,
+bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, Visit visit,
                          uint32_t perFrame = kSweepVisitsPerFrame) {
     if (!sweep.running) return true;
     RefreshPersonSets(w, set);

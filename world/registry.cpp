@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "world/ped_holds.h"
 #include "runtime/log.h"
@@ -120,7 +121,7 @@ uint32_t FindReattachment(const Candidate& ped) {
             if (filed == filingHeads.end()) continue;
             for (uint32_t id = filed->second; id != 0; id = filingNext[id]) {
                 if (id > world.persons.size()) continue;
-                const PersonRecord& record = world.persons[id - 1];
+                const PersonRecord& record = std::as_const(world.persons)[id - 1];
                 if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
                 if (match != 0 && match != id) return 0;
                 match = id;
@@ -130,7 +131,7 @@ uint32_t FindReattachment(const Candidate& ped) {
     if (match == 0) return 0;
     int matchingPeds = 0;
     for (const Candidate& other : candidates) {
-        if (MatchesRecord(world.persons[match - 1], other)) ++matchingPeds;
+        if (MatchesRecord(std::as_const(world.persons)[match - 1], other)) ++matchingPeds;
     }
     return matchingPeds == 1 ? match : 0;
 }
@@ -172,7 +173,7 @@ uint64_t unbindCount = 0;  // bindings removed so far of records that hold nothi
 void NoteUnbound(uint32_t id) {
     if (id == 0 || id > world.persons.size()) {
         ++unbindCount;
-    } else if (HoldsNothingOfCj(world.persons[id - 1])) {
+    } else if (HoldsNothingOfCj(std::as_const(world.persons)[id - 1])) {
         ++unbindCount;
         NotePersonChanged(world, id);
     }
@@ -210,7 +211,7 @@ uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) 
     for (const auto& [from, last] : laps) {
         for (uint32_t id = from <= last ? NextPersonInSet(w, PERSONS_BLANK, from) : 0; id != 0 && id <= last;
              id = NextPersonInSet(w, PERSONS_BLANK, id + 1)) {
-            const PersonRecord& record = w.persons[id - 1];
+            const PersonRecord& record = std::as_const(w.persons)[id - 1];
             if (isBound(record.id)) continue;
             if (!refreshed) {
                 RefreshReferenceIndex(w);
@@ -391,7 +392,7 @@ void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
     for (int32_t i = first; i < end && i < pool.size; ++i) {
         BoundPed bound;
         if (BindingAt(i) == nullptr || !BoundPedAt(pool, i, bound) || !IsAmbientOrHeld(bound.ped)) continue;
-        SyncRecordFromPed(world.persons[bound.identity - 1], bound.ped);
+        SyncLivePersonFromPed(bound.identity, bound.ped);
     }
 }
 
@@ -433,9 +434,7 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
         const host::HostAddress ped = slot.ped;
         const PedRef* ref = &slot.ref;
         if (uint32_t bound = slot.bound; bound != 0) {
-            if (syncBound && IsAmbientOrHeld(ped) && bound <= world.persons.size()) {
-                SyncRecordFromPed(world.persons[bound - 1], ped);
-            }
+            if (syncBound && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(bound, ped);
             continue;
         }
         if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
@@ -463,7 +462,7 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
             }
             worldDirty = 1;
         }
-        if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
+        if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(id, ped);
     }
 
     if (added > 0) {

@@ -1,6 +1,7 @@
 #include "world/social_predicates.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/hash.h"
 #include "world/encounters.h"
@@ -59,7 +60,7 @@ bool IsApproachable(const PersonRecord& p) {
 uint32_t FriendlyKnownPersonForPed(const PedRef& ped) {
     const uint32_t id = PersonIdForPed(ped);
     if (id == 0 || id > world.persons.size()) return 0;
-    const PersonRecord& p = world.persons[id - 1];
+    const PersonRecord& p = std::as_const(world.persons)[id - 1];
     const bool friendly = (p.knowledge & kKnowsName) && p.affinity >= kFriendlyAffinity && !p.blocked && !p.robbed &&
                           !p.feud && p.anger <= kFriendlyAnger && p.grievance < kFriendlyGrievance;
     return friendly ? id : 0;

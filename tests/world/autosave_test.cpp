@@ -14,15 +14,19 @@
 #include "bound_world_fixture.h"
 #include "live_file_faults.h"
 #include "plugin/frame_schedule.h"
+#include "runtime/ped_refs.h"
 #include "runtime/settings.h"
 #include "sim/sim_files.h"
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
+#include "society/feuds.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/autosave_writer.h"
 #include "world/connections.h"
+#include "world/encounters.h"
 #include "world/profiles.h"
+#include "world/registry.h"
 #include "world_builders.h"
 
 namespace {
@@ -514,6 +518,84 @@ TEST_F(Autosave, AWriteAfterASaveAskedInTheLoadsFrameReachesTheNextCopy) {
     written = ReadCheckpointFile(live_);
     EXPECT_EQ(written.persons[9].encounters, 1u);
     EXPECT_EQ(written.persons[9].meetings, 77u);
+}
+
+// Play in which nothing happens to most persons: the passes that run in
+// ordinary frames (the contacts' routines, plans, birthdays, life states and
+// contact list, the partners' consistency) read their records, and the next
+// copy takes only the records something wrote to.
+TEST_F(Autosave, QuietPlayCopiesOnlyTheRecordsSomethingWroteTo) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    World w = ConstructWorld();
+    // 1500 named contacts with their routine places, away from the street,
+    // their next life event far ahead; then 20 partners who are not
+    // contacts.
+    for (uint32_t i = 0; i < 1520; ++i) {
+        PersonRecord& p = AddPersonRecord(w, static_cast<uint8_t>(i & 1));
+        p.knowledge = kKnowsName;
+        p.nextLifeEvent = 100000;
+        if (i < 1500) {
+            p.journal = 1;
+            p.routineAssigned = 1;
+        } else {
+            p.romanceLevel = 3;
+            p.partnerSince = 5;
+        }
+    }
+    w.persons[11].nextLifeEvent = 0;   // its first life event is not planned yet
+    w.persons[1509].partnerSince = 0;  // a partner whose start was not noted
+    MoveAssignWorld(world, w);
+    PrepareAutosaveCopy();    // as a load does
+    ResetSocialStreetLife();  // the contact list is read afresh
+    const AutosaveCopyFigures loaded = AutosaveCopies();
+    sim::RunFrames(700);  // 11.2 s: every pass has been over every member
+    world.persons[299].encounters = 2;
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().copies, loaded.copies + 1);
+    EXPECT_EQ(AutosaveCopies().wholeCopies, loaded.wholeCopies);
+    EXPECT_EQ(AutosaveCopies().lastRecords, 3u);  // records 12, 300 and 1510
+    const World written = ReadCheckpointFile(live_);
+    EXPECT_NE(written.persons[11].nextLifeEvent, 0u);
+    EXPECT_EQ(written.persons[299].encounters, 2u);
+    EXPECT_NE(written.persons[1509].partnerSince, 0u);
+    EXPECT_EQ(written.persons[1508].partnerSince, 5u);
+    // Nothing happens in the next seconds: the next copy takes nothing.
+    sim::RunFrames(200);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().copies, loaded.copies + 2);
+    EXPECT_EQ(AutosaveCopies().lastRecords, 0u);
+}
+
+// The presence sync reads every bound ped a few times a second: a ped
+// standing still leaves its record out of the next copy, a ped that moved
+// puts it in.
+TEST_F(Autosave, APedStandingStillLeavesItsRecordOutOfTheCopy) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    const int32_t slot = sim::SpawnAmbientPed(7, 4, 10.0f, 10.0f, 0.0f);
+    sim::RunFrames(30);  // bound, and its record read
+    const std::optional<PedRef> ref = RefOfLivePed(host::HostPedPool(), sim::PedAddress(slot));
+    ASSERT_TRUE(ref.has_value());
+    const uint32_t id = PersonIdForPed(*ref);
+    ASSERT_NE(id, 0u);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    sim::RunFrames(125);  // 2 s: eight registration passes and their sweeps
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastRecords, 0u);
+    sim::GameState().peds[static_cast<size_t>(slot)].position.x = 14.0f;
+    sim::RunFrames(30);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastRecords, 1u);
+    EXPECT_EQ(ReadCheckpointFile(live_).persons[id - 1].position[0], 14.0f);
 }
 
 // A World the archive refuses, asked to be written in play: the refusal is
