@@ -44,7 +44,7 @@ constexpr float kFeudReachSq = 50.0f * 50.0f;
 constexpr uint32_t kPassIntervalMs = 1000;
 constexpr uint32_t kStreetReactionIntervalMs = 90000;
 constexpr uint32_t kContactRefreshMs = 15000;
-constexpr uint32_t kContactRefreshSlice = 256;  // contacts read per pass
+constexpr uint32_t kContactRefreshSlice = 32;  // contacts the refresh reads a frame
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr uint32_t kStreetTalkHoldMs = 5000;
 constexpr uint32_t kStreetFleeMs = 7000;
@@ -52,6 +52,10 @@ constexpr float kStreetFleeDistance = 20.0f;
 constexpr size_t kLifeStatesPerPass = 64;
 constexpr size_t kConnectionsPerPass = 64;
 constexpr uint32_t kCloseDirectionsPerPass = 8;
+// A pass's life states and connections are looked at over its first frames,
+// this many a frame (64 in four frames), so that no frame pays for a whole
+// pass.
+constexpr size_t kPassStepsPerFrame = 16;
 constexpr float kSightingReachSq = 25.0f * 25.0f;
 constexpr float kSightingHeight = 3.0f;
 constexpr float kReactionReachSq = 8.0f * 8.0f;
@@ -105,6 +109,13 @@ struct SocialStreetLifeState {
     // finished list replaces contactIds.
     RecordSweep refresh;
     std::vector<uint32_t> nextContactIds;
+    // The running pass's share still to do: the next of its life states and
+    // of its connections, and the close directions it met.
+    bool lifeRunning = false;
+    size_t lifeNext = 0;
+    bool sightingsRunning = false;
+    size_t sightingNext = 0;
+    uint32_t close = 0;
 };
 SocialStreetLifeState streetLife;
 
@@ -138,7 +149,7 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
 }
 
 // The journal persons, in id order, as the contact list names them: they
-// are among the contacts set, whose members alone are read.
+// are among the contacts set, whose members alone are read, a slice a frame.
 void ContinueContactRefresh() {
     const auto keepJournal = [](const PersonRecord& p) {
         if (p.journal) streetLife.nextContactIds.push_back(p.id);
@@ -148,9 +159,14 @@ void ContinueContactRefresh() {
     streetLife.contactIds.swap(streetLife.nextContactIds);
 }
 
-void AdvanceLifeStates() {
+// The pass's share of the journal persons (from where the last pass
+// stopped) whose life may move on, a few a frame.
+void ContinueLifeStates() {
+    if (!streetLife.lifeRunning) return;
     const size_t n = streetLife.contactIds.size();
-    for (size_t k = 0; k < std::min(n, kLifeStatesPerPass); ++k) {
+    const size_t share = std::min(n, kLifeStatesPerPass);
+    const size_t end = std::min(share, streetLife.lifeNext + kPassStepsPerFrame);
+    for (size_t k = streetLife.lifeNext; k < end; ++k) {
         const uint32_t id = streetLife.contactIds[(k + streetLife.lifePassStart) % n];
         if (id == 0 || id > world.persons.size()) continue;
         const PersonRecord& person = std::as_const(world.persons)[id - 1];
@@ -161,7 +177,10 @@ void AdvanceLifeStates() {
         worldDirty = 1;
         if (person.lifeState != before) ReleaseRoutineWalker(id);
     }
+    streetLife.lifeNext = end;
+    if (end < share) return;
     if (n != 0) streetLife.lifePassStart = static_cast<uint32_t>((streetLife.lifePassStart + kLifeStatesPerPass) % n);
+    streetLife.lifeRunning = false;
 }
 
 // The live, outdoor, living ped of a named journal person; 0 none.
@@ -188,17 +207,34 @@ bool TrySighting(const host::HostPool& pool, uint32_t seer, uint32_t seen) {
     return true;
 }
 
-void RecordSightings(const host::HostPool& pool) {
+// The pass's share of the connections (from where the last pass stopped),
+// a few a frame, until it met enough pairs standing close.
+void ContinueSightings(const host::HostPool& pool) {
+    if (!streetLife.sightingsRunning) return;
     const size_t m = world.connections.size();
-    uint32_t close = 0;
-    for (size_t k = 0; k < std::min(m, kConnectionsPerPass) && close < kCloseDirectionsPerPass; ++k) {
+    const size_t share = std::min(m, kConnectionsPerPass);
+    const size_t end = std::min(share, streetLife.sightingNext + kPassStepsPerFrame);
+    size_t k = streetLife.sightingNext;
+    for (; k < end && streetLife.close < kCloseDirectionsPerPass; ++k) {
         const Connection c = world.connections[(streetLife.sightingPassStart + k) % m];
         if (c.kind == kConnectionRival) continue;
-        if (TrySighting(pool, c.a, c.b)) ++close;
-        if (close < kCloseDirectionsPerPass && TrySighting(pool, c.b, c.a)) ++close;
+        if (TrySighting(pool, c.a, c.b)) ++streetLife.close;
+        if (streetLife.close < kCloseDirectionsPerPass && TrySighting(pool, c.b, c.a)) ++streetLife.close;
     }
+    streetLife.sightingNext = k;
+    if (k < share && streetLife.close < kCloseDirectionsPerPass) return;
     if (m != 0)
         streetLife.sightingPassStart = static_cast<uint32_t>((streetLife.sightingPassStart + kConnectionsPerPass) % m);
+    streetLife.sightingsRunning = false;
+}
+
+// What a pass left for the frames after it.
+bool PassContinues() { return streetLife.refresh.running || streetLife.lifeRunning || streetLife.sightingsRunning; }
+
+void ContinuePass(const host::HostPool& pool) {
+    if (streetLife.refresh.running) ContinueContactRefresh();
+    ContinueLifeStates();
+    ContinueSightings(pool);
 }
 
 bool StreetReactionAllowed(host::HostAddress player, uint32_t now) {
@@ -295,20 +331,31 @@ void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player) {
 
 void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player) {
     const uint32_t now = host::OsTickCount();
-    if (!freeRoamSettings.personalStories || !IsTickReached(now, streetLife.nextPassTick) || IsStoryActive() ||
-        !IsHostPoolUsable(pool) || player == 0) {
+    const bool due = IsTickReached(now, streetLife.nextPassTick);
+    if (!freeRoamSettings.personalStories || (!due && !PassContinues()) || IsStoryActive() || !IsHostPoolUsable(pool) ||
+        player == 0) {
+        return;
+    }
+    if (!due) {
+        ContinuePass(pool);  // this second's pass, the next share
         return;
     }
     streetLife.nextPassTick = now + kPassIntervalMs;
+    // What the last pass left (a frame rate of a few frames a second) is
+    // done first.
+    while (streetLife.lifeRunning || streetLife.sightingsRunning) ContinuePass(pool);
     // A refresh still reading (a World of very many contacts) finishes first.
     if (!streetLife.refresh.running && IsTickReached(now, streetLife.nextContactRefreshTick)) {
         StartRecordSweep(streetLife.refresh);
         streetLife.nextContactIds.clear();
         streetLife.nextContactRefreshTick = now + kContactRefreshMs;
     }
-    if (streetLife.refresh.running) ContinueContactRefresh();
-    AdvanceLifeStates();
-    RecordSightings(pool);
+    streetLife.lifeRunning = true;
+    streetLife.lifeNext = 0;
+    streetLife.sightingsRunning = true;
+    streetLife.sightingNext = 0;
+    streetLife.close = 0;
+    ContinuePass(pool);
     ReactInStreet(pool, player, now);
 }
 
@@ -321,6 +368,11 @@ void ResetSocialStreetLife() {
     streetLife.contactIds.clear();
     streetLife.refresh = RecordSweep{};
     streetLife.nextContactIds.clear();
+    streetLife.lifeRunning = false;
+    streetLife.lifeNext = 0;
+    streetLife.sightingsRunning = false;
+    streetLife.sightingNext = 0;
+    streetLife.close = 0;
 }
 
 void ResetFeudsForNewProcess() {
