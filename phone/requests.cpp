@@ -148,9 +148,10 @@ void ExpireRequest(World& w) {
     Changed();
 }
 
+// The birthday first: it rules out all but a few, from the id alone.
 bool WantsBirthdayMail(const World& w, const PersonRecord& p) {
-    return p.journal && p.alive && p.blocked == 0 && p.feud == 0 && p.robbed == 0 && p.anger < kBirthdayAngerLimit &&
-           p.affinity >= kBirthdayAffinity && IsBirthdayToday(w, p) && !HasDayMark(w, p.id, kDayMarkKindB);
+    return IsBirthdayToday(w, p) && p.journal && p.alive && p.blocked == 0 && p.feud == 0 && p.robbed == 0 &&
+           p.anger < kBirthdayAngerLimit && p.affinity >= kBirthdayAffinity && !HasDayMark(w, p.id, kDayMarkKindB);
 }
 
 // One birthday mail a pass: the pass starts once a second between the

@@ -1,6 +1,7 @@
 #include "society/routines.h"
 
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -126,14 +127,17 @@ bool IsBusyElsewhere(const PersonRecord& p) {
     return HasActiveAppointment(world, p.id) || IsBusyInRunningFeature(p.id);
 }
 
-void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute) {
-    Vec3f t = PersonRoutinePosition(p, minute, world.clock);
-    host::HostVec3 target{t[0], t[1], t[2]};
-    host::HostVec3 playerAt = GetEntityPosition(player);
-    if (DistanceSq(playerAt, target) > kRoutineReachSq) {
-        ReleaseRoutineWalker(p.id);
-        return;
-    }
+// Where the person's routine has it now, when that is within reach of CJ.
+std::optional<host::HostVec3> RoutineTargetInReach(const PersonRecord& p, uint32_t minute,
+                                                   const host::HostVec3& playerAt) {
+    const Vec3f t = PersonRoutinePosition(p, minute, world.clock);
+    const host::HostVec3 target{t[0], t[1], t[2]};
+    if (DistanceSq(playerAt, target) > kRoutineReachSq) return std::nullopt;
+    return target;
+}
+
+void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute,
+                   const host::HostVec3& target) {
     host::HostVec3 spot;
     if (!FindSidewalkPoint(target.x, target.y, target.z, player, spot, kSidewalkRadius)) return;
     PedRef ref;
@@ -176,9 +180,9 @@ void KeepToRoutine(const host::HostPool& pool, host::HostAddress player, const P
 }
 
 // Reads the record through the const table; the few steps that write take
-// it writable then.
+// it writable then. `playerAt`: CJ's position this frame.
 void VisitRecord(const host::HostPool& pool, host::HostAddress player, const PersonRecord& p, uint32_t minute,
-                 uint32_t now) {
+                 uint32_t now, const host::HostVec3& playerAt) {
     if (!p.journal && !p.routineAssigned) return;
     if (p.journal) {
         sweep.contactIds.push_back(p.id);
@@ -186,8 +190,12 @@ void VisitRecord(const host::HostPool& pool, host::HostAddress player, const Per
         if (NeedsRoutinePlaces(p)) AssignRoutinePlaces(world.persons[p.id - 1], player);
     }
     WalkAway(pool, player, p, now);
-    if (FitsRoutine(p) && !IsBusyElsewhere(p)) {
-        KeepToRoutine(pool, player, p, minute);
+    // A person out of its routine, or whose routine is out of CJ's reach, or
+    // held elsewhere, walks no routine: the reach first, as most are far.
+    std::optional<host::HostVec3> target;
+    if (FitsRoutine(p)) target = RoutineTargetInReach(p, minute, playerAt);
+    if (target && !IsBusyElsewhere(p)) {
+        KeepToRoutine(pool, player, p, minute, *target);
     } else if (!routineWalkers.empty()) {
         ReleaseRoutineWalker(p.id);
     }
@@ -197,8 +205,9 @@ void VisitRecord(const host::HostPool& pool, host::HostAddress player, const Per
 // passed the last one.
 bool ContinueSweep(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
     const uint32_t minute = ClockMinuteOfDay();
+    const host::HostVec3 playerAt = GetEntityPosition(player);
     return ContinueRecordSweep(sweep.contacts, world, PERSONS_CONTACTS, [&](const PersonRecord& p) {
-        VisitRecord(pool, player, p, minute, now);
+        VisitRecord(pool, player, p, minute, now, playerAt);
         return true;
     });
 }
