@@ -157,7 +157,10 @@ bool WantsBirthdayMail(const World& w, const PersonRecord& p) {
 // One birthday mail a pass: the pass starts once a second between the
 // hours and walks the records over the next frames until one is sent.
 void SendBirthdayMail(World& w) {
-    ContinueRecordSweep(requests.birthdaySweep, w, PERSONS_CONTACTS, [&w](const PersonRecord& p) {
+    // Only a contact whose birthday is today can want the mail: the others'
+    // records are not read.
+    const auto birthdayToday = [&w](uint32_t id) { return IsBirthdayTodayOf(w, id); };
+    ContinueRecordSweepOf(requests.birthdaySweep, w, PERSONS_CONTACTS, birthdayToday, [&w](const PersonRecord& p) {
         if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
         std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);
         AddMessage(w, p.id, key, false, MSG_PLAIN, 0, false);

@@ -44,7 +44,7 @@ constexpr float kFeudReachSq = 50.0f * 50.0f;
 constexpr uint32_t kPassIntervalMs = 1000;
 constexpr uint32_t kStreetReactionIntervalMs = 90000;
 constexpr uint32_t kContactRefreshMs = 15000;
-constexpr uint32_t kContactRefreshSlice = 32;  // contacts the refresh reads a frame
+constexpr uint32_t kContactRefreshSlice = 256;  // contacts the refresh reads a pass
 constexpr uint32_t kStreetLineCooldownMs = 5000;
 constexpr uint32_t kStreetTalkHoldMs = 5000;
 constexpr uint32_t kStreetFleeMs = 7000;
@@ -116,6 +116,7 @@ struct SocialStreetLifeState {
     bool sightingsRunning = false;
     size_t sightingNext = 0;
     uint32_t close = 0;
+    uint32_t refreshLeft = 0;  // contacts the refresh still reads in this pass
 };
 SocialStreetLifeState streetLife;
 
@@ -149,13 +150,16 @@ bool IsLifeBusy(const World& w, const PersonRecord& p) {
 }
 
 // The journal persons, in id order, as the contact list names them: they
-// are among the contacts set, whose members alone are read, a slice a frame.
+// are among the contacts set, whose members alone are read, a slice a pass
+// spread over its first frames.
 void ContinueContactRefresh() {
     const auto keepJournal = [](const PersonRecord& p) {
         if (p.journal) streetLife.nextContactIds.push_back(p.id);
         return true;
     };
-    if (!ContinueRecordSweep(streetLife.refresh, world, PERSONS_CONTACTS, keepJournal, kContactRefreshSlice)) return;
+    const uint32_t slice = std::min<uint32_t>(streetLife.refreshLeft, 2 * kPassStepsPerFrame);
+    streetLife.refreshLeft -= slice;
+    if (!ContinueRecordSweep(streetLife.refresh, world, PERSONS_CONTACTS, keepJournal, slice)) return;
     streetLife.contactIds.swap(streetLife.nextContactIds);
 }
 
@@ -229,10 +233,13 @@ void ContinueSightings(const host::HostPool& pool) {
 }
 
 // What a pass left for the frames after it.
-bool PassContinues() { return streetLife.refresh.running || streetLife.lifeRunning || streetLife.sightingsRunning; }
+bool PassContinues() {
+    return (streetLife.refresh.running && streetLife.refreshLeft != 0) || streetLife.lifeRunning ||
+           streetLife.sightingsRunning;
+}
 
 void ContinuePass(const host::HostPool& pool) {
-    if (streetLife.refresh.running) ContinueContactRefresh();
+    if (streetLife.refresh.running && streetLife.refreshLeft != 0) ContinueContactRefresh();
     ContinueLifeStates();
     ContinueSightings(pool);
 }
@@ -343,13 +350,14 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
     streetLife.nextPassTick = now + kPassIntervalMs;
     // What the last pass left (a frame rate of a few frames a second) is
     // done first.
-    while (streetLife.lifeRunning || streetLife.sightingsRunning) ContinuePass(pool);
+    while (PassContinues()) ContinuePass(pool);
     // A refresh still reading (a World of very many contacts) finishes first.
     if (!streetLife.refresh.running && IsTickReached(now, streetLife.nextContactRefreshTick)) {
         StartRecordSweep(streetLife.refresh);
         streetLife.nextContactIds.clear();
         streetLife.nextContactRefreshTick = now + kContactRefreshMs;
     }
+    streetLife.refreshLeft = kContactRefreshSlice;
     streetLife.lifeRunning = true;
     streetLife.lifeNext = 0;
     streetLife.sightingsRunning = true;
@@ -373,6 +381,7 @@ void ResetSocialStreetLife() {
     streetLife.sightingsRunning = false;
     streetLife.sightingNext = 0;
     streetLife.close = 0;
+    streetLife.refreshLeft = 0;
 }
 
 void ResetFeudsForNewProcess() {

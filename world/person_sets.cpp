@@ -168,6 +168,28 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
 }
 
+uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from) {
+    if (from == 0) from = 1;
+    const size_t count = std::min(w.persons.size(), kMaxPersons);
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    if (!Kept(g, w)) return FirstFitting(w, set, from, count);
+    const std::vector<uint64_t>& bits = s.bits[set];
+    const size_t last = std::min(count, g.recordsRead);
+    for (size_t id = from; id <= last;) {
+        const uint64_t word = bits[id / 64] >> (id % 64);
+        if (word == 0) {
+            id = (id / 64 + 1) * 64;
+            continue;
+        }
+        id += static_cast<size_t>(__builtin_ctzll(word));
+        if (id <= last) return static_cast<uint32_t>(id);
+        break;
+    }
+    // Records added since the last refresh are not in the sets yet.
+    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
+}
+
 void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records) {
     PersonSets& s = Sets();
     const SetGroup& g = GroupOf(s, set);

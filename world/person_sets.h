@@ -51,6 +51,10 @@ void RefreshPersonSets(const World& w, PersonSetKind set = PERSONS_CONTACTS);
 // The first member of `set` whose id is `from` or above, 0 when none. For a
 // World other than the live one the records themselves are walked.
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
+// The first id from `from` on that `set` names, its record not read: a
+// member or a record that no longer fits (IsPersonInSet tells); 0 when none.
+// For a World other than the live one the records themselves are walked.
+uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from);
 // The first member of `set`, in id order, for which `pred`(record) holds;
 // 0 when none. The sets are refreshed first.
 template <typename Pred>

@@ -45,3 +45,26 @@ bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, 
     sweep.running = false;
     return true;
 }
+
+// The same pass for a visit that most members cannot want, as it tells from
+// the id alone: `wanted`(id) is asked first, and an id it refuses counts
+// towards the frame's share without its record being read.
+template <typename Wanted, typename Visit>
+bool ContinueRecordSweepOf(RecordSweep& sweep, const World& w, PersonSetKind set, Wanted wanted, Visit visit,
+                           uint32_t perFrame = kSweepVisitsPerFrame) {
+    if (!sweep.running) return true;
+    RefreshPersonSets(w, set);
+    for (uint32_t visited = 0; visited < perFrame; ++visited) {
+        const uint32_t id = NextNamedInSet(w, set, sweep.nextId);
+        if (id == 0) break;
+        sweep.nextId = id + 1;
+        if (!wanted(id) || !IsPersonInSet(w, set, id)) continue;
+        if (!visit(w.persons[id - 1])) {
+            sweep.running = false;
+            return true;
+        }
+    }
+    if (NextNamedInSet(w, set, sweep.nextId) != 0) return false;
+    sweep.running = false;
+    return true;
+}

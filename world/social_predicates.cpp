@@ -137,7 +137,9 @@ bool IsRescueAllowedToday(const World& w, uint32_t identityId) {
     return p.alive && p.lastRescueDay != w.clock / kMinutesPerDay + 1;
 }
 
-bool IsBirthdayToday(const World& w, const PersonRecord& p) { return GameDayOfCycle(w) == BirthdayOf(p.id); }
+bool IsBirthdayToday(const World& w, const PersonRecord& p) { return IsBirthdayTodayOf(w, p.id); }
+
+bool IsBirthdayTodayOf(const World& w, uint32_t identityId) { return GameDayOfCycle(w) == BirthdayOf(identityId); }
 
 uint32_t DaysUntilBirthday(const World& w, const PersonRecord& p) {
     return (BirthdayOf(p.id) + kDaysPerYear - GameDayOfCycle(w)) % kDaysPerYear;

@@ -56,4 +56,6 @@ bool IsDayMarkPending(const Consequence& mark, uint64_t clock);
 bool IsRescueAllowedToday(const World& world, uint32_t identityId);
 // Every person has one birthday in the 60-day year.
 bool IsBirthdayToday(const World& world, const PersonRecord& person);
+// The same from the id alone, without reading the record.
+bool IsBirthdayTodayOf(const World& world, uint32_t identityId);
 uint32_t DaysUntilBirthday(const World& world, const PersonRecord& person);

@@ -19,6 +19,7 @@
 #include "world/connections.h"
 #include "world/districts.h"
 #include "world/households.h"
+#include "world/person_sets.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "society/spawning.h"
@@ -388,6 +389,33 @@ TEST_F(RequestsTest, TwoBirthdaysOnOneDayGetTheirMailsOnTwoPassesInDaytime) {
     Pass();
     EXPECT_EQ(MailsWith("MAIL_BDAY_0") + MailsWith("MAIL_BDAY_2"), 2u);  // one each
     sim::ScreenState().hour = 12;
+}
+
+// In a World past a thousand records the pass walks the contacts the sets
+// name and reads only the records of those whose birthday is today: the
+// same contacts get the same mails, and one whose record no longer belongs
+// among the contacts gets none.
+TEST_F(RequestsTest, TheBirthdayPassOfALargeWorldReachesItsContactsOnly) {
+    for (int i = 0; i < 7; ++i) {
+        PersonRecord& p = Contact();
+        p.affinity = 20;
+    }
+    while (world.persons.size() < 3000) AddPersonRecord(world, 0);  // strangers
+    world.clock = 31 * 1440 + 600;                                  // cycle day 31: the birthday of persons 3 and 7
+    sim::ScreenState().hour = 12;
+    Pass();  // the sets read the World
+    ASSERT_NE(LastMail(), nullptr);
+    EXPECT_EQ(LastMail()->personId, 3u);
+    world.persons[6].journal = 0;  // person 7 leaves the journal: no mail for it
+    Pass();
+    Pass();
+    EXPECT_EQ(MailsWith("MAIL_BDAY_0") + MailsWith("MAIL_BDAY_1") + MailsWith("MAIL_BDAY_2"), 1u);
+    world.persons[6].journal = 1;  // back, as a feature puts it back
+    NotePersonChanged(world, 7);
+    Pass();
+    EXPECT_EQ(LastMail()->personId, 7u);
+    EXPECT_EQ(LastMail()->text, "MAIL_BDAY_2");
+    EXPECT_EQ(MailsWith("MAIL_BDAY_0") + MailsWith("MAIL_BDAY_1") + MailsWith("MAIL_BDAY_2"), 2u);
 }
 
 TEST_F(RequestsTest, MoodsFadeOneStepOnTheFirstPassOfANewDayOnly) {
