@@ -296,16 +296,29 @@ void DeliverPendingTexts() {
 }
 
 std::string FormatMailText(const World& world, const Message& message) {
+    std::string text;
+    AssignMailText(text, world, message);
+    return text;
+}
+
+void AssignMailText(std::string& text, const World& world, const Message& message) {
     bool translate = !message.outgoing || IsChoiceKey(message.text) || message.text.rfind("TXT_", 0) == 0 ||
                      message.text.rfind("ST_TXT_", 0) == 0;
-    std::string text = translate ? TextForKey(message.text) : message.text;
+    if (translate) {
+        AssignTextForKey(text, message.text);
+    } else {
+        text.assign(message.text);
+    }
     if (IsValidPersonId(world, message.subjectId)) {
         size_t at = text.find("{0}");
         if (at != std::string::npos) {
-            text.replace(at, 3, TextForKey(PersonDisplayName(world.persons[message.subjectId - 1])));
+            static std::string name;  // kept: the inbox is rebuilt every quarter second
+            static std::string shown;
+            AssignPersonDisplayName(name, world.persons[message.subjectId - 1]);
+            AssignTextForKey(shown, name);
+            text.replace(at, 3, shown);
         }
     }
-    return text;
 }
 
 std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing) {
