@@ -433,9 +433,19 @@ TEST_F(LiveHousehold, TheFriendIsTheNearestCandidateWhereverItStands) {
     // Seventy indoors within 80 units, then one outdoors 150 units away.
     std::vector<Candidate> crowd;
     for (int i = 0; i < 70; ++i) crowd.push_back({100.0f + static_cast<float>(10 + i), 205.0f, 3});
+    std::vector<Candidate> crowdAlone = crowd;  // and one outdoors 180 units away: outside
+    crowdAlone.push_back({280.0f, 200.0f});
+    // The crowd, then two outdoors 150 units away: record 73 east, in the
+    // ring's middle row of cells, is read before record 72 north, in its
+    // last row.
+    std::vector<Candidate> crowdTie = crowd;
+    crowdTie.push_back({100.0f, 350.0f});
+    crowdTie.push_back({250.0f, 200.0f});
     crowd.push_back({100.0f, 350.0f});
     const Case cases[] = {
         {"many near in another area", crowd, 72},
+        {"many near in another area and nobody else inside", crowdAlone, 0},
+        {"many near in another area, then a tie", crowdTie, 72},
         {"the nearest", {{100, 300}, {160, 200}, {-60, 200}}, 3},
         // 120 units each: record 3's row of cells is looked at first.
         {"a tie goes to the lower id", {{220, 200}, {100, 80}, {100, 330}}, 2},
