@@ -61,7 +61,8 @@ void AddInboxPage(DrawList& list, const World& world, const PhoneState& state) {
 
 void AddThreadPage(DrawList& list, const World& world, const PhoneState& state) {
     uint32_t id = state.selectedId;
-    std::vector<ThreadLine> lines = BuildThreadLines(world, id, state.typing);
+    static std::vector<ThreadLine> lines;  // kept: the thread is rebuilt every quarter second
+    BuildThreadLines(world, id, state.typing, lines);
     uint32_t n = static_cast<uint32_t>(lines.size());
     if (n == 0) {
         AddMailEmpty(list);
@@ -82,10 +83,13 @@ void AddThreadPage(DrawList& list, const World& world, const PhoneState& state) 
         }
     }
     const char* hint = "MAIL_REPLY_HINT";
-    std::vector<uint32_t> messages = MessagesOfContact(world, id);
+    const Message* newest = nullptr;  // the person's newest message, either direction
+    for (const Message& m : world.mailbox) {
+        if (m.personId == id) newest = &m;
+    }
     if (IsRequestPendingFrom(world, id)) {
         hint = "MAIL_ACCEPT_REQUEST";
-    } else if (!messages.empty() && IsAvailabilityReply(world.mailbox[messages.back()])) {
+    } else if (newest != nullptr && IsAvailabilityReply(*newest)) {
         hint = "MAIL_ACCEPT_INVITE";
     }
     AddPhoneText(list, 41, 331, 248, 11, hint, ALIGN_CENTRE, kInk);

@@ -230,12 +230,15 @@ size_t SequenceLength(uint8_t lead) {
 
 std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        const size_t cut = FirstWrappedLine(text, columns).size();
-        lines.emplace_back(text.substr(0, cut));
-        text.remove_prefix(cut < text.size() && text[cut] == ' ' ? cut + 1 : cut);
-    }
+    while (!text.empty()) lines.emplace_back(TakeWrappedLine(text, columns));
     return lines;
+}
+
+std::string_view TakeWrappedLine(std::string_view& text, int32_t columns) {
+    const std::string_view line = FirstWrappedLine(text, columns);
+    const size_t cut = line.size();
+    text.remove_prefix(cut < text.size() && text[cut] == ' ' ? cut + 1 : cut);
+    return line;
 }
 
 std::string_view FirstWrappedLine(std::string_view text, int32_t columns) {
