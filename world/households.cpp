@@ -566,6 +566,10 @@ void AssignPersonDisplayName(std::string& out, const PersonRecord& person) {
         out.assign(kStrangerName);
         return;
     }
+    AssignGeneratedName(out, person);
+}
+
+void AssignGeneratedName(std::string& out, const PersonRecord& person) {
     // The name BuildFamilyView gives slot 0, without building the family: a
     // generated relative is its root family's member of its role.
     const uint32_t root = person.familyRoot;
