@@ -356,7 +356,7 @@ TEST_F(RegistryTest, SpatialIndexFilesPresentPersonsByCell) {
     ids.clear();
     CollectCellIdentities(-1, 1, ids);
     EXPECT_TRUE(ids.empty());
-    EXPECT_EQ(spatialIndex.cells.size(), 1u);  // the emptied cell is gone
+    EXPECT_EQ(FiledCellCount(), 1u);  // the emptied cell holds no one
     CollectCellIdentities(2, 1, ids);
     EXPECT_EQ(ids.size(), 1u);
 }
@@ -456,8 +456,8 @@ TEST_F(RegistryTest, ASessionResetUnbindsAndKnownPersonsAreReattached) {
     sim::RunFrames(1);
     EXPECT_TRUE(LogHas("Reattached known contact id=1"));
     EXPECT_EQ(IdOf(known), 1u);
-    EXPECT_EQ(IdOf(stranger), 3u);                  // a stranger is simply a new person
-    EXPECT_EQ(spatialIndex.byIdentity.size(), 3u);  // the session reset keeps the index
+    EXPECT_EQ(IdOf(stranger), 3u);      // a stranger is simply a new person
+    EXPECT_EQ(FiledPersonCount(), 3u);  // the session reset keeps the index
 }
 
 }  // namespace
