@@ -422,8 +422,64 @@ void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
     }
 }
 
-void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound) {
+// New peds of the tick's pass that need a record of their own (no known
+// person they are) in a World big enough to recycle records: they are given
+// one in the frame after the pass, so that the pass's frame does not also
+// search the World for records to recycle (a smaller World just adds them
+// in the pass). Kept between passes: no allocation once grown.
+struct Arrival {
+    host::HostAddress ped = 0;
+    PedRef ref;
+};
+std::vector<Arrival> arrivals;
+size_t nextArrival = 0;
+uint32_t arrivalsAdded = 0;  // records added for the arrivals so far
+
+void LogAdded(uint32_t added) {
+    if (added > 0) {
+        AppendLogLine("Registered " + std::to_string(added) +
+                      " ambient people; total=" + std::to_string(world.persons.size()));
+    }
+}
+
+// The arrivals of the last pass are done with (any left are found again by
+// the next pass); the records added for them are told.
+void EndArrivals() {
+    LogAdded(arrivalsAdded);
+    arrivals.clear();
+    nextArrival = 0;
+    arrivalsAdded = 0;
+}
+
+// A record for an unbound ped that is no known person: a recycled one in a
+// big World, else a new one (counted in `added`); false when the World is
+// full and nothing can be recycled (the ped stays a stranger for now).
+bool GiveIdentity(const PedRef& ref, host::HostAddress ped, uint32_t& added, bool& referencesRefreshed) {
+    uint32_t id = 0;
+    uint8_t female = FemaleForModel(ref.modelId);
+    if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
+        id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
+        nothingRecyclable = id == 0;
+        if (nothingRecyclable) exhaustedShape = ShapeOf(world);
+        if (id != 0) {
+            ResetPersonRecord(world, id, female);
+            UnfilePerson(id);  // no longer present; filed again by its first presence sync
+            ForgetSpawnState(id);
+        }
+    }
+    if (id == 0) {
+        if (world.persons.size() >= kMaxPersons) return false;
+        id = AddPersonRecord(world, female).id;
+        ++added;
+    }
+    worldDirty = 1;
+    if (BindPedToIdentity(ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
+    return true;
+}
+
+void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound, bool deferArrivals) {
     if (!IsHostPoolUsable(pool)) return;
+    EndArrivals();
     ++registrationRevision;
     candidates.clear();
     liveSlots.clear();
@@ -471,45 +527,48 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
         uint32_t id = FindReattachment(CandidateOf(ped));
         if (id != 0) {
             AppendLogLine("Reattached known contact id=" + std::to_string(id));
+            if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
+        } else if (deferArrivals && world.persons.size() >= kRecycleThreshold) {
+            if (arrivals.capacity() < static_cast<size_t>(pool.size)) arrivals.reserve(static_cast<size_t>(pool.size));
+            arrivals.push_back(Arrival{ped, *ref});
         } else {
-            uint8_t female = FemaleForModel(ref->modelId);
-            if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
-                id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
-                nothingRecyclable = id == 0;
-                if (nothingRecyclable) exhaustedShape = ShapeOf(world);
-                if (id != 0) {
-                    ResetPersonRecord(world, id, female);
-                    UnfilePerson(id);  // no longer present; filed again by its first presence sync
-                    ForgetSpawnState(id);
-                }
-            }
-            if (id == 0) {
-                if (world.persons.size() >= kMaxPersons) continue;  // full: this ped stays a stranger for now
-                id = AddPersonRecord(world, female).id;
-                ++added;
-            }
-            worldDirty = 1;
+            GiveIdentity(*ref, ped, added, referencesRefreshed);
         }
-        if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
     }
+    LogAdded(added);
+}
 
-    if (added > 0) {
-        AppendLogLine("Registered " + std::to_string(added) +
-                      " ambient people; total=" + std::to_string(world.persons.size()));
+// The arrivals of the last pass get their records in the frame after it,
+// each whose ped is still the live, unbound, eligible ped the pass saw; the
+// World's references are brought up to date at most once for them all.
+void ContinueArrivals(const host::HostPool& pool) {
+    if (nextArrival >= arrivals.size()) return;
+    const host::HostAddress player = host::HostGetPlayerPed();
+    bool referencesRefreshed = false;
+    for (; nextArrival < arrivals.size(); ++nextArrival) {
+        const Arrival& arrival = arrivals[nextArrival];
+        const std::optional<PedRef> live = RefOfLivePed(pool, arrival.ped);
+        if (!live || live->poolIndex != arrival.ref.poolIndex || live->generation != arrival.ref.generation ||
+            live->modelId != arrival.ref.modelId || PersonIdForPed(arrival.ref) != 0 ||
+            !IsEligibleAmbientPed(arrival.ped, player) || !(host::HostPedHealth(arrival.ped) > 0.0f)) {
+            continue;
+        }
+        GiveIdentity(arrival.ref, arrival.ped, arrivalsAdded, referencesRefreshed);
     }
+    EndArrivals();
 }
 
 }  // namespace
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
-    RegisterPass(pool, player, true);
+    RegisterPass(pool, player, true, false);
 }
 
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
     if (!IsHostPoolUsable(pool)) return;
     // A sweep the frames could not finish (a slow frame rate) ends now.
     SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
-    RegisterPass(pool, player, false);
+    RegisterPass(pool, player, false, true);
     presenceSweep = PresenceSweep{0, pool.size};
 }
 
@@ -517,6 +576,7 @@ void ContinueRegistrationPass(const host::HostPool& pool) {
     // Records that came to hold nothing by a path that told no one join the
     // blank set here, a slice a frame.
     if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
+    if (IsHostPoolUsable(pool)) ContinueArrivals(pool);
     if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
     const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
     const int32_t first = presenceSweep.next;
@@ -528,6 +588,9 @@ void ResetPedBindings() {
     ++registrationRevision;
     pedBindings.byPed.clear();
     presenceSweep = PresenceSweep{};
+    arrivals.clear();
+    nextArrival = 0;
+    arrivalsAdded = 0;
     std::fill(pedBindings.byIdentity.begin(), pedBindings.byIdentity.end(), uint16_t{0});
     std::fill(boundBits.begin(), boundBits.end(), uint64_t{0});
     nothingRecyclable = false;

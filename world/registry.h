@@ -82,9 +82,13 @@ uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
 // The tick's pass: the same, but the presence of the peds bound before it is
 // read by ContinueRegistrationPass over the frames after it (a share each
-// frame), so that no frame reads them all.
+// frame), so that no frame reads them all; and in a World where records are
+// recycled, the new peds that are no known person get their records in the
+// frame after the pass, so that the pass's frame does not also search for
+// them.
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player);
-// A frame's share of the pass: the presence of a few bound peds, and (in a
+// A frame's share of the pass: the records of the last pass's new peds (in
+// the first frame after it), the presence of a few bound peds, and (in a
 // World where records are recycled) a few records re-read for the blank set.
 void ContinueRegistrationPass(const host::HostPool& pool);
 // Appends the identities filed in the cell to `out` (in no set order).
