@@ -36,6 +36,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/allocations.h"
@@ -224,6 +225,22 @@ void Nothing() {}
 
 void PlainFrame(benchmark::State& state) { FrameClass(state, Nothing, Nothing); }
 
+// A plain frame as the game has it: between two of the plug-in's frames the
+// game runs its own 16 ms of work, which pushes the plug-in's state out of
+// the processor's caches. Before each timed frame a buffer larger than the
+// caches is walked (untimed), so the frame fetches what it touches from
+// memory: its figure counts the cache lines a frame touches, which the warm
+// classes above hide.
+void ColdPlainFrame(benchmark::State& state) {
+    static std::vector<uint8_t> evict(size_t{64} << 20);
+    FrameClass(
+        state,
+        [] {
+            for (size_t i = 0; i < evict.size(); i += 64) ++evict[i];
+        },
+        Nothing);
+}
+
 // A frame while a person's line shows as a subtitle and a banner shows: the
 // overlay is drawn.
 void TalkingFrame(benchmark::State& state) {
@@ -382,6 +399,11 @@ void AllFramesOfPlay(benchmark::State& state) {
     const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
     int32_t slot = 1;
     size_t writingFrames = 0;
+    // The frames that began while the writer worked (the frames before them
+    // spent 16 ms waiting, as in the game, so they run with cold caches:
+    // see ColdPlainFrame), and the others.
+    std::vector<double> whileWriting;
+    std::vector<double> noWrite;
     for (auto _ : state) {
         Clock::time_point next = Clock::now();
         for (int frame = 0; frame < 3750; ++frame) {
@@ -408,7 +430,9 @@ void AllFramesOfPlay(benchmark::State& state) {
             }
             worldDirty = 1;
             const uint64_t copiesBefore = AutosaveCopies().copies;
+            const bool writing = AutosaveWriteInFlight();
             samples.push_back(TimedFrame());
+            (writing ? whileWriting : noWrite).push_back(samples.back());
             if (AutosaveCopies().copies != copiesBefore) {
                 copyFrames.push_back(samples.back());
                 copyCpu.push_back(lastFrameCpuUs);
@@ -434,6 +458,14 @@ void AllFramesOfPlay(benchmark::State& state) {
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
     state.counters["frames_while_writing"] = static_cast<double>(writingFrames);
+    for (auto [name, frames] :
+         {std::pair{"p99_while_writing_us", &whileWriting}, std::pair{"p99_no_write_us", &noWrite}}) {
+        if (frames->empty()) continue;
+        std::sort(frames->begin(), frames->end());
+        state.counters[name] = (*frames)[std::min(frames->size() - 1, frames->size() * 99 / 100)];
+    }
+    state.counters["over_17us"] =
+        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 17.0; }));
     state.counters["over_1ms"] =
         static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 1000.0; }));
 }
@@ -863,6 +895,7 @@ void OverWorlds(benchmark::internal::Benchmark* b, std::initializer_list<int64_t
 }
 void EachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1000); }
 void EachWorldFewFrames(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 30); }
+void EachWorldColdFrames(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 300); }
 // N - 1 and N - 5 persons before the arrivals: a full World after them.
 void OneShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11999, 32767}, 200); }
 void FiveShortOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 11995, 32763}, 200); }
@@ -870,6 +903,7 @@ void LoadsOfEachWorld(benchmark::internal::Benchmark* b) { OverWorlds(b, {12000,
 void OneRunOfPlay(benchmark::internal::Benchmark* b) { OverWorlds(b, {0, 12000, 32768}, 1); }
 
 BENCHMARK(PlainFrame)->Apply(EachWorld);
+BENCHMARK(ColdPlainFrame)->Apply(EachWorldColdFrames);
 BENCHMARK(TalkingFrame)->Apply(EachWorld);
 BENCHMARK(RegistrationFrame)->Apply(EachWorld);
 BENCHMARK(PresenceSweepFrame)->Apply(EachWorld);
