@@ -38,10 +38,11 @@ void AddLine(DrawList& list, float y, float size, std::string_view text) {
 
 // The action menu and the activity pages: the name, then five rows around the cursor.
 void AddMenuPage(DrawList& list, const World& world, const PhoneState& state) {
-    if (const PersonRecord* person = SelectedPerson(world, state)) AddLine(list, 195, 12, PersonDisplayName(*person));
-    std::vector<std::string> rows;
+    if (IsValidPersonId(world, state.selectedId))
+        AddPhonePersonName(list, 41, 195, 248, 12, world, state.selectedId, ALIGN_LEFT, kInk);
+    static std::vector<const char*> rows;  // kept: the menu is rebuilt every quarter second
     if (state.page == PAGE_ACTIONS) {
-        rows = BuildContactActions(world, state);
+        BuildContactActions(world, state, rows);
     } else if (state.page == PAGE_ACTIVITY_PLAN) {
         rows.assign(std::begin(kPlanRows), std::end(kPlanRows));
     } else {
@@ -150,7 +151,8 @@ void AddPeacePayPage(DrawList& list, const PhoneState& state) {
 
 // The other contacts the selected one may be asked about.
 void AddAskPage(DrawList& list, const World& world, const PhoneState& state) {
-    std::vector<uint32_t> rows = CollectContactIds(world);
+    static std::vector<uint32_t> rows;  // kept: the page is rebuilt every quarter second
+    CollectContactIds(world, rows);
     std::erase(rows, state.selectedId);
     if (rows.empty()) return AddPhoneText(list, 41, 227, 248, 13, "ST_ASK_EMPTY", ALIGN_CENTRE, kInk);
     AddLine(list, 196, 11, "ST_ASK_HINT");
@@ -160,7 +162,7 @@ void AddAskPage(DrawList& list, const World& world, const PhoneState& state) {
     for (uint32_t k = 0; k < kAskRowsShown && first + k < n; ++k) {
         const float y = 223.0f + 27.0f * static_cast<float>(k);
         Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 26);
-        AddPhoneText(list, 44, y, 244, 13, PersonNameOrNobody(world, rows[first + k]), ALIGN_LEFT, colour);
+        AddPhonePersonName(list, 44, y, 244, 13, world, rows[first + k], ALIGN_LEFT, colour);
     }
 }
 

@@ -109,10 +109,10 @@ std::string NetworkLabel(const World& world, const Connection& c, uint32_t viewe
     return RelationKeyName(c, viewer);
 }
 
-std::string NetworkName(const PersonRecord& person, const PersonRecord& other, uint32_t kind) {
+void AssignNetworkName(std::string& out, const PersonRecord& person, const PersonRecord& other, uint32_t kind) {
     const bool knownRelative = other.familyRoot == person.id && (person.knowledge & RelativeKnowledgeBit(kind)) != 0;
-    if ((other.knowledge & kKnowsName) || knownRelative) return BuildFamilyView(other)[0].name;
-    return TextForKey("PHONE_UNKNOWN");
+    if ((other.knowledge & kKnowsName) || knownRelative) return AssignGeneratedName(out, other);
+    AssignTextForKey(out, "PHONE_UNKNOWN");
 }
 
 void AddNetworkTab(DrawList& list, const World& world, const PhoneState& state, const PersonRecord& person) {
@@ -130,8 +130,13 @@ void AddNetworkTab(DrawList& list, const World& world, const PhoneState& state, 
         const float y = 239.0f + 25.0f * static_cast<float>(drawn++);
         AddPhoneRect(list, 44, y + 3, 3, 15, kBar);  // the branch mark
         AddPhoneRect(list, 47, y + 9, 8, 1, kBar);
-        std::string text =
-            TextForKey(NetworkLabel(world, c, id)) + ": " + NetworkName(person, world.persons[otherId - 1], c.kind);
+        // Kept between rebuilds: the tab is rebuilt every quarter second.
+        static std::string text;
+        static std::string name;
+        AssignTextForKey(text, NetworkLabel(world, c, id));
+        AssignNetworkName(name, person, world.persons[otherId - 1], c.kind);
+        text += ": ";
+        text += name;
         AddPhoneText(list, 59, y, 230, 12, text, ALIGN_LEFT, kInk);
     }
     if (drawn == 0) AddCentred(list, 252, 13, "NET_EMPTY");
@@ -170,8 +175,14 @@ void AddContactTabPage(DrawList& list, const World& world, const PhoneState& sta
     if (!IsValidPersonId(world, state.selectedId)) return;
     const PersonRecord& person = world.persons[state.selectedId - 1];
     const uint32_t tab = state.subTab % TAB_COUNT;
-    AddLine(list, 196, 16, PersonDisplayName(person));
-    AddCentred(list, 216, 11, "\xE2\x80\xB9 " + TextForKey(kTabKeys[tab]) + " \xE2\x80\xBA");  // "‹ tab ›"
+    AddPhonePersonName(list, 41, 196, 248, 16, world, person.id, ALIGN_LEFT, kInk);
+    static std::string title;  // kept between rebuilds
+    static std::string scratch;
+    AssignTextForKey(scratch, kTabKeys[tab]);
+    title.assign("\xE2\x80\xB9 ");  // "‹ tab ›"
+    title += scratch;
+    title += " \xE2\x80\xBA";
+    AddCentred(list, 216, 11, title);
     switch (tab) {
         case TAB_INFO:
             AddInfoTab(list, person);

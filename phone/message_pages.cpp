@@ -37,7 +37,11 @@ constexpr std::array<const char*, 14> kStoryNewsKeys = {
 void AddMailEmpty(DrawList& list) { AddPhoneText(list, 41, 227, 248, 15, "MAIL_EMPTY", ALIGN_CENTRE, kInk); }
 
 void AddInboxPage(DrawList& list, const World& world, const PhoneState& state) {
-    std::vector<uint32_t> rows = CollectInboxMessages(world);
+    // Kept between rebuilds: the inbox is rebuilt every quarter second.
+    static std::vector<uint32_t> rows;
+    static std::string name;
+    static std::string text;
+    CollectInboxMessages(world, rows);
     if (rows.empty()) return AddMailEmpty(list);
     uint32_t n = static_cast<uint32_t>(rows.size());
     uint32_t cursor = state.cursor % n;
@@ -46,16 +50,19 @@ void AddInboxPage(DrawList& list, const World& world, const PhoneState& state) {
         const Message& m = world.mailbox[rows[first + k]];
         float y = 198.0f + 45.0f * static_cast<float>(k);
         Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 43);
-        std::string sender = (m.unread ? "* " : "") + PersonNameOrNobody(world, m.personId);
-        AddPhoneText(list, 44, y, 240, 14, sender, ALIGN_LEFT, colour);
-        std::vector<std::string> lines = WrapTextLines(FormatMailText(world, m), kInboxColumns);
-        AddPhoneText(list, 44, y + 21, 240, 11, lines.empty() ? std::string() : lines[0], ALIGN_LEFT, colour);
+        AssignPersonNameOrNobody(name, world, m.personId);
+        text.assign(m.unread ? "* " : "");
+        text += name;
+        AddPhoneText(list, 44, y, 240, 14, text, ALIGN_LEFT, colour);
+        AssignMailText(text, world, m);
+        AddPhoneText(list, 44, y + 21, 240, 11, FirstWrappedLine(text, kInboxColumns), ALIGN_LEFT, colour);
     }
 }
 
 void AddThreadPage(DrawList& list, const World& world, const PhoneState& state) {
     uint32_t id = state.selectedId;
-    std::vector<ThreadLine> lines = BuildThreadLines(world, id, state.typing);
+    static std::vector<ThreadLine> lines;  // kept: the thread is rebuilt every quarter second
+    BuildThreadLines(world, id, state.typing, lines);
     uint32_t n = static_cast<uint32_t>(lines.size());
     if (n == 0) {
         AddMailEmpty(list);
@@ -76,10 +83,13 @@ void AddThreadPage(DrawList& list, const World& world, const PhoneState& state) 
         }
     }
     const char* hint = "MAIL_REPLY_HINT";
-    std::vector<uint32_t> messages = MessagesOfContact(world, id);
+    const Message* newest = nullptr;  // the person's newest message, either direction
+    for (const Message& m : world.mailbox) {
+        if (m.personId == id) newest = &m;
+    }
     if (IsRequestPendingFrom(world, id)) {
         hint = "MAIL_ACCEPT_REQUEST";
-    } else if (!messages.empty() && IsAvailabilityReply(world.mailbox[messages.back()])) {
+    } else if (newest != nullptr && IsAvailabilityReply(*newest)) {
         hint = "MAIL_ACCEPT_INVITE";
     }
     AddPhoneText(list, 41, 331, 248, 11, hint, ALIGN_CENTRE, kInk);

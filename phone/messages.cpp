@@ -296,35 +296,62 @@ void DeliverPendingTexts() {
 }
 
 std::string FormatMailText(const World& world, const Message& message) {
+    std::string text;
+    AssignMailText(text, world, message);
+    return text;
+}
+
+void AssignMailText(std::string& text, const World& world, const Message& message) {
     bool translate = !message.outgoing || IsChoiceKey(message.text) || message.text.rfind("TXT_", 0) == 0 ||
                      message.text.rfind("ST_TXT_", 0) == 0;
-    std::string text = translate ? TextForKey(message.text) : message.text;
+    if (translate) {
+        AssignTextForKey(text, message.text);
+    } else {
+        text.assign(message.text);
+    }
     if (IsValidPersonId(world, message.subjectId)) {
         size_t at = text.find("{0}");
         if (at != std::string::npos) {
-            text.replace(at, 3, TextForKey(PersonDisplayName(world.persons[message.subjectId - 1])));
+            static std::string name;  // kept: the inbox is rebuilt every quarter second
+            static std::string shown;
+            AssignPersonDisplayName(name, world.persons[message.subjectId - 1]);
+            AssignTextForKey(shown, name);
+            text.replace(at, 3, shown);
         }
     }
-    return text;
 }
 
 std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing) {
     std::vector<ThreadLine> lines;
-    auto add = [&lines](const std::string& text, bool outgoing) {
-        if (!lines.empty()) lines.push_back(ThreadLine{{}, false, true});
-        for (std::string& line : WrapTextLines(text, kThreadColumns)) {
-            lines.push_back(ThreadLine{std::move(line), outgoing, false});
-        }
+    BuildThreadLines(world, personId, typing, lines);
+    return lines;
+}
+
+void BuildThreadLines(const World& world, uint32_t personId, bool typing, std::vector<ThreadLine>& lines) {
+    // The lines are written over the ones the vector held, so that a thread
+    // shown again reuses their strings.
+    size_t used = 0;
+    auto next = [&lines, &used](bool outgoing, bool spacer) -> std::string& {
+        if (used == lines.size()) lines.emplace_back();
+        ThreadLine& line = lines[used++];
+        line.outgoing = outgoing;
+        line.spacer = spacer;
+        return line.text;
     };
-    for (uint32_t index : MessagesOfContact(world, personId)) {
-        const Message& m = world.mailbox[index];
-        add(FormatMailText(world, m), m.outgoing);
+    static std::string text;  // kept: a shown thread is rebuilt every quarter second
+    for (const Message& m : world.mailbox) {
+        if (m.personId != personId) continue;
+        if (used != 0) next(false, true).clear();
+        AssignMailText(text, world, m);
+        for (std::string_view rest = text; !rest.empty();) {
+            next(m.outgoing, false).assign(TakeWrappedLine(rest, kThreadColumns));
+        }
     }
     if (typing) {
-        if (!lines.empty()) lines.push_back(ThreadLine{{}, false, true});
-        lines.push_back(ThreadLine{TextForKey("MAIL_TYPING"), false, false});
+        if (used != 0) next(false, true).clear();
+        AssignTextForKey(next(false, false), "MAIL_TYPING");
     }
-    return lines;
+    lines.resize(used);
 }
 
 bool IsAvailabilityReply(const Message& message) {

@@ -42,7 +42,11 @@ PhoneTextResult SendPhoneText(World& world, uint32_t personId, uint32_t choice);
 void DeliverPendingTexts();
 // The text the phone shows for a message.
 std::string FormatMailText(const World& world, const Message& message);
+// The same written over `text`, reusing its storage.
+void AssignMailText(std::string& text, const World& world, const Message& message);
 std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing);
+// The same into `lines`, written over the lines it held (their storage reused).
+void BuildThreadLines(const World& world, uint32_t personId, bool typing, std::vector<ThreadLine>& lines);
 // An incoming plan or an "I am free" answer.
 bool IsAvailabilityReply(const Message& message);
 // Why the person cannot meet now, else "TXT_AVAIL_FREE".

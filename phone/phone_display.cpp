@@ -1,5 +1,6 @@
 #include "phone/phone_display.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,18 +72,29 @@ void AddFrameTop(DrawList& list, std::string_view clockText) {
     AddRects(list, kStatusBar, std::size(kStatusBar));
 }
 
-std::string PageTitle(const World& world, const PhoneState& state) {
-    std::string title = TextForKey(PhonePageTitleKey(state.page));
+// The page's title written over `title`; `scratch` holds the key's text.
+void AssignPageTitle(std::string& title, std::string& scratch, const World& world, const PhoneState& state) {
+    AssignTextForKey(scratch, PhonePageTitleKey(state.page));
+    const bool top = IsTopPhonePage(state.page);
+    title.assign(top ? kTopLeftMark : "");
+    title += scratch;
     if (state.page == PAGE_INBOX) {
         uint32_t unread = CountUnreadMessages(world);
-        if (unread > 0) title += " (" + std::to_string(unread) + ")";
+        if (unread > 0) {
+            char count[16];
+            std::snprintf(count, sizeof(count), " (%u)", static_cast<unsigned>(unread));
+            title += count;
+        }
     }
-    if (IsTopPhonePage(state.page)) title = kTopLeftMark + title + kTopRightMark;
-    return title;
+    if (top) title += kTopRightMark;
 }
 
 void AddTitle(DrawList& list, const World& world, const PhoneState& state) {
-    AddPhoneText(list, 38, 157, 256, 18, PageTitle(world, state), ALIGN_CENTRE, kInk);
+    // Kept between rebuilds: the title is rebuilt every quarter second.
+    static std::string title;
+    static std::string scratch;
+    AssignPageTitle(title, scratch, world, state);
+    AddPhoneText(list, 38, 157, 256, 18, title, ALIGN_CENTRE, kInk);
     AddPhoneRect(list, 37, 185, 258, 1, kBar);
 }
 
@@ -108,7 +120,8 @@ std::string AppointmentStatus(const Appointment& appointment, bool countGrace) {
 }
 
 void AddContactsPage(DrawList& list, const World& world, const PhoneState& state) {
-    std::vector<uint32_t> ids = CollectContactIds(world);
+    static std::vector<uint32_t> ids;  // kept: the page is rebuilt every quarter second
+    CollectContactIds(world, ids);
     if (ids.empty()) return AddEmptyLine(list, "PHONE_EMPTY");
     uint32_t n = static_cast<uint32_t>(ids.size());
     uint32_t cursor = state.cursor % n;  // a list that shrank still shows its cursor
@@ -116,7 +129,7 @@ void AddContactsPage(DrawList& list, const World& world, const PhoneState& state
     for (uint32_t k = 0; k < kContactRowsShown && first + k < n; ++k) {
         float y = 197.0f + 28.0f * k;
         Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 26);
-        AddPhoneText(list, 44, y, 244, 16, PersonNameOrNobody(world, ids[first + k]), ALIGN_LEFT, colour);
+        AddPhonePersonName(list, 44, y, 244, 16, world, ids[first + k], ALIGN_LEFT, colour);
     }
 }
 
@@ -129,7 +142,7 @@ void AddMeetingsPage(DrawList& list, const World& world, const PhoneState& state
         const Appointment& appointment = world.appointments[first + k];
         float y = 197.0f + 45.0f * k;
         Rgba colour = PhoneRowColour(list, first + k == cursor, 36, y - 1, 260, 43);
-        AddPhoneText(list, 44, y, 244, 15, PersonNameOrNobody(world, appointment.personId), ALIGN_LEFT, colour);
+        AddPhonePersonName(list, 44, y, 244, 15, world, appointment.personId, ALIGN_LEFT, colour);
         AddPhoneText(list, 44, y + 20, 244, 12, AppointmentStatus(appointment, false), ALIGN_LEFT, colour);
     }
 }
@@ -222,17 +235,25 @@ void AddBody(DrawList& list, const World& world, const PhoneState& state) {
     if (IsMessagePage(state.page)) AddMessagePageBody(list, world, state);
 }
 
-std::string SoftKey(const char* key, const char* glyphStyled, const char* letter) {
-    std::string text = TextForKey(key);
-    if (!gamepadInUse) return text;
-    return std::string(padGlyphStyle ? glyphStyled : letter) + ": " + text;
+// The soft key's label written over `text`; `scratch` holds the key's text.
+void AssignSoftKey(std::string& text, std::string& scratch, const char* key, const char* glyphStyled,
+                   const char* letter) {
+    if (!gamepadInUse) return AssignTextForKey(text, key);
+    AssignTextForKey(scratch, key);
+    text.assign(padGlyphStyle ? glyphStyled : letter);
+    text += ": ";
+    text += scratch;
 }
 
 void AddSoftKeys(DrawList& list, const PhoneState& state) {
+    static std::string text;  // kept between rebuilds
+    static std::string scratch;
     AddPhoneRect(list, 37, 352, 258, 1, kBar);
     const char* left = state.notice.empty() ? "PHONE_SELECT" : "PHONE_OK";
-    AddPhoneText(list, 40, 358, 120, 13, SoftKey(left, "\xC3\x97", "A"), ALIGN_LEFT, kInk);
-    AddPhoneText(list, 163, 358, 130, 13, SoftKey("PHONE_BACK", "\xE2\x97\x8B", "B"), ALIGN_RIGHT, kInk);
+    AssignSoftKey(text, scratch, left, "\xC3\x97", "A");
+    AddPhoneText(list, 40, 358, 120, 13, text, ALIGN_LEFT, kInk);
+    AssignSoftKey(text, scratch, "PHONE_BACK", "\xE2\x97\x8B", "B");
+    AddPhoneText(list, 163, 358, 130, 13, text, ALIGN_RIGHT, kInk);
 }
 
 void AddKeys(DrawList& list) {
@@ -259,12 +280,27 @@ void AddPhoneRect(DrawList& list, float x, float y, float w, float h, Rgba colou
 
 void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size, std::string_view text, int32_t align,
                   Rgba colour) {
-    list.texts.push_back(DrawText{x, y, wrapWidth, size, LocalizeKeyWordsForPad(TextForKey(text)), colour, align, 0});
+    DrawText& t = AddDrawText(list, x, y, wrapWidth, size, colour, align, 0);
+    AssignTextForKey(t.text, text);
+    LocalizeKeyWordsForPadInPlace(t.text);
+}
+
+void AddPhonePersonName(DrawList& list, float x, float y, float wrapWidth, float size, const World& world, uint32_t id,
+                        int32_t align, Rgba colour) {
+    static std::string name;  // kept: lists of names are rebuilt every quarter second
+    AssignPersonNameOrNobody(name, world, id);
+    AddPhoneText(list, x, y, wrapWidth, size, name, align, colour);
 }
 
 std::string PersonNameOrNobody(const World& world, uint32_t id) {
-    if (!IsValidPersonId(world, id)) return TextForKey("LIFE_NOBODY");
-    return PersonDisplayName(world.persons[id - 1]);
+    std::string name;
+    AssignPersonNameOrNobody(name, world, id);
+    return name;
+}
+
+void AssignPersonNameOrNobody(std::string& out, const World& world, uint32_t id) {
+    if (!IsValidPersonId(world, id)) return AssignTextForKey(out, "LIFE_NOBODY");
+    AssignPersonDisplayName(out, world.persons[id - 1]);
 }
 
 Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w, float h) {
@@ -294,12 +330,17 @@ uint32_t FirstVisibleRow(uint32_t cursor, uint32_t visible) { return cursor < vi
 
 DrawList BuildPhoneDisplayList(const World& world, const PhoneState& state, std::string_view clockText) {
     DrawList list;
+    RebuildPhoneDisplayList(list, world, state, clockText);
+    return list;
+}
+
+void RebuildPhoneDisplayList(DrawList& list, const World& world, const PhoneState& state, std::string_view clockText) {
+    ClearDrawListForRebuild(list);
     AddFrameTop(list, clockText);
     AddTitle(list, world, state);
     AddBody(list, world, state);
     AddSoftKeys(list, state);
     AddKeys(list);
-    return list;
 }
 
 bool PhonePageShowsMeetingIcon() { return phoneState.page == PAGE_MEETINGS || phoneState.page == PAGE_MEETING; }

@@ -28,6 +28,9 @@ constexpr Rgba kLed{108, 204, 119, 255};
 
 // The whole phone for the state; clockText is the game's time "HH:MM".
 DrawList BuildPhoneDisplayList(const World& world, const PhoneState& state, std::string_view clockText);
+// The same over a kept list: the list's buffers are reused, so rebuilding the
+// same page again allocates nothing.
+void RebuildPhoneDisplayList(DrawList& list, const World& world, const PhoneState& state, std::string_view clockText);
 void AddPhoneRect(DrawList& list, float x, float y, float w, float h, Rgba colour);
 // Appends a text, translated (a key becomes its text) and with the pad's
 // names for key words; no shadow.
@@ -35,6 +38,10 @@ void AddPhoneText(DrawList& list, float x, float y, float wrapWidth, float size,
                   Rgba colour);
 // The person's name, or the text of "LIFE_NOBODY" for no person.
 std::string PersonNameOrNobody(const World& world, uint32_t id);
+void AssignPersonNameOrNobody(std::string& out, const World& world, uint32_t id);
+// AddPhoneText of PersonNameOrNobody, without a string made for the name.
+void AddPhonePersonName(DrawList& list, float x, float y, float wrapWidth, float size, const World& world, uint32_t id,
+                        int32_t align, Rgba colour);
 // The highlight of the cursor row when highlighted; the colour of its texts.
 Rgba PhoneRowColour(DrawList& list, bool highlighted, float x, float y, float w, float h);
 // A long text wrapped at `columns`, up to maxLines lines from (41, y), one

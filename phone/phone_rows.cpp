@@ -67,10 +67,15 @@ void StepContactTab(int32_t direction, const PersonRecord& person) {
 
 std::vector<uint32_t> CollectContactIds(const World& world) {
     std::vector<uint32_t> ids;
+    CollectContactIds(world, ids);
+    return ids;
+}
+
+void CollectContactIds(const World& world, std::vector<uint32_t>& ids) {
+    ids.clear();
     ForEachPersonInSet(world, PERSONS_CONTACTS, [&ids](const PersonRecord& person) {
         if (person.journal) ids.push_back(person.id);
     });
-    return ids;
 }
 
 uint32_t CountContacts(const World& world) {
@@ -91,10 +96,15 @@ std::vector<uint32_t> MessagesOfContact(const World& world, uint32_t personId) {
 
 std::vector<uint32_t> CollectInboxMessages(const World& world) {
     std::vector<uint32_t> indexes;
+    CollectInboxMessages(world, indexes);
+    return indexes;
+}
+
+void CollectInboxMessages(const World& world, std::vector<uint32_t>& indexes) {
+    indexes.clear();
     for (size_t i = world.mailbox.size(); i-- > 0;) {
         if (!world.mailbox[i].outgoing) indexes.push_back(static_cast<uint32_t>(i));
     }
-    return indexes;
 }
 
 uint32_t CountUnreadMessages(const World& world) {
@@ -123,18 +133,23 @@ uint32_t LatestMessageTopic(const World& world, uint32_t personId) {
 }
 
 std::vector<std::string> BuildContactActions(const World& world, const PhoneState& state) {
-    std::vector<std::string> rows = {"PHONE_MESSAGE", "PHONE_ACTIVITIES", "PHONE_INVITE", "PHONE_FAVOR"};
+    std::vector<const char*> keys;
+    BuildContactActions(world, state, keys);
+    return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+void BuildContactActions(const World& world, const PhoneState& state, std::vector<const char*>& rows) {
+    rows.assign({"PHONE_MESSAGE", "PHONE_ACTIVITIES", "PHONE_INVITE", "PHONE_FAVOR"});
     uint32_t id = state.selectedId;
-    if (id != 0 && id == state.activityPartnerId) rows.emplace_back("ACT_STOP");
-    if (CanGiveBirthdayGift(world, id)) rows.emplace_back("BDAY_GIVE");
-    if (IsRequestPendingFrom(world, id)) rows.emplace_back("PHONE_REQUEST");
+    if (id != 0 && id == state.activityPartnerId) rows.push_back("ACT_STOP");
+    if (CanGiveBirthdayGift(world, id)) rows.push_back("BDAY_GIVE");
+    if (IsRequestPendingFrom(world, id)) rows.push_back("PHONE_REQUEST");
     if (IsValidPersonId(world, id)) {
         const PersonRecord& person = world.persons[id - 1];
-        if (person.romanceLevel != 0 || !IsRelationshipBlockEmpty(person)) rows.emplace_back("REL_ACTION");
+        if (person.romanceLevel != 0 || !IsRelationshipBlockEmpty(person)) rows.push_back("REL_ACTION");
     }
-    rows.emplace_back("ST_PERSONAL");
-    rows.emplace_back("ST_ASK");
-    return rows;
+    rows.push_back("ST_PERSONAL");
+    rows.push_back("ST_ASK");
 }
 
 std::vector<uint32_t> BuildContactActionRows(const World& world, uint32_t personId) {

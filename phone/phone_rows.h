@@ -29,18 +29,23 @@ void StepContactTab(int32_t direction, const PersonRecord& person);
 
 // Every journal person in record order (dead and blocked included).
 std::vector<uint32_t> CollectContactIds(const World& world);
+// The same into `ids` (emptied first), reusing its storage.
+void CollectContactIds(const World& world, std::vector<uint32_t>& ids);
 // Journal persons alive and not blocked.
 uint32_t CountContacts(const World& world);
 // The person's messages, either direction, oldest first (mailbox indexes).
 std::vector<uint32_t> MessagesOfContact(const World& world, uint32_t personId);
 // Every incoming message, newest first (mailbox indexes).
 std::vector<uint32_t> CollectInboxMessages(const World& world);
+void CollectInboxMessages(const World& world, std::vector<uint32_t>& indexes);
 uint32_t CountUnreadMessages(const World& world);
 // What the person's newest message is about.
 uint32_t LatestMessageTopic(const World& world, uint32_t personId);
 
 // The rows of the contact's action menu, as text keys.
 std::vector<std::string> BuildContactActions(const World& world, const PhoneState& state);
+// The same into `rows` (emptied first), reusing its storage.
+void BuildContactActions(const World& world, const PhoneState& state, std::vector<const char*>& rows);
 // The compose page's text-choice numbers, the latest topic's answer first.
 std::vector<uint32_t> BuildContactActionRows(const World& world, uint32_t personId);
 // The text key a compose row shows, by the row's text-choice number (an

@@ -107,7 +107,7 @@ void DrawPhone(uint32_t now, const OverlayLayout& layout) {
         host::HostClockHourMinute(hour, minute);
         char clock[8];
         std::snprintf(clock, sizeof(clock), "%02u:%02u", static_cast<unsigned>(hour), static_cast<unsigned>(minute));
-        phoneDisplayList = BuildPhoneDisplayList(world, phoneState, clock);
+        RebuildPhoneDisplayList(phoneDisplayList, world, phoneState, clock);
         phoneRedraw = 0;
         nextPhoneRebuildTick = now + kPhoneRebuildMs;
     }

@@ -269,14 +269,20 @@ bool MatchTypedCheat(char character, uint32_t now) {
 void ClearTypedCheatBuffer() { typedCheat.buffer.clear(); }
 
 std::string LocalizeKeyWordsForPad(const std::string& text) {
-    if (!gamepadInUse) return text;
+    std::string out = text;
+    LocalizeKeyWordsForPadInPlace(out);
+    return out;
+}
+
+void LocalizeKeyWordsForPadInPlace(std::string& out) {
+    if (!gamepadInUse) return;
     auto label = [](int control) {
         return std::string(padGlyphStyle == 1 ? kControls[control].padPlayStation : kControls[control].padLetters);
     };
     const std::pair<const char*, int> words[] = {
         {"BACKSPACE", CTRL_PHONE_BACK}, {"ENTER", CTRL_PHONE_SELECT}, {"ESC", CTRL_PHONE_CLOSE}};
-    std::string out = text;
     for (const auto& [word, control] : words) {
+        if (out.find(word) == std::string::npos) continue;  // most texts name no key
         std::string replacement = label(control);
         std::string result;
         size_t pos = 0;
@@ -288,7 +294,6 @@ std::string LocalizeKeyWordsForPad(const std::string& text) {
         result.append(out, pos, std::string::npos);
         out = std::move(result);
     }
-    return out;
 }
 
 void ResetControlsForNewProcess() {

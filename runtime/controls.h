@@ -93,6 +93,8 @@ int32_t ScanNewKeyPress(std::array<uint8_t, 256>& previous);
 bool MatchTypedCheat(char character, uint32_t now);
 void ClearTypedCheatBuffer();
 std::string LocalizeKeyWordsForPad(const std::string& text);
+// The same in place; a text naming none of the words is left untouched.
+void LocalizeKeyWordsForPadInPlace(std::string& text);
 
 // Back to the state of a newly loaded plug-in.
 void ResetControlsForNewProcess();

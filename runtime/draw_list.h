@@ -41,7 +41,31 @@ struct DrawText {
 struct DrawList {
     std::vector<DrawRect> rects;
     std::vector<DrawText> texts;
+    // The strings of the texts before the last ClearDrawListForRebuild, last
+    // first: the next texts take them in order, so a list rebuilt in place
+    // with the same texts reuses every buffer and allocates nothing.
+    std::vector<std::string> spareTexts;
 };
+
+// Empties the list, keeping its buffers for the texts and rectangles added next.
+inline void ClearDrawListForRebuild(DrawList& list) {
+    list.rects.clear();
+    for (size_t i = list.texts.size(); i-- > 0;) list.spareTexts.push_back(std::move(list.texts[i].text));
+    list.texts.clear();
+}
+
+// Appends a text with the given placing and an empty string that holds a
+// kept buffer when the list has one.
+inline DrawText& AddDrawText(DrawList& list, float x, float y, float wrapWidth, float size, Rgba colour, int32_t align,
+                             uint8_t shadow) {
+    DrawText& t = list.texts.emplace_back(DrawText{x, y, wrapWidth, size, {}, colour, align, shadow});
+    if (!list.spareTexts.empty()) {
+        t.text = std::move(list.spareTexts.back());
+        list.spareTexts.pop_back();
+        t.text.clear();
+    }
+    return t;
+}
 
 // Set when the phone's display list must be rebuilt at the next frame: the
 // phone's state, the language or the pad's key labels changed.

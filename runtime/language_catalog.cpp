@@ -204,17 +204,28 @@ bool ExpandKey(std::string_view key, int language, int depth, std::string& out) 
 }
 }  // namespace
 
-std::string TextForKeyInLanguage(std::string_view key, int language, int depth) {
-    std::string text;
-    if (ExpandKey(key, language, depth, text)) return text;
+namespace {
+void AssignTextForKeyInLanguage(std::string& out, std::string_view key, int language, int depth) {
+    if (ExpandKey(key, language, depth, out)) return;
     if (overlongKeys.insert(std::string(key)).second) {
         AppendLogLine("SETTINGS language text past " + std::to_string(kMaxExpandedTextBytes) +
                       " bytes, shown as its key: " + std::string(key));
     }
-    return std::string(key);
+    out.assign(key);
+}
+}  // namespace
+
+std::string TextForKeyInLanguage(std::string_view key, int language, int depth) {
+    std::string text;
+    AssignTextForKeyInLanguage(text, key, language, depth);
+    return text;
 }
 
 std::string TextForKey(std::string_view key) { return TextForKeyInLanguage(key, languageIndex, 0); }
+
+void AssignTextForKey(std::string& out, std::string_view key) {
+    AssignTextForKeyInLanguage(out, key, languageIndex, 0);
+}
 
 std::string TextWithArgument(std::string_view key, std::string_view argumentKey) {
     std::string text = TextForKey(key);

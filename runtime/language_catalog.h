@@ -59,6 +59,9 @@ void LoadLanguageCatalog(std::string_view bytes);
 // expansion would pass kMaxExpandedTextBytes. Never throws for a key.
 std::string TextForKeyInLanguage(std::string_view key, int language, int depth);
 std::string TextForKey(std::string_view key);
+// The same written over `out`, reusing its storage; `key` must not point into
+// `out`.
+void AssignTextForKey(std::string& out, std::string_view key);
 // The key's text with its first "{0}" replaced by the argument's text.
 std::string TextWithArgument(std::string_view key, std::string_view argumentKey);
 // Matches a key against a pattern row's key; the captures come back in

@@ -241,25 +241,32 @@ size_t SequenceLength(uint8_t lead) {
 }  // namespace
 
 std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns) {
-    const size_t limit = static_cast<size_t>(std::max(columns, 1));
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        size_t pos = 0;
-        size_t width = 0;
-        size_t lastBlank = std::string_view::npos;
-        while (pos < text.size()) {
-            uint8_t lead = static_cast<uint8_t>(text[pos]);
-            if (lead == ' ') lastBlank = pos;
-            width += lead >= 0xE3 ? 2 : 1;  // CJK and wider take two columns
-            if (width > limit && pos != 0) break;
-            pos += SequenceLength(lead);
-            if (width >= limit) break;
-        }
-        size_t cut = std::min(pos, text.size());
-        if (cut < text.size() && lastBlank != std::string_view::npos && lastBlank > 0) cut = lastBlank;
-        lines.emplace_back(text.substr(0, cut));
-        if (cut < text.size() && text[cut] == ' ') ++cut;
-        text.remove_prefix(cut);
-    }
+    while (!text.empty()) lines.emplace_back(TakeWrappedLine(text, columns));
     return lines;
+}
+
+std::string_view TakeWrappedLine(std::string_view& text, int32_t columns) {
+    const std::string_view line = FirstWrappedLine(text, columns);
+    const size_t cut = line.size();
+    text.remove_prefix(cut < text.size() && text[cut] == ' ' ? cut + 1 : cut);
+    return line;
+}
+
+std::string_view FirstWrappedLine(std::string_view text, int32_t columns) {
+    const size_t limit = static_cast<size_t>(std::max(columns, 1));
+    size_t pos = 0;
+    size_t width = 0;
+    size_t lastBlank = std::string_view::npos;
+    while (pos < text.size()) {
+        uint8_t lead = static_cast<uint8_t>(text[pos]);
+        if (lead == ' ') lastBlank = pos;
+        width += lead >= 0xE3 ? 2 : 1;  // CJK and wider take two columns
+        if (width > limit && pos != 0) break;
+        pos += SequenceLength(lead);
+        if (width >= limit) break;
+    }
+    size_t cut = std::min(pos, text.size());
+    if (cut < text.size() && lastBlank != std::string_view::npos && lastBlank > 0) cut = lastBlank;
+    return text.substr(0, cut);
 }

@@ -94,3 +94,7 @@ void ResetOverlayTextForNewProcess();
 // Breaks UTF-8 text into lines of at most `columns` columns (CJK and wider
 // characters count two), at the last blank where there is one.
 std::vector<std::string> WrapTextLines(std::string_view text, int32_t columns);
+// The first of those lines, a view into `text` ("" for "").
+std::string_view FirstWrappedLine(std::string_view text, int32_t columns);
+// The first line, with `text` moved past it (and past the blank it broke at).
+std::string_view TakeWrappedLine(std::string_view& text, int32_t columns);

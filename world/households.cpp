@@ -454,31 +454,26 @@ uint8_t FemaleForModel(int32_t model) {
 void ResetHouseholdsForNewProcess() { femaleByModel.fill(-1); }
 
 namespace {
-uint32_t CheckedFamilyId(uint32_t id) {
-    if (id == 0 || id > kMaxPersons) throw std::runtime_error("Invalid family ID");
-    return id;
-}
-
-// The name of member `slot` of the family generated for identity `a`
-// (1..kMaxPersons) whose own sex is `selfFemale`.
-std::string MemberName(uint32_t a, bool selfFemale, size_t slot) {
+// The name of slot `slot` of the family generated from id `a` (its root's
+// sex `selfFemale`), written over `out`: "First I. Surname".
+void AssignFamilyMemberName(std::string& out, uint32_t a, bool selfFemale, size_t slot) {
+    if (a == 0 || a > kMaxPersons) throw std::runtime_error("Invalid family ID");
     const uint32_t h = HashMix32(a);
-    const char* surname = kSurnames[HashMix32(h + kSurnameSalt) % kSurnames.size()];
     const uint32_t e = HashMix32(h + kFirstNameSalt) % kMaleNames.size();
     const auto& names = SlotFemale(slot, selfFemale, h) ? kFemaleNames : kMaleNames;
     const char initial =
         static_cast<char>('A' + HashMix32(static_cast<uint32_t>(slot) * kInitialSlotFactor + h + kInitialSalt) % 26);
-    std::string name = names[(e + slot) % names.size()];
-    name += ' ';
-    name += initial;
-    name += ". ";
-    name += surname;
-    return name;
+    out.assign(names[(e + slot) % names.size()]);
+    out += ' ';
+    out += initial;
+    out += ". ";
+    out += kSurnames[HashMix32(h + kSurnameSalt) % kSurnames.size()];
 }
 }  // namespace
 
 FamilyView GenerateFamily(const PersonRecord& person) {
-    const uint32_t a = CheckedFamilyId(person.id);
+    const uint32_t a = person.id;
+    if (a == 0 || a > kMaxPersons) throw std::runtime_error("Invalid family ID");
     const uint32_t h = HashMix32(a);
     const int32_t b = static_cast<int32_t>(h % 10);
     const bool selfFemale = person.female != 0;
@@ -487,7 +482,7 @@ FamilyView GenerateFamily(const PersonRecord& person) {
     for (size_t i = 0; i < kFamilySlots; ++i) {
         FamilyMember& m = v[i];
         m.id = a * 8 + static_cast<uint32_t>(i);
-        m.name = MemberName(a, selfFemale, i);
+        AssignFamilyMemberName(m.name, a, selfFemale, i);
         m.age = i == ROLE_CHILD ? kChildBaseAge + static_cast<int32_t>(h & 3u) : b + kAgeOffsets[i];
         m.job =
             i == ROLE_MOTHER || i == ROLE_FATHER ? kParentsJob : kJobs[HashMix32(static_cast<uint32_t>(i) + h) & 7u];
@@ -527,20 +522,13 @@ FamilyView GenerateFamily(const PersonRecord& person) {
     return v;
 }
 
-namespace {
-void CheckFamilyOrigin(const PersonRecord& person) {
-    const uint32_t root = person.familyRoot;
-    if (root != 0 && (root >= person.id || person.familyRole < ROLE_MOTHER || person.familyRole > ROLE_CHILD))
-        throw std::runtime_error("Invalid family origin");
-}
-}  // namespace
-
 FamilyView BuildFamilyView(const PersonRecord& person) {
     FamilyView v = GenerateFamily(person);
     if (person.pedType == kMedicType) v[0].job = kParamedicJob;
     const uint32_t root = person.familyRoot;
     if (root == 0) return v;
-    CheckFamilyOrigin(person);
+    if (root >= person.id || person.familyRole < ROLE_MOTHER || person.familyRole > ROLE_CHILD)
+        throw std::runtime_error("Invalid family origin");
     PersonRecord rootRecord;
     rootRecord.id = root;
     rootRecord.female = person.rootFemale;
@@ -568,13 +556,31 @@ FamilyView BuildFamilyView(const PersonRecord& person) {
 }
 
 std::string PersonDisplayName(const PersonRecord& person) {
-    if (!(person.knowledge & kKnowsName)) return kStrangerName;
-    // BuildFamilyView's member 0 alone: a relative is the member of its
-    // root's family it was generated as, anyone else member 0 of its own.
-    CheckedFamilyId(person.id);
-    CheckFamilyOrigin(person);
-    if (person.familyRoot == 0) return MemberName(person.id, person.female != 0, 0);
-    return MemberName(person.familyRoot, person.rootFemale != 0, person.familyRole);
+    std::string name;
+    AssignPersonDisplayName(name, person);
+    return name;
+}
+
+void AssignPersonDisplayName(std::string& out, const PersonRecord& person) {
+    if (!(person.knowledge & kKnowsName)) {
+        out.assign(kStrangerName);
+        return;
+    }
+    AssignGeneratedName(out, person);
+}
+
+void AssignGeneratedName(std::string& out, const PersonRecord& person) {
+    // The name BuildFamilyView gives slot 0, without building the family: a
+    // generated relative is its root family's member of its role.
+    const uint32_t root = person.familyRoot;
+    if (root == 0) {
+        AssignFamilyMemberName(out, person.id, person.female != 0, 0);
+        return;
+    }
+    if (person.id == 0 || person.id > kMaxPersons) throw std::runtime_error("Invalid family ID");
+    if (root >= person.id || person.familyRole < ROLE_MOTHER || person.familyRole > ROLE_CHILD)
+        throw std::runtime_error("Invalid family origin");
+    AssignFamilyMemberName(out, root, person.rootFemale != 0, person.familyRole);
 }
 
 std::string FallbackName(const PersonRecord& person) {

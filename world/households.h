@@ -52,6 +52,10 @@ FamilyView GenerateFamily(const PersonRecord& person);
 FamilyView BuildFamilyView(const PersonRecord& person);
 // The person's generated name when CJ has learned it, else "Yabanci".
 std::string PersonDisplayName(const PersonRecord& person);
+// The same written over `out`, reusing its storage (a list drawn every frame).
+void AssignPersonDisplayName(std::string& out, const PersonRecord& person);
+// BuildFamilyView(person)[0].name (known to CJ or not) written over `out`.
+void AssignGeneratedName(std::string& out, const PersonRecord& person);
 // The name of the child CJ has with the person.
 std::string FallbackName(const PersonRecord& person);
 // Creates the relatives a named, present, outdoor person still lacks near it,

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace {
 
 constexpr size_t kCellCount = static_cast<size_t>(kPositionCellSide) * kPositionCellSide;
 constexpr uint32_t kNotFiled = 0xFFFFFFFFu;
-// Records near enough to win that the cells' search reads before it gives
-// up: where nobody near fits, every record within reach would be read, in no
-// order of memory, and the walk over all records in id order costs less.
-constexpr uint32_t kNearestReadBudget = 64;
+// The fields the searches ask about lie in a record's first 160 bytes (its
+// family origin the last of them).
+constexpr size_t kSearchedRecordBytes = 160;
+static_assert(offsetof(PersonRecord, familyRoot) + sizeof(uint32_t) <= kSearchedRecordBytes);
 
 // Each cell's records as a chain through the records (no allocation once the
 // arrays are made): by cell the first id (0 none), by id the next and the
@@ -99,6 +100,40 @@ void Consider(const PersonRecord& r, float x, float y, PersonFits fits, const vo
     }
 }
 
+// Whether the filed position of `id` would beat the best so far.
+bool MayWin(const PositionIndex& ix, uint32_t id, float x, float y, float best, uint32_t nearest) {
+    const float dx = ix.px[id] - x;
+    const float dy = ix.py[id] - y;
+    const float d = dx * dx + dy * dy;
+    return d < best || (d == best && nearest != 0 && id < nearest);
+}
+
+// The records of one cell's chain that may beat the best so far, a batch
+// at a time: the batch's records are asked of memory together, then read,
+// each only while it may still win (the order they are read in does not
+// change which one wins). Where nobody near fits, every record within reach
+// is read, and memory answering many at once keeps that cheaper than the
+// walk over every record.
+void ReadCell(const World& w, const PositionIndex& ix, uint32_t id, float x, float y, PersonFits fits, const void* ctx,
+              float& best, uint32_t& nearest) {
+    constexpr size_t kBatch = 32;
+    uint32_t batch[kBatch];
+    while (id != 0) {
+        size_t n = 0;
+        for (; id != 0 && n < kBatch; id = ix.next[id]) {
+            if (!MayWin(ix, id, x, y, best, nearest)) continue;
+            const char* record = reinterpret_cast<const char*>(w.persons.data() + (id - 1));
+            for (size_t at = 0; at < kSearchedRecordBytes; at += 64) __builtin_prefetch(record + at);
+            __builtin_prefetch(record + kSearchedRecordBytes - 1);
+            batch[n++] = id;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (MayWin(ix, batch[i], x, y, best, nearest))
+                Consider(w.persons[batch[i] - 1], x, y, fits, ctx, best, nearest);
+        }
+    }
+}
+
 }  // namespace
 
 void RefreshPositionIndex(const World& w) {
@@ -142,7 +177,6 @@ bool NearestPersonByCells(const World& w, float x, float y, float limitSq, Perso
     const int32_t cx = CellCoord(x), cy = CellCoord(y);
     float best = limitSq;
     uint32_t nearest = 0;
-    uint32_t reads = 0;
     for (int32_t r = 0; r < kPositionCellSide; ++r) {
         // A record in ring r stands at least r - 1 whole cells away on one
         // axis; a unit less covers the rounding of a cell's edge.
@@ -155,14 +189,7 @@ bool NearestPersonByCells(const World& w, float x, float y, float limitSq, Perso
             for (int32_t gx = cx - r; gx <= cx + r; gx += edgeRow || r == 0 ? 1 : 2 * r) {
                 if (gx < 0 || gx >= kPositionCellSide) continue;
                 const size_t cell = static_cast<size_t>(gy * kPositionCellSide + gx);
-                for (uint32_t id = ix.head[cell]; id != 0; id = ix.next[id]) {
-                    const float dx = ix.px[id] - x;
-                    const float dy = ix.py[id] - y;
-                    const float d = dx * dx + dy * dy;
-                    if (!(d < best || (d == best && nearest != 0 && id < nearest))) continue;
-                    if (++reads > kNearestReadBudget) return false;
-                    Consider(w.persons[id - 1], x, y, fits, ctx, best, nearest);
-                }
+                ReadCell(w, ix, ix.head[cell], x, y, fits, ctx, best, nearest);
             }
         }
     }

@@ -33,9 +33,10 @@ void ResetPositionIndex();
 // nearer than the best one so far.
 using PersonFits = bool (*)(const PersonRecord& record, const void* ctx);
 // The nearest record as NearestPerson below, looked for in the cells around
-// (x, y) of the live World: true with `found` set (0 none), or false when the
-// cells do not answer (another World, or more records near the point than
-// the walk in id order would read slower), `found` then left as it was.
+// (x, y) of the live World, ring by ring until no cell left can hold a
+// nearer point (only the records within reach are read, however many there
+// are): true with `found` set (0 none), or false for another World, `found`
+// then left as it was.
 bool NearestPersonByCells(const World& w, float x, float y, float limitSq, PersonFits fits, const void* ctx,
                           uint32_t& found);
 
@@ -43,7 +44,7 @@ bool NearestPersonByCells(const World& w, float x, float y, float limitSq, Perso
 // (as dx * dx + dy * dy in float) strictly below `limitSq`, for which
 // `fits`(record) and `room`(record) hold: of equally near ones the lowest id.
 // This is what a walk over the records in id order that keeps only a
-// strictly nearer one finds, and what it does when the cells do not answer:
+// strictly nearer one finds, and what it does for a World not filed:
 // `fits` (the record's own fields) asked first, `room` (a count kept
 // elsewhere) only of a record that would win. 0 when none.
 template <typename Fits, typename Room>

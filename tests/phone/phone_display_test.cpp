@@ -239,6 +239,58 @@ TEST_F(PhoneDisplayTest, EveryPageShowsTranslatedTextsOnly) {
     }
 }
 
+// The render frame rebuilds its kept list in place, over whatever page it
+// showed before: every page so built shows exactly what a new list shows,
+// nothing of the page before left over.
+TEST_F(PhoneDisplayTest, AListRebuiltInPlaceOverAnyPageShowsWhatANewListShows) {
+    AddPersons(7, true);
+    world.appointments.push_back(Appointment{2, APPT_SCHEDULED, 5000, 0, 1, 2, 3, 0});
+    world.mailbox.push_back(Message{1, 1, 0, MSG_PLAIN, 3, false, true, false, "MAIL_LATER_THANKS"});
+    world.mailbox.push_back(Message{2, 3, 2, MSG_PLAIN, 4, false, false, false, "a text about {0} from ENTER"});
+    world.mailbox.push_back(Message{3, 1, 0, MSG_PLAIN, 5, true, false, false, "TXT_MENU_THANKS"});
+    world.nextMessageId = 4;
+    std::vector<uint32_t> pages;
+    for (uint32_t page = 0; page < PAGE_COUNT; ++page) pages.push_back(page);
+    for (uint32_t page = PAGE_COUNT; page-- > 0;) pages.push_back(page);
+    DrawList kept;
+    for (size_t step = 0; step < pages.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " page " + std::to_string(pages[step]));
+        phoneState = PhoneState{};
+        phoneState.page = pages[step];
+        phoneState.selectedId = 1;
+        phoneState.cursor = static_cast<uint32_t>(step % 7);
+        gamepadInUse = step >= PAGE_COUNT ? 1 : 0;  // the way back with the pad's labels
+        RebuildPhoneDisplayList(kept, world, phoneState, "09:05");
+        const DrawList fresh = Build();
+        ASSERT_EQ(kept.rects.size(), fresh.rects.size());
+        for (size_t i = 0; i < fresh.rects.size(); ++i) {
+            const DrawRect& a = kept.rects[i];
+            const DrawRect& b = fresh.rects[i];
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && SameColour(a.colour, b.colour))
+                << "rect " << i;
+        }
+        ASSERT_EQ(kept.texts.size(), fresh.texts.size());
+        for (size_t i = 0; i < fresh.texts.size(); ++i) {
+            SCOPED_TRACE("text " + std::to_string(i) + " " + fresh.texts[i].text);
+            EXPECT_EQ(kept.texts[i].text, fresh.texts[i].text);
+            ExpectTextItem(&kept.texts[i], {"", fresh.texts[i].x, fresh.texts[i].y, fresh.texts[i].wrapWidth,
+                                            fresh.texts[i].size, fresh.texts[i].align, fresh.texts[i].colour});
+        }
+    }
+    gamepadInUse = 0;
+    // And the kept list of the contacts page, rebuilt over the controls page.
+    phoneState = PhoneState{};
+    phoneState.page = PAGE_CONTROLS;
+    RebuildPhoneDisplayList(kept, world, phoneState, "09:05");
+    phoneState.page = PAGE_CONTACTS;
+    RebuildPhoneDisplayList(kept, world, phoneState, "09:05");
+    ExpectText(kept, {"\xE2\x80\xB9 Ki\xC5\x9Filer \xE2\x80\xBA", 38, 157, 256, 18, ALIGN_CENTRE, kInk});
+    ExpectText(kept, {"09:05", 70, 125, 188, 12, ALIGN_CENTRE, kInk});
+    EXPECT_EQ(TextsAt(kept, 44, 16).size(), 5u);  // five of the seven names
+    EXPECT_TRUE(TextsAt(kept, 150, 11).empty());  // the controls page's keys are gone
+    EXPECT_TRUE(TextsAt(kept, 41, 11).empty());   // and its hint
+}
+
 constexpr Rgba kBubble{150, 166, 118, 255};
 
 // Ten messages of person 1: nine one-line ones ("m0".."m8", m7 incoming) and a

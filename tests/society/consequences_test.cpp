@@ -204,9 +204,24 @@ TEST_F(ConsequencesTest, AnIntroductionChoosesTheNearestStrangerWhereverTheyStan
     // Seventy strangers of ped type 7 within 80 units, then one who fits.
     std::vector<Stranger> crowd;
     for (int i = 0; i < 70; ++i) crowd.push_back({static_cast<float>(10 + i), 5.0f, 7});
+    std::vector<Stranger> crowdAlone = crowd;  // and one who fits at 1000 units: outside
+    crowdAlone.push_back({0.0f, -1000.0f});
+    // The crowd, then two who fit 500 units away: record 73 east, in the
+    // ring's middle row, is read before record 72 north, in its last row.
+    std::vector<Stranger> crowdTie = crowd;
+    crowdTie.push_back({0.0f, 500.0f});
+    crowdTie.push_back({500.0f, 0.0f});
+    // The crowd, then two who fit among them: 72 at 45 and 30 units
+    // (2925 squared), 73 at 40 and 20 (2000 squared).
+    std::vector<Stranger> crowdNear = crowd;
+    crowdNear.push_back({45.0f, 30.0f});
+    crowdNear.push_back({-40.0f, -20.0f});
     crowd.push_back({0.0f, 500.0f});
     const Case cases[] = {
         {"many near who do not fit", 0, 0, crowd, 72},
+        {"many near who do not fit and nobody else inside", 0, 0, crowdAlone, 0},
+        {"many near who do not fit, then a tie", 0, 0, crowdTie, 72},
+        {"the nearest fitting one among many who do not fit", 0, 0, crowdNear, 73},
         {"the nearest fitting one, cells apart", 0, 0, {{100, 0, 7}, {900, 0}, {-300, 400}, {0, -450}}, 5},
         // 300 units each; the lower id stands a ring of cells farther out.
         {"a tie goes to the lower id", 10, 10, {{10, -290}, {10, 310}, {10, 320}}, 2},

@@ -139,6 +139,44 @@ TEST(GenerateFamily, ImpossibleIdsAndOriginsThrow) {
     }
 }
 
+TEST(PersonDisplayName, AKnownRelativeIsNamedAsItsRootFamilysMemberOfItsRole) {
+    // Root 2 is a woman: her family's names in the table above, whatever the
+    // relative's own id and sex.
+    struct Case {
+        uint32_t id, role;
+        uint8_t female;
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, 1, 0, "Bianca L. Herrera"}, {40, 2, 1, "Kevin P. Herrera"},      {9, 3, 1, "Lamar S. Herrera"},
+        {5, 4, 0, "Erica S. Herrera"},  {32768, 5, 0, "Felicia M. Herrera"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.id));
+        PersonRecord relative = Person(c.id, c.female, 1);
+        relative.familyRoot = 2;
+        relative.familyRole = c.role;
+        relative.rootFemale = 1;
+        EXPECT_EQ(PersonDisplayName(relative), "Yabanci");
+        relative.knowledge = 1;
+        EXPECT_EQ(PersonDisplayName(relative), c.name);
+        std::string kept = "a longer text held before, written over";
+        AssignPersonDisplayName(kept, relative);
+        EXPECT_EQ(kept, c.name);
+    }
+    PersonRecord impossible = Person(5, 0, 1);
+    impossible.knowledge = 1;
+    impossible.familyRoot = 5;  // not below its own id
+    impossible.familyRole = 1;
+    EXPECT_THROW(PersonDisplayName(impossible), std::runtime_error);
+    impossible.familyRoot = 1;
+    impossible.familyRole = 6;
+    EXPECT_THROW(PersonDisplayName(impossible), std::runtime_error);
+    PersonRecord pastTheCap = Person(32769, 0, 1);
+    pastTheCap.knowledge = 1;
+    EXPECT_THROW(PersonDisplayName(pastTheCap), std::runtime_error);
+}
+
 TEST(BuildFamilyView, AGeneratedMotherIsHerRootFamilysMember) {
     // Record 2 is the generated mother of root 1 (a man).
     PersonRecord mother = Person(2, 1, 1);
@@ -434,9 +472,19 @@ TEST_F(LiveHousehold, TheFriendIsTheNearestCandidateWhereverItStands) {
     // Seventy indoors within 80 units, then one outdoors 150 units away.
     std::vector<Candidate> crowd;
     for (int i = 0; i < 70; ++i) crowd.push_back({100.0f + static_cast<float>(10 + i), 205.0f, 3});
+    std::vector<Candidate> crowdAlone = crowd;  // and one outdoors 180 units away: outside
+    crowdAlone.push_back({280.0f, 200.0f});
+    // The crowd, then two outdoors 150 units away: record 73 east, in the
+    // ring's middle row of cells, is read before record 72 north, in its
+    // last row.
+    std::vector<Candidate> crowdTie = crowd;
+    crowdTie.push_back({100.0f, 350.0f});
+    crowdTie.push_back({250.0f, 200.0f});
     crowd.push_back({100.0f, 350.0f});
     const Case cases[] = {
         {"many near in another area", crowd, 72},
+        {"many near in another area and nobody else inside", crowdAlone, 0},
+        {"many near in another area, then a tie", crowdTie, 72},
         {"the nearest", {{100, 300}, {160, 200}, {-60, 200}}, 3},
         // 120 units each: record 3's row of cells is looked at first.
         {"a tie goes to the lower id", {{220, 200}, {100, 80}, {100, 330}}, 2},
