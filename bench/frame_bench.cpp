@@ -327,10 +327,14 @@ void FirstAutosaveAfterLoad(benchmark::State& state) {
 
 // `count` new peds arrive at once: a World of N - 1 persons (the street
 // included) gets them in one registration pass, 15 frames after the last
-// one. They leave again (untimed), so from the second round their stranger
-// records are what recycling finds.
+// one; in a World big enough to recycle records they get their records in
+// the frame after the pass (also timed: next_median_us, next_max_us and its
+// allocations). They leave again (untimed), so from the second round their
+// stranger records are what recycling finds.
 void NewPedsFrame(benchmark::State& state, int count) {
     std::vector<int32_t> arrivals;
+    std::vector<double> next;
+    uint64_t nextAllocations = 0;
     FrameClass(
         state,
         [&] {
@@ -339,11 +343,21 @@ void NewPedsFrame(benchmark::State& state, int count) {
             PassAfterQuietFrames();
         },
         [&] {
+            QuietNextFrame();
+            const uint64_t allocationsBefore = AllocationCount();
+            next.push_back(TimedFrame());
+            nextAllocations += AllocationCount() - allocationsBefore;
             for (int32_t ped : arrivals) sim::RemovePed(ped);
             arrivals.clear();
             tickState.nextRegistrationTick = sim::OsState().tick;
             sim::RunFrames(1);  // the pass that drops their bindings
         });
+    if (next.empty()) return;
+    std::sort(next.begin(), next.end());
+    state.counters["next_median_us"] = next[next.size() / 2];
+    state.counters["next_max_us"] = next.back();
+    state.counters["next_allocations_per_frame"] =
+        static_cast<double>(nextAllocations) / static_cast<double>(next.size());
 }
 
 void OneNewPed(benchmark::State& state) { NewPedsFrame(state, 1); }
@@ -480,6 +494,7 @@ void EventClass(benchmark::State& state, Before before, Happened happened, After
             us = TimedFrame();
             counted = happened();
         }
+
         const uint64_t copiesBefore = AutosaveCopies().copies;
         const double nextUs = TimedFrame();
         const double nextCpu = lastFrameCpuUs;

@@ -74,6 +74,15 @@ void StreetUpkeepFrame(benchmark::State& state) {
     state.counters["ambush_running"] = ambush ? 1.0 : 0.0;
 }
 
+// The dealer prompts' watch alone, as every free-roam frame runs it: the
+// game's yes/no slots empty, as they are in nearly every frame.
+void DealerPromptWatch(benchmark::State& state) {
+    PrepareFullStreet();
+    const host::HostPool pool = host::HostPedPool();
+    const host::HostAddress player = host::HostGetPlayerPed();
+    for (auto _ : state) SuppressNativeDealerPrompt(pool, player, true);
+}
+
 // The scans behind a start: the ambush candidates and a side request's asker.
 void StartScans(benchmark::State& state) {
     PrepareFullStreet();
@@ -98,3 +107,4 @@ void StartScans(benchmark::State& state) {
 BENCHMARK(AmbientScanFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StreetUpkeepFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartScans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DealerPromptWatch)->Unit(benchmark::kNanosecond);

@@ -37,8 +37,11 @@ constexpr uint8_t kOutlineRgb[3] = {8, 7, 6};
 constexpr float kPrinterScaleX = 40.0f;
 constexpr float kPrinterScaleY = 20.0f;
 
-// Kept between calls so drawing a text allocates nothing once warm.
+// Kept between calls so drawing a text allocates nothing once warm, and a
+// new text's texture only the cache's own entry.
 std::u16string keyScratch;
+std::u16string textScratch;
+std::vector<uint32_t> pixelScratch;
 std::vector<host::QuadVertex> quadScratch;
 
 void AppendDecimal(std::u16string& out, int32_t value) {
@@ -100,22 +103,26 @@ std::u16string TextCacheKey(int32_t language, int32_t px, std::u16string_view te
     return key;
 }
 
-std::u16string TextFontFace(int32_t language, std::u16string_view text, int32_t px) {
-    if (language == kJapanese) return u"Yu Gothic";
+const std::u16string& TextFontFace(int32_t language, std::u16string_view text, int32_t px) {
+    static const std::u16string japanese = u"Yu Gothic";
+    static const std::u16string cjk = u"Microsoft YaHei";
+    static const std::u16string small = u"Tahoma";
+    static const std::u16string display = u"Georgia";
+    if (language == kJapanese) return japanese;
     for (char16_t c : text) {
-        if (c >= kFirstCjk && c <= kLastCjk) return u"Microsoft YaHei";
+        if (c >= kFirstCjk && c <= kLastCjk) return cjk;
     }
-    return px < kDisplayFontPx ? u"Tahoma" : u"Georgia";
+    return px < kDisplayFontPx ? small : display;
 }
 
 CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string& text, int32_t px) {
-    std::u16string face = TextFontFace(languageIndex, text, px);
+    const std::u16string& face = TextFontFace(languageIndex, text, px);
     uint32_t extentW = 0;
     uint32_t extentH = 0;
     if (!host::OsMeasureText(text, face, px, extentW, extentH)) return {};
     uint32_t width = std::min(extentW + kTextMargin, kMaxTextTextureWidth);
     uint32_t height = std::min(extentH + kTextMargin, kMaxTextTextureHeight);
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t>& pixels = pixelScratch;
     if (!host::OsRasterizeText(text, face, px, width, height, pixels) || pixels.size() != size_t{width} * height) {
         return {};
     }
@@ -126,6 +133,10 @@ CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string
         p = alpha << 24 | 0xFFFFFFu;
     }
     host::D3DTexture texture = host::OsCreateTexture(device, width, height, pixels.data());
+    // The scratch keeps the room of an ordinary line (a banner or a phone
+    // row is well under this); a rare long text gives its memory back.
+    constexpr size_t kKeptPixels = 64 * 1024;
+    if (pixels.capacity() > kKeptPixels) std::vector<uint32_t>().swap(pixels);
     if (texture == 0) return {};
     return CachedTextTexture{texture, width, height};
 }
@@ -152,7 +163,8 @@ bool DrawCachedWideText(host::D3DDevice device, float x, float y, float wrapWidt
 
     auto found = textTextureCache.entries.find(keyScratch);
     if (found == textTextureCache.entries.end()) {
-        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, std::u16string(wide), px)).first;
+        textScratch.assign(wide);
+        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, textScratch, px)).first;
     }
     const CachedTextTexture& entry = found->second;
     if (entry.texture == 0) return false;

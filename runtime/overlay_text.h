@@ -66,7 +66,7 @@ constexpr int32_t kDisplayFontPx = 28;
 // The whole pixel size a text is rasterised at: rounded, 8..96.
 int32_t TextPixelSize(float pixelSize);
 std::u16string TextCacheKey(int32_t language, int32_t px, std::u16string_view text);
-std::u16string TextFontFace(int32_t language, std::u16string_view text, int32_t px);
+const std::u16string& TextFontFace(int32_t language, std::u16string_view text, int32_t px);
 // Rasterises the text and uploads it as white with the text's coverage as
 // alpha; an empty result (no texture) on any failure.
 CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string& text, int32_t px);

@@ -49,6 +49,10 @@ HostYesNoSlot HostReadYesNoSlot(int32_t slot) {
     return out;
 }
 
+void HostReadYesNoSlots(std::array<HostYesNoSlot, kYesNoSlotCount>& out) {
+    for (int32_t slot = 0; slot < kYesNoSlotCount; ++slot) out[static_cast<size_t>(slot)] = HostReadYesNoSlot(slot);
+}
+
 void HostWriteYesNoSlot(int32_t slot, uint32_t pending, uint8_t state) {
     if (slot < 0 || slot >= kYesNoSlotCount) return;
     sim::Game::YesNoSlot& s = sim::GameState().yesNoSlots[static_cast<size_t>(slot)];

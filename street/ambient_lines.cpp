@@ -346,9 +346,14 @@ std::string PickAmbientLine(uint32_t identity, const std::vector<std::string>& c
 
 void SuppressNativeDealerPrompt(const host::HostPool& pool, host::HostAddress player, bool enabled) {
     bool interrupted = false;
+    std::array<host::HostYesNoSlot, host::kYesNoSlotCount> slots;
+    host::HostReadYesNoSlots(slots);
     for (int32_t s = 0; s < host::kYesNoSlotCount; ++s) {
         DealerPromptSave& save = dealerPromptSaves[static_cast<size_t>(s)];
-        const host::HostYesNoSlot slot = host::HostReadYesNoSlot(s);
+        const host::HostYesNoSlot& slot = slots[static_cast<size_t>(s)];
+        // An empty slot with nothing of ours held in it (nearly every slot
+        // of nearly every frame): nothing to silence or give back.
+        if (slot.ped == 0 && !save.saved) continue;
         const int32_t index = PedPoolIndexOf(pool, slot.ped);
         std::optional<PedRef> ref;
         if (index >= 0 && slot.ped != 0) ref = RefOfLivePed(pool, slot.ped);

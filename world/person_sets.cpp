@@ -61,11 +61,16 @@ void ReadFrom(PersonSets& s, SetGroup& g, const World& w, size_t first) {
     g.recordsRead = count;
 }
 
-// The first record from `from` to `last` (ids) that fits the set, read
-// from the records themselves; 0 when none.
-uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t last) {
+bool Skipped(const std::vector<uint64_t>* skip, size_t id) {
+    return skip != nullptr && id / 64 < skip->size() && ((*skip)[id / 64] >> (id % 64) & 1u) != 0;
+}
+
+// The first record from `from` to `last` (ids) that fits the set and is
+// not skipped, read from the records themselves; 0 when none.
+uint32_t FirstFitting(const World& w, PersonSetKind set, size_t from, size_t last,
+                      const std::vector<uint64_t>* skip = nullptr) {
     for (size_t id = from; id <= last; ++id) {
-        if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
+        if (!Skipped(skip, id) && FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
     }
     return 0;
 }
@@ -143,17 +148,20 @@ void RefreshPersonSets(const World& w, PersonSetKind set) {
     ReadFrom(s, g, w, g.recordsRead);
 }
 
-uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
+namespace {
+uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip) {
     if (from == 0) from = 1;
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     PersonSets& s = Sets();
     const SetGroup& g = GroupOf(s, set);
-    if (!Kept(g, w)) return FirstFitting(w, set, from, count);
+    if (!Kept(g, w)) return FirstFitting(w, set, from, count, skip);
     std::vector<uint64_t>& bits = s.bits[set];
     const size_t last = std::min(count, g.recordsRead);
     size_t id = from;
     while (id <= last) {
-        uint64_t word = bits[id / 64] >> (id % 64);
+        uint64_t word = bits[id / 64];
+        if (skip != nullptr && id / 64 < skip->size()) word &= ~(*skip)[id / 64];
+        word >>= id % 64;
         if (word == 0) {
             id = (id / 64 + 1) * 64;
             continue;
@@ -165,7 +173,14 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
         ++id;
     }
     // Records added since the last refresh are not in the sets yet.
-    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
+    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count, skip);
+}
+}  // namespace
+
+uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) { return NextMember(w, set, from, nullptr); }
+
+uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip) {
+    return NextMember(w, set, from, &skip);
 }
 
 uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "world/world.h"
 
@@ -55,6 +56,10 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
 // member or a record that no longer fits (IsPersonInSet tells); 0 when none.
 // For a World other than the live one the records themselves are walked.
 uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from);
+// The same, passing over the ids whose bit is set in `skip` (by id, 64 a
+// word; ids past its end are not passed over) without reading their
+// records.
+uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip);
 // The first member of `set`, in id order, for which `pred`(record) holds;
 // 0 when none. The sets are refreshed first.
 template <typename Pred>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "world/ped_holds.h"
@@ -20,7 +21,6 @@
 #include "world/restored_identities.h"
 
 PedBindings pedBindings;
-SpatialIndex spatialIndex;
 
 namespace {
 // RegistrationRevision's count; only ever grows.
@@ -47,6 +47,14 @@ struct LiveSlot {
     PedRef ref;
     uint32_t bound = 0;
 };
+// The bound identities, 64 a word: a search for a recyclable record
+// passes over them without reading their records.
+std::vector<uint64_t> boundBits;
+void SetBound(uint32_t id, bool bound) {
+    if (boundBits.empty()) boundBits.assign(kMaxPersons / 64 + 1, 0);
+    const uint64_t bit = uint64_t{1} << (id % 64);
+    boundBits[id / 64] = bound ? boundBits[id / 64] | bit : boundBits[id / 64] & ~bit;
+}
 // Kept between passes so that a pass that adds nobody allocates nothing.
 std::vector<Candidate> candidates;
 std::vector<LiveSlot> liveSlots;
@@ -63,48 +71,72 @@ bool CanReattach(const PersonRecord& record) {
     return (record.knowledge & 1u) != 0 && record.alive && record.present && !IsIdentityBound(record.id);
 }
 
-// Reattachment's own filing of the persons of the spatial index, by cell and
-// model: a ped is compared only with the records of its model around it.
-// Collisions of the combined key only add records that do not match. Each
-// key holds the first person filed under it and the persons are chained by
-// identity, so a key costs one small entry however many persons it holds.
-struct MatchFiling {
+// The index of present persons (identities 1..kMaxPersons), filed twice:
+// by cell (the natural restore's search around the player) and by cell and
+// model (reattachment: a ped is compared only with the records of its model
+// around it; collisions of the combined key only add records that do not
+// match). Each key holds the first person filed under it and the persons are
+// chained by identity, so a key costs one small entry however many persons
+// it holds, and an emptied key stays: a ped walking between cells, or a
+// record recycled and filed again, allocates nothing.
+struct Filing {
     uint64_t cell = 0;
     int32_t model = 0;
     bool filed = false;
 };
-std::vector<MatchFiling> matchFilings;               // by identity
-std::unordered_map<uint64_t, uint32_t> filingHeads;  // key -> first identity, 0 none
-std::vector<uint32_t> filingNext, filingPrev;        // by identity, 0 none
+struct Chains {
+    std::unordered_map<uint64_t, uint32_t> heads;  // key -> first identity, 0 none
+    std::vector<uint32_t> next, prev;              // by identity, 0 none
+};
+std::vector<Filing> filings;  // by identity
+Chains byCell;
+Chains byCellAndModel;
+size_t filedPersons = 0;
 
 uint64_t CellAndModelKey(uint64_t cell, int32_t model) { return cell * 1024 + (static_cast<uint32_t>(model) & 1023u); }
 
-void UnfileForMatching(MatchFiling& filing, uint32_t id) {
-    if (!filing.filed) return;
-    const uint32_t prev = filingPrev[id];
-    const uint32_t next = filingNext[id];
-    if (next != 0) filingPrev[next] = prev;
+void Unlink(Chains& chains, uint64_t key, uint32_t id) {
+    const uint32_t prev = chains.prev[id];
+    const uint32_t next = chains.next[id];
+    if (next != 0) chains.prev[next] = prev;
     if (prev != 0) {
-        filingNext[prev] = next;
+        chains.next[prev] = next;
     } else {
-        // An emptied key stays: a ped walking between cells allocates nothing.
-        filingHeads[CellAndModelKey(filing.cell, filing.model)] = next;
+        chains.heads[key] = next;
     }
-    filingNext[id] = filingPrev[id] = 0;
-    filing = MatchFiling{};
+    chains.next[id] = chains.prev[id] = 0;
 }
 
-void FileForMatching(MatchFiling& filing, uint32_t id, uint64_t cell, int32_t model) {
-    UnfileForMatching(filing, id);
-    if (filingNext.empty()) {
-        filingNext.assign(kMaxPersons + 1, 0);
-        filingPrev.assign(kMaxPersons + 1, 0);
-    }
-    uint32_t& head = filingHeads[CellAndModelKey(cell, model)];
-    filingNext[id] = head;
-    if (head != 0) filingPrev[head] = id;
+void Link(Chains& chains, uint64_t key, uint32_t id) {
+    uint32_t& head = chains.heads[key];
+    chains.next[id] = head;
+    if (head != 0) chains.prev[head] = id;
     head = id;
-    filing = MatchFiling{cell, model, true};
+}
+
+void Unfile(uint32_t id) {
+    if (id == 0 || id >= filings.size() || !filings[id].filed) return;
+    Filing& filing = filings[id];
+    Unlink(byCell, filing.cell, id);
+    Unlink(byCellAndModel, CellAndModelKey(filing.cell, filing.model), id);
+    filing = Filing{};
+    --filedPersons;
+}
+
+void File(uint32_t id, uint64_t cell, int32_t model) {
+    if (filings.empty()) {
+        // Room for every identity once: no allocation while the game runs.
+        filings.resize(kMaxPersons + 1);
+        for (Chains* chains : {&byCell, &byCellAndModel}) {
+            chains->next.assign(kMaxPersons + 1, 0);
+            chains->prev.assign(kMaxPersons + 1, 0);
+        }
+    }
+    Unfile(id);
+    Link(byCell, cell, id);
+    Link(byCellAndModel, CellAndModelKey(cell, model), id);
+    filings[id] = Filing{cell, model, true};
+    ++filedPersons;
 }
 
 // The one known, unbound person this ped is, or 0: exactly one record must
@@ -117,9 +149,9 @@ uint32_t FindReattachment(const Candidate& ped) {
     uint32_t match = 0;
     for (int32_t cy = CellOf(ped.position.y - kReach); cy <= CellOf(ped.position.y + kReach); ++cy) {
         for (int32_t cx = CellOf(ped.position.x - kReach); cx <= CellOf(ped.position.x + kReach); ++cx) {
-            auto filed = filingHeads.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
-            if (filed == filingHeads.end()) continue;
-            for (uint32_t id = filed->second; id != 0; id = filingNext[id]) {
+            auto filed = byCellAndModel.heads.find(CellAndModelKey(SpatialCellKeyOf(cx, cy), ped.model));
+            if (filed == byCellAndModel.heads.end()) continue;
+            for (uint32_t id = filed->second; id != 0; id = byCellAndModel.next[id]) {
                 if (id > world.persons.size()) continue;
                 const PersonRecord& record = std::as_const(world.persons)[id - 1];
                 if (!CanReattach(record) || !MatchesRecord(record, ped)) continue;
@@ -208,9 +240,13 @@ uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) 
     // From the cursor's record to the last, then from the first to the one
     // before the cursor's.
     const uint32_t laps[2][2] = {{start, static_cast<uint32_t>(count)}, {1, start - 1}};
+    // The live bindings' own ids are passed over unread; any other test of
+    // binding reads each record's.
+    static const std::vector<uint64_t> none;
+    const std::vector<uint64_t>& bound = isBound == &IsIdentityBound ? boundBits : none;
     for (const auto& [from, last] : laps) {
-        for (uint32_t id = from <= last ? NextPersonInSet(w, PERSONS_BLANK, from) : 0; id != 0 && id <= last;
-             id = NextPersonInSet(w, PERSONS_BLANK, id + 1)) {
+        for (uint32_t id = from <= last ? NextPersonInSetSkipping(w, PERSONS_BLANK, from, bound) : 0;
+             id != 0 && id <= last; id = NextPersonInSetSkipping(w, PERSONS_BLANK, id + 1, bound)) {
             const PersonRecord& record = std::as_const(w.persons)[id - 1];
             if (isBound(record.id)) continue;
             if (!refreshed) {
@@ -223,13 +259,6 @@ uint32_t SearchRecyclable(World& w, bool (*isBound)(uint32_t), bool& refreshed) 
         }
     }
     return 0;
-}
-
-void RemoveFromCell(uint32_t id, uint64_t key) {
-    auto cell = spatialIndex.cells.find(key);
-    if (cell == spatialIndex.cells.end()) return;
-    cell->second.erase(id);
-    if (cell->second.empty()) spatialIndex.cells.erase(cell);
 }
 }  // namespace
 
@@ -279,10 +308,11 @@ PedBinding* BindingAt(int32_t poolIndex) {
 void DropBindingAt(size_t slot) {
     ++registrationRevision;
     PedBinding& binding = pedBindings.byPed[slot];
-    auto identity = pedBindings.byIdentity.find(binding.identityId);
-    if (identity != pedBindings.byIdentity.end() && identity->second == static_cast<int32_t>(slot)) {
-        NoteUnbound(binding.identityId);
-        pedBindings.byIdentity.erase(identity);
+    const uint32_t id = binding.identityId;
+    if (id < pedBindings.byIdentity.size() && pedBindings.byIdentity[id] == slot + 1) {
+        NoteUnbound(id);
+        pedBindings.byIdentity[id] = 0;
+        SetBound(id, false);
     }
     binding = PedBinding{};
 }
@@ -300,26 +330,32 @@ uint32_t PersonIdForPed(const PedRef& ped) {
     return bound.generation == ped.generation && bound.modelId == ped.modelId ? binding->identityId : 0;
 }
 
+int32_t BoundSlotOf(uint32_t id) {
+    return id < pedBindings.byIdentity.size() ? static_cast<int32_t>(pedBindings.byIdentity[id]) - 1 : -1;
+}
+
 bool FindPedForIdentity(uint32_t id, PedRef& out) {
-    auto index = pedBindings.byIdentity.find(id);
-    if (index == pedBindings.byIdentity.end()) return false;
-    const PedBinding* binding = BindingAt(index->second);
+    const PedBinding* binding = BindingAt(BoundSlotOf(id));
     if (binding == nullptr) return false;
     out = binding->ped;
     return true;
 }
 
-bool IsIdentityBound(uint32_t id) { return pedBindings.byIdentity.count(id) != 0; }
+bool IsIdentityBound(uint32_t id) { return id < pedBindings.byIdentity.size() && pedBindings.byIdentity[id] != 0; }
 
 bool BindPedToIdentity(const PedRef& ped, uint32_t id) {
-    if (id == 0) return false;
+    // Identities are the World's records; the game's pool has a few hundred
+    // slots.
+    if (id == 0 || id > kMaxPersons) return false;
     if (IsIdentityBound(id) && PersonIdForPed(ped) != id) return false;
-    if (ped.poolIndex < 0) return false;
+    if (ped.poolIndex < 0 || ped.poolIndex >= 0xFFFF) return false;
     UnbindIdentityFromPed(ped.poolIndex);
     const size_t slot = static_cast<size_t>(ped.poolIndex);
     if (pedBindings.byPed.size() <= slot) pedBindings.byPed.resize(slot + 1);
+    if (pedBindings.byIdentity.empty()) pedBindings.byIdentity.assign(kMaxPersons + 1, 0);
     pedBindings.byPed[slot] = PedBinding{ped, id};
-    pedBindings.byIdentity[id] = ped.poolIndex;
+    pedBindings.byIdentity[id] = static_cast<uint16_t>(slot + 1);
+    SetBound(id, true);
     ++registrationRevision;
     return true;
 }
@@ -331,39 +367,30 @@ void UnbindIdentityFromPed(int32_t poolIndex) {
 }
 
 void UpdatePersonCell(const PersonRecord& person) {
-    if (!person.present) return;
+    if (!person.present || person.id == 0 || person.id > kMaxPersons) return;
     const uint64_t key = SpatialCellKey(person.position[0], person.position[1]);
-    MatchFiling* filing = nullptr;
-    if (person.id != 0 && person.id <= kMaxPersons) {
-        if (matchFilings.empty()) matchFilings.resize(kMaxPersons + 1);
-        filing = &matchFilings[person.id];
-        // Filed in this cell under this model already (the usual case of a
-        // pass): both indexes hold it as it is.
-        if (filing->filed && filing->cell == key && filing->model == person.model) return;
+    // Filed in this cell under this model already (the usual case of a
+    // pass): the index holds it as it is.
+    if (person.id < filings.size()) {
+        const Filing& filing = filings[person.id];
+        if (filing.filed && filing.cell == key && filing.model == person.model) return;
     }
-    auto filed = spatialIndex.byIdentity.find(person.id);
-    if (filed == spatialIndex.byIdentity.end()) {
-        spatialIndex.byIdentity.emplace(person.id, key);
-        spatialIndex.cells[key].insert(person.id);
-    } else if (filed->second != key) {
-        RemoveFromCell(person.id, filed->second);
-        filed->second = key;
-        spatialIndex.cells[key].insert(person.id);
-    }
-    if (filing != nullptr) FileForMatching(*filing, person.id, key, person.model);
+    File(person.id, key, person.model);
 }
 
-void UnfilePerson(uint32_t id) {
-    if (id != 0 && id < matchFilings.size()) UnfileForMatching(matchFilings[id], id);
-    auto filed = spatialIndex.byIdentity.find(id);
-    if (filed == spatialIndex.byIdentity.end()) return;
-    RemoveFromCell(id, filed->second);
-    spatialIndex.byIdentity.erase(filed);
-}
+void UnfilePerson(uint32_t id) { Unfile(id); }
 
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out) {
-    auto cell = spatialIndex.cells.find(SpatialCellKeyOf(cellX, cellY));
-    if (cell != spatialIndex.cells.end()) out.insert(out.end(), cell->second.begin(), cell->second.end());
+    auto cell = byCell.heads.find(SpatialCellKeyOf(cellX, cellY));
+    if (cell == byCell.heads.end()) return;
+    for (uint32_t id = cell->second; id != 0; id = byCell.next[id]) out.push_back(id);
+}
+
+size_t FiledPersonCount() { return filedPersons; }
+
+size_t FiledCellCount() {
+    return static_cast<size_t>(
+        std::count_if(byCell.heads.begin(), byCell.heads.end(), [](const auto& head) { return head.second != 0; }));
 }
 
 uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
@@ -396,8 +423,64 @@ void SyncBoundSlots(const host::HostPool& pool, int32_t first, int32_t end) {
     }
 }
 
-void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound) {
+// New peds of the tick's pass that need a record of their own (no known
+// person they are) in a World big enough to recycle records: they are given
+// one in the frame after the pass, so that the pass's frame does not also
+// search the World for records to recycle (a smaller World just adds them
+// in the pass). Kept between passes: no allocation once grown.
+struct Arrival {
+    host::HostAddress ped = 0;
+    PedRef ref;
+};
+std::vector<Arrival> arrivals;
+size_t nextArrival = 0;
+uint32_t arrivalsAdded = 0;  // records added for the arrivals so far
+
+void LogAdded(uint32_t added) {
+    if (added > 0) {
+        AppendLogLine("Registered " + std::to_string(added) +
+                      " ambient people; total=" + std::to_string(world.persons.size()));
+    }
+}
+
+// The arrivals of the last pass are done with (any left are found again by
+// the next pass); the records added for them are told.
+void EndArrivals() {
+    LogAdded(arrivalsAdded);
+    arrivals.clear();
+    nextArrival = 0;
+    arrivalsAdded = 0;
+}
+
+// A record for an unbound ped that is no known person: a recycled one in a
+// big World, else a new one (counted in `added`); false when the World is
+// full and nothing can be recycled (the ped stays a stranger for now).
+bool GiveIdentity(const PedRef& ref, host::HostAddress ped, uint32_t& added, bool& referencesRefreshed) {
+    uint32_t id = 0;
+    uint8_t female = FemaleForModel(ref.modelId);
+    if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
+        id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
+        nothingRecyclable = id == 0;
+        if (nothingRecyclable) exhaustedShape = ShapeOf(world);
+        if (id != 0) {
+            ResetPersonRecord(world, id, female);
+            UnfilePerson(id);  // no longer present; filed again by its first presence sync
+            ForgetSpawnState(id);
+        }
+    }
+    if (id == 0) {
+        if (world.persons.size() >= kMaxPersons) return false;
+        id = AddPersonRecord(world, female).id;
+        ++added;
+    }
+    worldDirty = 1;
+    if (BindPedToIdentity(ref, id) && IsAmbientOrHeld(ped)) SyncRecordFromPed(world.persons[id - 1], ped);
+    return true;
+}
+
+void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound, bool deferArrivals) {
     if (!IsHostPoolUsable(pool)) return;
+    EndArrivals();
     ++registrationRevision;
     candidates.clear();
     liveSlots.clear();
@@ -443,45 +526,48 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
         uint32_t id = FindReattachment(CandidateOf(ped));
         if (id != 0) {
             AppendLogLine("Reattached known contact id=" + std::to_string(id));
+            if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(id, ped);
+        } else if (deferArrivals && world.persons.size() >= kRecycleThreshold) {
+            if (arrivals.capacity() < static_cast<size_t>(pool.size)) arrivals.reserve(static_cast<size_t>(pool.size));
+            arrivals.push_back(Arrival{ped, *ref});
         } else {
-            uint8_t female = FemaleForModel(ref->modelId);
-            if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
-                id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
-                nothingRecyclable = id == 0;
-                if (nothingRecyclable) exhaustedShape = ShapeOf(world);
-                if (id != 0) {
-                    ResetPersonRecord(world, id, female);
-                    UnfilePerson(id);  // no longer present; filed again by its first presence sync
-                    ForgetSpawnState(id);
-                }
-            }
-            if (id == 0) {
-                if (world.persons.size() >= kMaxPersons) continue;  // full: this ped stays a stranger for now
-                id = AddPersonRecord(world, female).id;
-                ++added;
-            }
-            worldDirty = 1;
+            GiveIdentity(*ref, ped, added, referencesRefreshed);
         }
-        if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(id, ped);
     }
+    LogAdded(added);
+}
 
-    if (added > 0) {
-        AppendLogLine("Registered " + std::to_string(added) +
-                      " ambient people; total=" + std::to_string(world.persons.size()));
+// The arrivals of the last pass get their records in the frame after it,
+// each whose ped is still the live, unbound, eligible ped the pass saw; the
+// World's references are brought up to date at most once for them all.
+void ContinueArrivals(const host::HostPool& pool) {
+    if (nextArrival >= arrivals.size()) return;
+    const host::HostAddress player = host::HostGetPlayerPed();
+    bool referencesRefreshed = false;
+    for (; nextArrival < arrivals.size(); ++nextArrival) {
+        const Arrival& arrival = arrivals[nextArrival];
+        const std::optional<PedRef> live = RefOfLivePed(pool, arrival.ped);
+        if (!live || live->poolIndex != arrival.ref.poolIndex || live->generation != arrival.ref.generation ||
+            live->modelId != arrival.ref.modelId || PersonIdForPed(arrival.ref) != 0 ||
+            !IsEligibleAmbientPed(arrival.ped, player) || !(host::HostPedHealth(arrival.ped) > 0.0f)) {
+            continue;
+        }
+        GiveIdentity(arrival.ref, arrival.ped, arrivalsAdded, referencesRefreshed);
     }
+    EndArrivals();
 }
 
 }  // namespace
 
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
-    RegisterPass(pool, player, true);
+    RegisterPass(pool, player, true, false);
 }
 
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
     if (!IsHostPoolUsable(pool)) return;
     // A sweep the frames could not finish (a slow frame rate) ends now.
     SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
-    RegisterPass(pool, player, false);
+    RegisterPass(pool, player, false, true);
     presenceSweep = PresenceSweep{0, pool.size};
 }
 
@@ -489,6 +575,7 @@ void ContinueRegistrationPass(const host::HostPool& pool) {
     // Records that came to hold nothing by a path that told no one join the
     // blank set here, a slice a frame.
     if (world.persons.size() >= kRecycleThreshold) RecheckPersonSet(world, PERSONS_BLANK, kBlankRecheckPerFrame);
+    if (IsHostPoolUsable(pool)) ContinueArrivals(pool);
     if (presenceSweep.next >= presenceSweep.end || !IsHostPoolUsable(pool)) return;
     const int32_t end = std::min(presenceSweep.end, presenceSweep.next + kSweepSlotsPerFrame);
     const int32_t first = presenceSweep.next;
@@ -500,19 +587,24 @@ void ResetPedBindings() {
     ++registrationRevision;
     pedBindings.byPed.clear();
     presenceSweep = PresenceSweep{};
-    pedBindings.byIdentity.clear();
+    arrivals.clear();
+    nextArrival = 0;
+    arrivalsAdded = 0;
+    std::fill(pedBindings.byIdentity.begin(), pedBindings.byIdentity.end(), uint16_t{0});
+    std::fill(boundBits.begin(), boundBits.end(), uint64_t{0});
     nothingRecyclable = false;
     ResetReferenceIndex();
     ResetPersonSets();
 }
 
 void ResetSpatialIndex() {
-    spatialIndex.cells.clear();
-    spatialIndex.byIdentity.clear();
-    filingHeads.clear();
-    std::fill(filingNext.begin(), filingNext.end(), 0);
-    std::fill(filingPrev.begin(), filingPrev.end(), 0);
-    std::fill(matchFilings.begin(), matchFilings.end(), MatchFiling{});
+    for (Chains* chains : {&byCell, &byCellAndModel}) {
+        chains->heads.clear();
+        std::fill(chains->next.begin(), chains->next.end(), 0);
+        std::fill(chains->prev.begin(), chains->prev.end(), 0);
+    }
+    std::fill(filings.begin(), filings.end(), Filing{});
+    filedPersons = 0;
     nothingRecyclable = false;
     ResetReferenceIndex();
     ResetPersonSets();

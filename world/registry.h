@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/host/game.h"
@@ -23,18 +21,13 @@ struct PedBindings {
     // By pool index (grown to the highest bound slot); identityId 0 is an
     // unbound slot. The pool has a few hundred slots at most.
     std::vector<PedBinding> byPed;
-    std::unordered_map<uint32_t, int32_t> byIdentity;  // identity -> pool index
+    // By identity (1..kMaxPersons, sized once): the pool index + 1 of its
+    // ped, 0 unbound. A binding made or dropped allocates nothing.
+    std::vector<uint16_t> byIdentity;
 };
 extern PedBindings pedBindings;
 
 constexpr float kSpatialCellSize = 128.0f;
-
-// Present persons by the cell of their last known position.
-struct SpatialIndex {
-    std::unordered_map<uint64_t, std::unordered_set<uint32_t>> cells;  // cell key -> identities
-    std::unordered_map<uint32_t, uint64_t> byIdentity;                 // identity -> cell key
-};
-extern SpatialIndex spatialIndex;
 
 // Records start to be reused from this many on.
 constexpr size_t kRecycleThreshold = 12000;
@@ -71,6 +64,8 @@ bool BoundPedAt(const host::HostPool& pool, int32_t index, BoundPed& out);
 // slot bound to no member is not read from the pool.
 bool BoundPedInSetAt(const host::HostPool& pool, int32_t index, PersonSetKind set, BoundPed& out);
 bool FindPedForIdentity(uint32_t id, PedRef& out);
+// The pool slot of the ped bound to the identity, -1 when none.
+int32_t BoundSlotOf(uint32_t id);
 // Changes with every binding made or dropped and with every registration
 // pass: while it stays, the slots bound to each identity are the same (a
 // list of bound slots kept by a feature is still right).
@@ -87,13 +82,21 @@ uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
 void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
 // The tick's pass: the same, but the presence of the peds bound before it is
 // read by ContinueRegistrationPass over the frames after it (a share each
-// frame), so that no frame reads them all.
+// frame), so that no frame reads them all; and in a World where records are
+// recycled, the new peds that are no known person get their records in the
+// frame after the pass, so that the pass's frame does not also search for
+// them.
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player);
-// A frame's share of the pass: the presence of a few bound peds, and (in a
+// A frame's share of the pass: the records of the last pass's new peds (in
+// the first frame after it), the presence of a few bound peds, and (in a
 // World where records are recycled) a few records re-read for the blank set.
 void ContinueRegistrationPass(const host::HostPool& pool);
-// Appends the identities filed in the cell to `out`.
+// Appends the identities filed in the cell to `out` (in no set order).
 void CollectCellIdentities(int32_t cellX, int32_t cellY, std::vector<uint32_t>& out);
+// How many persons the index of present persons holds, and in how many
+// cells.
+size_t FiledPersonCount();
+size_t FiledCellCount();
 
 // Empties both binding maps (a session reset).
 void ResetPedBindings();

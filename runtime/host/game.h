@@ -397,6 +397,8 @@ struct HostYesNoSlot {
     uint8_t state = 0;
 };
 HostYesNoSlot HostReadYesNoSlot(int32_t slot);
+// All 14 slots in one call (the dealer prompts' watch reads them every frame).
+void HostReadYesNoSlots(std::array<HostYesNoSlot, kYesNoSlotCount>& out);
 void HostWriteYesNoSlot(int32_t slot, uint32_t pending, uint8_t state);
 // The game's speech reset after an interrupted prompt: 0x588BE0(0, 1, 0, 0).
 void HostResetSpeechPrompt();

@@ -568,7 +568,8 @@ TEST_F(RequestsTest, ThePartnerATalkBroughtIsLetGoWhenTheRequestRunsOut) {
     ASSERT_TRUE(SpawnRequestPending());
     sim::RunFrames(1);
     ASSERT_TRUE(LogHas("RESTORED identity=2 model=7 natural"));
-    const int32_t slot = pedBindings.byIdentity.at(2);
+    const int32_t slot = BoundSlotOf(2);
+    ASSERT_GE(slot, 0);
     EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);
     Pass();
     EXPECT_EQ(PedIn(slot).creator, host::kPedCreatorMission);  // the request still runs

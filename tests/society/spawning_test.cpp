@@ -42,10 +42,7 @@ protected:
         world.appointments.push_back(a);
     }
     // The slot of the ped bound to the identity, -1 none.
-    static int32_t BoundSlot(uint32_t id) {
-        auto it = pedBindings.byIdentity.find(id);
-        return it == pedBindings.byIdentity.end() ? -1 : it->second;
-    }
+    static int32_t BoundSlot(uint32_t id) { return BoundSlotOf(id); }
 };
 
 TEST_F(SpawningTest, APendingRequestWaitsForTheModelThenSpawnsTheBoundPerson) {

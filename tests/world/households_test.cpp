@@ -210,6 +210,45 @@ TEST(BuildFamilyView, ParamedicsAndDisplayNames) {
     EXPECT_EQ(FallbackName(Person(2, 1, 1)), "Alex Johnson");
 }
 
+TEST(BuildFamilyView, ADisplayNameIsTheNameOfTheMemberTheRecordIs) {
+    // Known persons: record 1, a man with no family origin, is member 0 of
+    // his own family; the relatives generated around him are the members of
+    // his family they were made as (names as the views above give them).
+    struct Case {
+        uint32_t id, root, role;
+        uint8_t female;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, 0, "Ivan Z. Ramirez"},
+        {2, 1, 1, 1, "Bianca P. Ramirez"},  // his mother
+        {3, 1, 2, 0, "Kevin A. Ramirez"},   // his father
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.id));
+        PersonRecord p = Person(c.id, c.female, 1);
+        p.familyRoot = c.root;
+        p.familyRole = c.role;
+        p.rootFemale = 0;
+        p.knowledge = 1;
+        EXPECT_EQ(PersonDisplayName(p), c.name);
+        p.knowledge = 0;
+        EXPECT_EQ(PersonDisplayName(p), "Yabanci");
+    }
+    // A known record of an impossible origin is refused as its view is.
+    PersonRecord relative = Person(5, 0, 1);
+    relative.knowledge = 1;
+    relative.familyRoot = 5;
+    relative.familyRole = 1;
+    EXPECT_THROW(PersonDisplayName(relative), std::runtime_error);
+    relative.familyRoot = 1;
+    relative.familyRole = 6;
+    EXPECT_THROW(PersonDisplayName(relative), std::runtime_error);
+    PersonRecord none = Person(0, 0, 1);
+    none.knowledge = 1;
+    EXPECT_THROW(PersonDisplayName(none), std::runtime_error);
+}
+
 World HouseholdWorld() {
     World w = ConstructWorld();
     PersonRecord& root = AddPersonRecord(w, 0);

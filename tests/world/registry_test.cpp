@@ -356,7 +356,7 @@ TEST_F(RegistryTest, SpatialIndexFilesPresentPersonsByCell) {
     ids.clear();
     CollectCellIdentities(-1, 1, ids);
     EXPECT_TRUE(ids.empty());
-    EXPECT_EQ(spatialIndex.cells.size(), 1u);  // the emptied cell is gone
+    EXPECT_EQ(FiledCellCount(), 1u);  // the emptied cell holds no one
     CollectCellIdentities(2, 1, ids);
     EXPECT_EQ(ids.size(), 1u);
 }
@@ -456,13 +456,43 @@ TEST_F(RegistryTest, ASessionResetUnbindsAndKnownPersonsAreReattached) {
     sim::RunFrames(1);
     EXPECT_TRUE(LogHas("Reattached known contact id=1"));
     EXPECT_EQ(IdOf(known), 1u);
-    EXPECT_EQ(IdOf(stranger), 3u);                  // a stranger is simply a new person
-    EXPECT_EQ(spatialIndex.byIdentity.size(), 3u);  // the session reset keeps the index
+    EXPECT_EQ(IdOf(stranger), 3u);      // a stranger is simply a new person
+    EXPECT_EQ(FiledPersonCount(), 3u);  // the session reset keeps the index
 }
 
 }  // namespace
 
 namespace {
+
+// Through the tick, in a World big enough to recycle records: a known
+// person is reattached in the pass itself, a newcomer gets its record in the
+// frame after the pass (the pass's frame does not search for one), and a
+// newcomer gone by then gets none.
+TEST_F(RegistryTest, InABigWorldANewcomerGetsItsRecordInTheFrameAfterThePass) {
+    // 12000 records that hold something of CJ, but 5 and 9 hold nothing.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
+    world.persons[4].encounters = 0;
+    world.persons[8].encounters = 0;
+    world.recycleCursor = 0;
+    const uint32_t known = KnownPersonAt(7, 4, 10, 10, 0);
+    ASSERT_EQ(known, 12001u);
+    const int32_t returning = sim::SpawnAmbientPed(7, 4, 11, 10, 0);
+    const int32_t newcomer = sim::SpawnAmbientPed(8, 4, 60, 10, 0);
+    const int32_t passing = sim::SpawnAmbientPed(9, 5, 90, 10, 0);
+    tickState.nextRegistrationTick = sim::OsState().tick;
+    sim::RunFrames(1);  // the pass
+    EXPECT_EQ(IdOf(returning), known);
+    EXPECT_TRUE(LogHas("Reattached known contact id=12001"));
+    EXPECT_EQ(IdOf(newcomer), 0u);
+    EXPECT_EQ(world.persons[4].model, -1);  // not taken yet
+    sim::RemovePed(passing);
+    sim::RunFrames(1);  // the frame after it; no pass is due
+    EXPECT_EQ(IdOf(newcomer), 5u);
+    EXPECT_EQ(world.persons[4].model, 8);
+    EXPECT_EQ(world.persons[4].present, 1);
+    EXPECT_EQ(world.persons[8].model, -1);  // nobody took the second blank record
+    EXPECT_EQ(world.persons.size(), 12001u);
+}
 
 TEST_F(RegistryTest, AFullWorldGivesTheRecordOfAPedThatLeftToAPedThatWaited) {
     // 32767 records that hold something of CJ; a stranger takes the last one.
