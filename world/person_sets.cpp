@@ -149,7 +149,11 @@ void RefreshPersonSets(const World& w, PersonSetKind set) {
 }
 
 namespace {
-uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip) {
+// The walk of the set's bits from `from`, passing over `skip`. With
+// `readRecords` a named id's record is read, and one that no longer fits
+// leaves the set and is passed over; without, the first named id is given.
+uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip,
+                    bool readRecords) {
     if (from == 0) from = 1;
     const size_t count = std::min(w.persons.size(), kMaxPersons);
     PersonSets& s = Sets();
@@ -168,7 +172,7 @@ uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std:
         }
         id += static_cast<size_t>(__builtin_ctzll(word));
         if (id > last) break;
-        if (FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
+        if (!readRecords || FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
         bits[id / 64] &= ~(uint64_t{1} << (id % 64));  // no longer fits
         ++id;
     }
@@ -177,32 +181,16 @@ uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std:
 }
 }  // namespace
 
-uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) { return NextMember(w, set, from, nullptr); }
+uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
+    return NextMember(w, set, from, nullptr, true);
+}
 
 uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip) {
-    return NextMember(w, set, from, &skip);
+    return NextMember(w, set, from, &skip, true);
 }
 
 uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from) {
-    if (from == 0) from = 1;
-    const size_t count = std::min(w.persons.size(), kMaxPersons);
-    PersonSets& s = Sets();
-    const SetGroup& g = GroupOf(s, set);
-    if (!Kept(g, w)) return FirstFitting(w, set, from, count);
-    const std::vector<uint64_t>& bits = s.bits[set];
-    const size_t last = std::min(count, g.recordsRead);
-    for (size_t id = from; id <= last;) {
-        const uint64_t word = bits[id / 64] >> (id % 64);
-        if (word == 0) {
-            id = (id / 64 + 1) * 64;
-            continue;
-        }
-        id += static_cast<size_t>(__builtin_ctzll(word));
-        if (id <= last) return static_cast<uint32_t>(id);
-        break;
-    }
-    // Records added since the last refresh are not in the sets yet.
-    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count);
+    return NextMember(w, set, from, nullptr, false);
 }
 
 void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records) {
