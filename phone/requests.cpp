@@ -159,7 +159,8 @@ bool WantsBirthdayMail(const World& w, const PersonRecord& p) {
 void SendBirthdayMail(World& w) {
     // Only a contact whose birthday is today can want the mail: the others'
     // records are not read.
-    const auto birthdayToday = [&w](uint32_t id) { return IsBirthdayTodayOf(w, id); };
+    const uint32_t today = GameDayOfCycle(w);
+    const auto birthdayToday = [today](uint32_t id) { return BirthdayDayOf(id) == today; };
     ContinueRecordSweepOf(requests.birthdaySweep, w, PERSONS_CONTACTS, birthdayToday, [&w](const PersonRecord& p) {
         if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
         std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);

@@ -75,7 +75,8 @@ void FeedTypedLetters(uint32_t now) {
     for (int i = 0; i < 26; ++i) {
         bool down = KeyDownNow(kFirstLetterKey + i);
         uint8_t& latch = frameSchedule.letterLatches[static_cast<size_t>(i)];
-        if (!phoneOpen && !host::HostNativeConversationActive() && down && !latch &&
+        // The conversation is asked only for a key just pressed.
+        if (down && !latch && !phoneOpen && !host::HostNativeConversationActive() &&
             MatchTypedCheat(static_cast<char>(kFirstLetterKey + i), now)) {
             world.honor = kMaxHonor;
             PushHonorSound(+1);

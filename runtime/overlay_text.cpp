@@ -43,6 +43,9 @@ std::u16string keyScratch;
 std::u16string textScratch;
 std::vector<uint32_t> pixelScratch;
 std::vector<host::QuadVertex> quadScratch;
+// Counts the texture cache's emptyings (from 1): a texture remembered at an
+// older count may be released.
+uint64_t textureGeneration = 1;
 
 void AppendDecimal(std::u16string& out, int32_t value) {
     for (char c : std::to_string(value)) out += static_cast<char16_t>(c);
@@ -144,12 +147,17 @@ CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string
 void ReleaseTextureCache() {
     for (auto& [key, entry] : textTextureCache.entries) host::OsReleaseTexture(entry.texture);
     textTextureCache.entries.clear();
+    ++textureGeneration;
 }
 
 namespace {
 // DrawCachedText for a text already in UTF-16.
+// `shown`, when given, remembers the texture for the next draw of the same
+// text (its language is that of the shown-text cache, emptied when the
+// language changes).
 bool DrawCachedWideText(host::D3DDevice device, float x, float y, float wrapWidth, float pixelSize,
-                        std::u16string_view wide, Rgba colour, int32_t align, bool shadow, bool outline) {
+                        std::u16string_view wide, Rgba colour, int32_t align, bool shadow, bool outline,
+                        const ShownText* shown = nullptr) {
     if (device == 0 || !host::OsDeviceUsable(device) || wide.empty()) return false;
     if (device != textTextureCache.device) {
         ReleaseTextureCache();
@@ -158,15 +166,24 @@ bool DrawCachedWideText(host::D3DDevice device, float x, float y, float wrapWidt
     if (textTextureCache.entries.size() >= kTextCacheLimit) ReleaseTextureCache();
 
     int32_t px = TextPixelSize(pixelSize);
-    keyScratch.clear();
-    AppendCacheKey(keyScratch, languageIndex, px, wide);
-
-    auto found = textTextureCache.entries.find(keyScratch);
-    if (found == textTextureCache.entries.end()) {
-        textScratch.assign(wide);
-        found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, textScratch, px)).first;
+    const CachedTextTexture* remembered = nullptr;
+    if (shown != nullptr && shown->generation == textureGeneration && shown->px == px) remembered = shown->texture;
+    if (remembered == nullptr) {
+        keyScratch.clear();
+        AppendCacheKey(keyScratch, languageIndex, px, wide);
+        auto found = textTextureCache.entries.find(keyScratch);
+        if (found == textTextureCache.entries.end()) {
+            textScratch.assign(wide);
+            found = textTextureCache.entries.emplace(keyScratch, RenderTextTexture(device, textScratch, px)).first;
+        }
+        remembered = &found->second;
+        if (shown != nullptr) {
+            shown->texture = remembered;
+            shown->px = px;
+            shown->generation = textureGeneration;
+        }
     }
-    const CachedTextTexture& entry = found->second;
+    const CachedTextTexture& entry = *remembered;
     if (entry.texture == 0) return false;
 
     float drawW = std::min(static_cast<float>(entry.width), wrapWidth);
@@ -212,7 +229,7 @@ void DrawTextAt(float x, float y, float wrapWidth, float size, float scale, std:
                 int32_t align, bool shadow) {
     const ShownText& shown = ShownTextForKey(text);
     if (DrawCachedWideText(host::HostDirect3DDevice(), x, y, wrapWidth, size * scale, shown.wide, colour, align, shadow,
-                           false)) {
+                           false, &shown)) {
         return;
     }
     // The printer shows the translated text too: every shown string goes

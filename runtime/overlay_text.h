@@ -26,6 +26,13 @@ struct CachedTextTexture {
 struct ShownText {
     std::string text;
     std::u16string wide;
+    // The texture this text was last drawn with, at `px` pixels: a steady
+    // frame draws it again without building its texture key or searching
+    // the texture cache (`generation` tells whether that cache was emptied
+    // since).
+    mutable const CachedTextTexture* texture = nullptr;
+    mutable int32_t px = 0;
+    mutable uint64_t generation = 0;
 };
 // Drawn keys and what they show, for one language and one catalog revision;
 // emptied when either changes and flushed whole when full. A steady frame

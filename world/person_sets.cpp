@@ -28,6 +28,7 @@ struct PersonSets {
     std::array<std::vector<uint64_t>, kSetCount> bits;  // by id
     std::array<uint64_t, kSetCount> joins{};            // clear bits set
     std::array<uint32_t, kSetCount> recheckNext{};      // the next id a re-check reads
+    uint64_t version = 0;                               // a bit changed, or the sets were read afresh
 };
 
 PersonSets& Sets() {
@@ -40,8 +41,19 @@ SetGroup& GroupOf(PersonSets& s, PersonSetKind set) { return s.groups[set == PER
 void Join(PersonSets& s, PersonSetKind set, uint32_t id) {
     uint64_t& word = s.bits[set][id / 64];
     const uint64_t bit = uint64_t{1} << (id % 64);
-    if ((word & bit) == 0) ++s.joins[set];
+    if ((word & bit) == 0) {
+        ++s.joins[set];
+        ++s.version;
+    }
     word |= bit;
+}
+
+void Leave(PersonSets& s, PersonSetKind set, uint32_t id) {
+    uint64_t& word = s.bits[set][id / 64];
+    const uint64_t bit = uint64_t{1} << (id % 64);
+    if ((word & bit) == 0) return;
+    word &= ~bit;
+    ++s.version;
 }
 
 void Place(PersonSets& s, const SetGroup& g, const PersonRecord& p, uint32_t id) {
@@ -50,7 +62,7 @@ void Place(PersonSets& s, const SetGroup& g, const PersonRecord& p, uint32_t id)
         if (FitsPersonSet(p, set)) {
             Join(s, set, id);
         } else {
-            s.bits[k][id / 64] &= ~(uint64_t{1} << (id % 64));
+            Leave(s, set, id);
         }
     }
 }
@@ -142,6 +154,7 @@ void RefreshPersonSets(const World& w, PersonSetKind set) {
         for (uint32_t k = g.first; k <= g.last; ++k) std::fill(s.bits[k].begin(), s.bits[k].end(), 0);
         g.records = w.persons.data();
         g.stale = false;
+        ++s.version;
         ReadFrom(s, g, w, 0);
         return;
     }
@@ -173,13 +186,54 @@ uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std:
         id += static_cast<size_t>(__builtin_ctzll(word));
         if (id > last) break;
         if (!readRecords || FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
-        bits[id / 64] &= ~(uint64_t{1} << (id % 64));  // no longer fits
+        Leave(s, set, static_cast<uint32_t>(id));  // no longer fits
         ++id;
     }
     // Records added since the last refresh are not in the sets yet.
     return FirstFitting(w, set, std::max<size_t>(from, last + 1), count, skip);
 }
 }  // namespace
+
+size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max) {
+    if (from == 0) from = 1;
+    size_t n = 0;
+    const size_t count = std::min(w.persons.size(), kMaxPersons);
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    size_t id = from;
+    if (Kept(g, w)) {
+        // The bits a word at a time: the ids up to the last record read.
+        std::vector<uint64_t>& bits = s.bits[set];
+        const size_t last = std::min(count, g.recordsRead);
+        while (id <= last) {
+            const uint64_t word = bits[id / 64] >> (id % 64);
+            if (word == 0) {
+                id = (id / 64 + 1) * 64;
+                continue;
+            }
+            id += static_cast<size_t>(__builtin_ctzll(word));
+            if (id > last) break;
+            if (!members || FitsPersonSet(w.persons[id - 1], set)) {
+                out[n++] = static_cast<uint32_t>(id);
+                if (n == max) return n;
+            } else {
+                Leave(s, set, static_cast<uint32_t>(id));  // no longer fits
+            }
+            ++id;
+        }
+        id = std::max<size_t>(from, last + 1);
+    }
+    // The rest (records not in the sets yet, or a World not kept) one by one.
+    while (n < max) {
+        const uint32_t next = NextMember(w, set, static_cast<uint32_t>(id), nullptr, members);
+        if (next == 0) break;
+        out[n++] = next;
+        id = size_t{next} + 1;
+    }
+    return n;
+}
+
+uint64_t PersonSetsVersion() { return Sets().version; }
 
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
     return NextMember(w, set, from, nullptr, true);
@@ -219,4 +273,5 @@ uint64_t PersonSetJoins(PersonSetKind set) { return Sets().joins[set]; }
 
 void ResetPersonSets() {
     for (SetGroup& g : Sets().groups) g.stale = true;
+    ++Sets().version;
 }

@@ -15,6 +15,7 @@
 // that the recurring passes never read what only recycling needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,14 @@ uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from);
 // word; ids past its end are not passed over) without reading their
 // records.
 uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip);
+// Up to `max` ids from `from` on, in id order, into `out`; how many. With
+// `members` they are those NextPersonInSet gives one by one (an id whose
+// record no longer fits leaves the set), without those NextNamedInSet gives:
+// one call for a frame's share of a pass.
+size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max);
+// Changes whenever a set's bits change or the sets are read afresh: ids
+// taken from the sets before are still those the sets give while it stays.
+uint64_t PersonSetsVersion();
 // The first member of `set`, in id order, for which `pred`(record) holds;
 // 0 when none. The sets are refreshed first.
 template <typename Pred>

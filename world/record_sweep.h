@@ -4,6 +4,8 @@
 // the frame it starts.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "world/person_sets.h"
@@ -22,6 +24,56 @@ inline void StartRecordSweep(RecordSweep& sweep) {
     sweep.running = true;
 }
 
+// The ids of a frame's share, asked of the set in one call and handed out
+// one by one. They stay what one-by-one asks would give while no set
+// changes and no record is added or moved (a visit may do either: then the
+// rest is asked again).
+class SweepIds {
+public:
+    SweepIds(const World& w, PersonSetKind set, bool members) : w_(w), set_(set), members_(members) {}
+
+    // The next id from `from` on, not taken; 0 when none.
+    uint32_t Peek(uint32_t from, uint32_t wanted) {
+        for (;;) {
+            if (next_ == count_) {
+                count_ = NextIdsInSet(w_, set_, from, members_, ids_, std::min<size_t>(wanted, kCapacity));
+                next_ = 0;
+                Note();
+                if (count_ == 0) return 0;
+            }
+            const uint32_t id = ids_[next_];
+            // A member an earlier visit of this frame changed may no longer
+            // fit: a one-by-one ask would pass over it.
+            if (!members_ || FitsPersonSet(w_.persons[id - 1], set_)) return id;
+            ++next_;
+        }
+    }
+    void Take() { ++next_; }
+    // After a visit: what it changed makes the rest be asked again.
+    void AfterVisit() {
+        if (version_ != PersonSetsVersion() || records_ != w_.persons.data() || size_ != w_.persons.size()) {
+            next_ = count_ = 0;
+        }
+    }
+
+private:
+    static constexpr size_t kCapacity = 33;
+    void Note() {
+        version_ = PersonSetsVersion();
+        records_ = w_.persons.data();
+        size_ = w_.persons.size();
+    }
+    const World& w_;
+    PersonSetKind set_;
+    bool members_;
+    uint32_t ids_[kCapacity] = {};
+    size_t count_ = 0;
+    size_t next_ = 0;
+    uint64_t version_ = 0;
+    const PersonRecord* records_ = nullptr;
+    size_t size_ = 0;
+};
+
 // The next share of the pass: `visit`(record) for each member in id order;
 // a visit that returns false ends the pass there. True when the pass ended
 // in this frame (or none runs). The records are read through the const
@@ -32,16 +84,20 @@ bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, 
                          uint32_t perFrame = kSweepVisitsPerFrame) {
     if (!sweep.running) return true;
     RefreshPersonSets(w, set);
-    for (uint32_t visited = 0; visited < perFrame; ++visited) {
-        const uint32_t id = NextPersonInSet(w, set, sweep.nextId);
+    SweepIds ids(w, set, true);
+    for (uint32_t visited = 0;; ++visited) {
+        // One more than the share: whether a member is left after it.
+        const uint32_t id = ids.Peek(sweep.nextId, perFrame - visited + 1);
         if (id == 0) break;
+        if (visited == perFrame) return false;
+        ids.Take();
         sweep.nextId = id + 1;
         if (!visit(w.persons[id - 1])) {
             sweep.running = false;
             return true;
         }
+        ids.AfterVisit();
     }
-    if (NextPersonInSet(w, set, sweep.nextId) != 0) return false;
     sweep.running = false;
     return true;
 }
@@ -54,17 +110,20 @@ bool ContinueRecordSweepOf(RecordSweep& sweep, const World& w, PersonSetKind set
                            uint32_t perFrame = kSweepVisitsPerFrame) {
     if (!sweep.running) return true;
     RefreshPersonSets(w, set);
-    for (uint32_t visited = 0; visited < perFrame; ++visited) {
-        const uint32_t id = NextNamedInSet(w, set, sweep.nextId);
+    SweepIds ids(w, set, false);
+    for (uint32_t visited = 0;; ++visited) {
+        const uint32_t id = ids.Peek(sweep.nextId, perFrame - visited + 1);
         if (id == 0) break;
+        if (visited == perFrame) return false;
+        ids.Take();
         sweep.nextId = id + 1;
         if (!wanted(id) || !IsPersonInSet(w, set, id)) continue;
         if (!visit(w.persons[id - 1])) {
             sweep.running = false;
             return true;
         }
+        ids.AfterVisit();
     }
-    if (NextNamedInSet(w, set, sweep.nextId) != 0) return false;
     sweep.running = false;
     return true;
 }

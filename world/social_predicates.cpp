@@ -141,6 +141,8 @@ bool IsBirthdayToday(const World& w, const PersonRecord& p) { return IsBirthdayT
 
 bool IsBirthdayTodayOf(const World& w, uint32_t identityId) { return GameDayOfCycle(w) == BirthdayOf(identityId); }
 
+uint32_t BirthdayDayOf(uint32_t identityId) { return BirthdayOf(identityId); }
+
 uint32_t DaysUntilBirthday(const World& w, const PersonRecord& p) {
     return (BirthdayOf(p.id) + kDaysPerYear - GameDayOfCycle(w)) % kDaysPerYear;
 }

@@ -58,4 +58,7 @@ bool IsRescueAllowedToday(const World& world, uint32_t identityId);
 bool IsBirthdayToday(const World& world, const PersonRecord& person);
 // The same from the id alone, without reading the record.
 bool IsBirthdayTodayOf(const World& world, uint32_t identityId);
+// The day of the year (0..59, as GameDayOfCycle counts) of person
+// `identityId`'s birthday.
+uint32_t BirthdayDayOf(uint32_t identityId);
 uint32_t DaysUntilBirthday(const World& world, const PersonRecord& person);
