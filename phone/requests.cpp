@@ -1,6 +1,7 @@
 #include "phone/requests.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -77,6 +78,31 @@ struct RequestsRuntime {
     RecordSweep birthdaySweep;
 };
 RequestsRuntime requests;
+
+// Whose birthday is today, 64 ids a word, worked out for a word the first
+// time the birthday pass reaches it on a day: a birthday depends on the id
+// and the day alone.
+struct BirthdayWords {
+    static constexpr size_t kWords = kMaxPersons / 64 + 1;
+    std::array<uint64_t, kWords> bits{};
+    std::array<uint8_t, kWords> dayPlusOne{};  // the cycle day the word was worked out for, plus one; 0: never
+};
+BirthdayWords birthdayWords;
+
+uint64_t BirthdaysTodayInWord(uint32_t index, uint32_t today) {
+    if (index >= BirthdayWords::kWords) return 0;
+    BirthdayWords& b = birthdayWords;
+    if (b.dayPlusOne[index] != today + 1) {
+        uint64_t word = 0;
+        for (uint32_t bit = 0; bit < 64; ++bit) {
+            const uint32_t id = index * 64 + bit;
+            if (id != 0 && BirthdayDayOf(id) == today) word |= uint64_t{1} << bit;
+        }
+        b.bits[index] = word;
+        b.dayPlusOne[index] = static_cast<uint8_t>(today + 1);
+    }
+    return b.bits[index];
+}
 
 PersonRecord* Requester(World& w) {
     uint32_t id = w.activeRequest.requester;
@@ -160,15 +186,16 @@ void SendBirthdayMail(World& w) {
     // Only a contact whose birthday is today can want the mail: the others'
     // records are not read.
     const uint32_t today = GameDayOfCycle(w);
-    const auto birthdayToday = [today](uint32_t id) { return BirthdayDayOf(id) == today; };
-    ContinueRecordSweepOf(requests.birthdaySweep, w, PERSONS_CONTACTS, birthdayToday, [&w](const PersonRecord& p) {
-        if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
-        std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);
-        AddMessage(w, p.id, key, false, MSG_PLAIN, 0, false);
-        ShowStatusMessage(TextWithArgument("BDAY_TOAST", PersonDisplayName(p)));
-        Changed();
-        return false;
-    });
+    const auto birthdaysToday = [today](uint32_t index) { return BirthdaysTodayInWord(index, today); };
+    ContinueRecordSweepOfWords(
+        requests.birthdaySweep, w, PERSONS_CONTACTS, birthdaysToday, [&w](const PersonRecord& p) {
+            if (!WantsBirthdayMail(w, p) || !AddDayMark(w, p.id, kDayMarkKindB)) return true;
+            std::string key = "MAIL_BDAY_" + std::to_string(HashMix32(p.id + GameDayOfCycle(w)) % 3);
+            AddMessage(w, p.id, key, false, MSG_PLAIN, 0, false);
+            ShowStatusMessage(TextWithArgument("BDAY_TOAST", PersonDisplayName(p)));
+            Changed();
+            return false;
+        });
 }
 
 void StartBirthdayPass(World& w) {

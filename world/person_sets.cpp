@@ -203,23 +203,24 @@ size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool membe
     size_t id = from;
     if (Kept(g, w)) {
         // The bits a word at a time: the ids up to the last record read.
-        std::vector<uint64_t>& bits = s.bits[set];
+        const std::vector<uint64_t>& bits = s.bits[set];
         const size_t last = std::min(count, g.recordsRead);
-        while (id <= last) {
-            const uint64_t word = bits[id / 64] >> (id % 64);
-            if (word == 0) {
-                id = (id / 64 + 1) * 64;
-                continue;
+        if (id <= last) {
+            size_t index = id / 64;
+            uint64_t word = bits[index] & (~uint64_t{0} << (id % 64));
+            for (;;) {
+                while (word == 0 && index < last / 64) word = bits[++index];
+                if (word == 0) break;
+                const size_t found = index * 64 + static_cast<size_t>(__builtin_ctzll(word));
+                if (found > last) break;
+                word &= word - 1;
+                if (!members || FitsPersonSet(w.persons[found - 1], set)) {
+                    out[n++] = static_cast<uint32_t>(found);
+                    if (n == max) return n;
+                } else {
+                    Leave(s, set, static_cast<uint32_t>(found));  // no longer fits
+                }
             }
-            id += static_cast<size_t>(__builtin_ctzll(word));
-            if (id > last) break;
-            if (!members || FitsPersonSet(w.persons[id - 1], set)) {
-                out[n++] = static_cast<uint32_t>(id);
-                if (n == max) return n;
-            } else {
-                Leave(s, set, static_cast<uint32_t>(id));  // no longer fits
-            }
-            ++id;
         }
         id = std::max<size_t>(from, last + 1);
     }
@@ -231,6 +232,14 @@ size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool membe
         id = size_t{next} + 1;
     }
     return n;
+}
+
+const uint64_t* PersonSetBits(const World& w, PersonSetKind set, size_t& last) {
+    PersonSets& s = Sets();
+    const SetGroup& g = GroupOf(s, set);
+    if (!Kept(g, w) || w.persons.size() <= kReadWholeUpTo) return nullptr;
+    last = std::min({w.persons.size(), kMaxPersons, g.recordsRead});
+    return s.bits[set].data();
 }
 
 uint64_t PersonSetsVersion() { return Sets().version; }

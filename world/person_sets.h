@@ -66,6 +66,11 @@ uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t fro
 // record no longer fits leaves the set), without those NextNamedInSet gives:
 // one call for a frame's share of a pass.
 size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max);
+// The bits of `set` when the sets serve `w` (the live World, read whole):
+// id i is bit i % 64 of word i / 64, and `last` is the highest id they
+// cover (records past it are not in the sets yet); nullptr when they do not
+// serve it (its queries read the records).
+const uint64_t* PersonSetBits(const World& w, PersonSetKind set, size_t& last);
 // Changes whenever a set's bits change or the sets are read afresh: ids
 // taken from the sets before are still those the sets give while it stays.
 uint64_t PersonSetsVersion();

@@ -127,3 +127,67 @@ bool ContinueRecordSweepOf(RecordSweep& sweep, const World& w, PersonSetKind set
     sweep.running = false;
     return true;
 }
+
+// The same pass where what a visit may want is told 64 ids at a time:
+// `wantedWord`(i) has bit b set when id i * 64 + b may be wanted. The set's
+// bits are walked a word at a time: the ids the word names count towards
+// the frame's share by their number, and only the wanted ones are looked at
+// one by one (a share passes through a word or two where it would ask the
+// set and `wanted` sixteen times).
+template <typename WantedWord, typename Visit>
+bool ContinueRecordSweepOfWords(RecordSweep& sweep, const World& w, PersonSetKind set, WantedWord wantedWord,
+                                Visit visit, uint32_t perFrame = kSweepVisitsPerFrame) {
+    if (!sweep.running) return true;
+    RefreshPersonSets(w, set);
+    const auto wanted = [&wantedWord](uint32_t id) { return ((wantedWord(id / 64) >> (id % 64)) & 1u) != 0; };
+    size_t last = 0;
+    const uint64_t* bits = PersonSetBits(w, set, last);
+    if (bits == nullptr) return ContinueRecordSweepOf(sweep, w, set, wanted, visit, perFrame);
+    uint32_t visited = 0;
+    size_t id = std::max<uint32_t>(sweep.nextId, 1);
+    while (id <= last) {
+        const size_t index = id / 64;
+        uint64_t word = bits[index] & (~uint64_t{0} << (id % 64));
+        if (index == last / 64 && last % 64 != 63) word &= (uint64_t{1} << (last % 64 + 1)) - 1;
+        if (word == 0) {
+            id = (index + 1) * 64;
+            continue;
+        }
+        if (visited == perFrame) return false;  // a named id is left for the next frame
+        // The named ids of this word that fit in the frame's share.
+        uint64_t share = word;
+        const uint32_t room = perFrame - visited;
+        if (static_cast<uint32_t>(__builtin_popcountll(word)) > room) {
+            share = 0;
+            for (uint32_t k = 0; k < room; ++k) {
+                share |= word & (~word + 1);
+                word &= word - 1;
+            }
+        }
+        const uint64_t hits = share & wantedWord(static_cast<uint32_t>(index));
+        if (hits == 0) {
+            visited += static_cast<uint32_t>(__builtin_popcountll(share));
+            id = index * 64 + (63 - static_cast<size_t>(__builtin_clzll(share))) + 1;
+            sweep.nextId = static_cast<uint32_t>(id);
+            continue;
+        }
+        // The first wanted id: the named ids up to it are passed, it is
+        // looked at, and the walk reads the set again after it (a visit may
+        // change the sets).
+        const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(hits));
+        const uint64_t upTo = bit == 63 ? ~uint64_t{0} : (uint64_t{1} << (bit + 1)) - 1;
+        visited += static_cast<uint32_t>(__builtin_popcountll(share & upTo));
+        const uint32_t hit = static_cast<uint32_t>(index * 64 + bit);
+        sweep.nextId = hit + 1;
+        id = hit + 1;
+        if (!IsPersonInSet(w, set, hit)) continue;
+        if (!visit(w.persons[hit - 1])) {
+            sweep.running = false;
+            return true;
+        }
+        bits = PersonSetBits(w, set, last);
+        if (bits == nullptr) break;
+    }
+    // Records the sets have not read yet (or no longer serve), id by id.
+    return ContinueRecordSweepOf(sweep, w, set, wanted, visit, perFrame - visited);
+}

@@ -418,6 +418,58 @@ TEST_F(RequestsTest, TheBirthdayPassOfALargeWorldReachesItsContactsOnly) {
     EXPECT_EQ(MailsWith("MAIL_BDAY_0") + MailsWith("MAIL_BDAY_1") + MailsWith("MAIL_BDAY_2"), 2u);
 }
 
+// The pass counts sixteen contacts a frame, in id order, whoever they are:
+// the mail of the first contact whose birthday it is goes out in the frame
+// the pass reaches it, not earlier, wherever the contacts stand among the
+// other records.
+TEST_F(RequestsTest, TheBirthdayMailGoesOutInTheFrameThePassReachesItsContact) {
+    struct Case {
+        const char* name;
+        uint32_t firstContact;  // the contacts are this id and every `step`-th id after it, 40 or 60 of them
+        uint32_t step;
+        uint32_t count;
+        uint32_t day;       // the cycle day
+        uint32_t birthday;  // the first contact whose birthday it is
+        uint32_t frame;     // the frame of the pass its mail goes out in (1: the pass's first)
+    };
+    const Case cases[] = {
+        {"ids 1-40, the 16th", 1, 1, 40, 33, 16, 1},         {"ids 1-40, the 17th", 1, 1, 40, 27, 17, 2},
+        {"ids 1-40, the 34th", 1, 1, 40, 22, 34, 3},         {"every 10th id, the 16th", 10, 10, 60, 58, 160, 1},
+        {"every 10th id, the 17th", 10, 10, 60, 22, 170, 2}, {"every 10th id, the 32nd", 10, 10, 60, 5, 320, 2},
+        {"every 10th id, the 33rd", 10, 10, 60, 43, 330, 3}, {"every 10th id, the 48th", 10, 10, 60, 44, 480, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = World{};
+        ResetPersonSets();  // the sets read this World afresh
+        world.clock = uint64_t{c.day} * 1440 + 600;
+        sim::ScreenState().hour = 12;
+        while (world.persons.size() < 3000) {
+            PersonRecord& p = AddPersonRecord(world, 0);
+            if (p.id >= c.firstContact && (p.id - c.firstContact) % c.step == 0 &&
+                (p.id - c.firstContact) / c.step < c.count) {
+                p.journal = 1;
+                p.knowledge = 1;
+                p.affinity = 40;
+            }
+        }
+        ResetRequestsAfterLoad();  // no pass over an earlier World runs on
+        const auto birthdayMails = [] {
+            std::vector<uint32_t> ids;
+            for (const Message& m : world.mailbox) {
+                if (m.text.rfind("MAIL_BDAY_", 0) == 0) ids.push_back(m.personId);
+            }
+            return ids;
+        };
+        Pass();  // the pass starts: its first frame
+        for (uint32_t frame = 1; frame < c.frame; ++frame) {
+            EXPECT_TRUE(birthdayMails().empty()) << "frame " << frame;
+            sim::RunFrames(1);
+        }
+        EXPECT_EQ(birthdayMails(), std::vector<uint32_t>{c.birthday});
+    }
+}
+
 TEST_F(RequestsTest, MoodsFadeOneStepOnTheFirstPassOfANewDayOnly) {
     world.districtMood = {5, -5, 0, 1, -1, 100, -100, 0, 0, 0, 0, 2};
     ResetRequestsForNewProcess();  // as a fresh start of the game
