@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
@@ -68,18 +69,40 @@ void DissolveStandoff() {
     ClearGangStandoff();
 }
 
-void RunFriendPass(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
-    gangStandoffTimers.friendPassTick = now + kGangPassIntervalMs;
+// The rival gangs' peds of the pool (slot order), read once for the frame's
+// passes: the friend pass and the standoff scan fall due together, and one
+// walk of the pool's slots serves both.
+struct GangPed {
+    host::HostAddress ped = 0;
+    int32_t type = 0;
+};
+struct FrameGangPeds {
+    bool read = false;  // the walk ran in this frame
+};
+
+const std::vector<GangPed>& RivalGangPeds(const host::HostPool& pool, FrameGangPeds& frame) {
+    static std::vector<GangPed> peds;  // kept between frames: no allocation once grown
+    if (frame.read) return peds;
+    frame.read = true;
+    peds.clear();
     for (int32_t i = 0; i < pool.size; ++i) {
-        const host::HostAddress ped =
-            host::HostPoolFlag(pool, i) & kPoolSlotFree ? 0 : PoolObjectAddress(pool, i, host::kPedObjectSize);
-        if (ped == 0) continue;
+        if (host::HostPoolFlag(pool, i) & kPoolSlotFree) continue;
+        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
         const int32_t type = host::HostPedType(ped);
-        if (!IsRivalGangPedType(type) || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0) continue;
+        if (IsRivalGangPedType(type)) peds.push_back(GangPed{ped, type});
+    }
+    return peds;
+}
+
+void RunFriendPass(const host::HostPool& pool, host::HostAddress player, uint32_t now, FrameGangPeds& frame) {
+    gangStandoffTimers.friendPassTick = now + kGangPassIntervalMs;
+    for (const GangPed& gang : RivalGangPeds(pool, frame)) {
+        const host::HostAddress ped = gang.ped;
+        if (ped == 0 || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0) continue;
         const std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref || FriendlyKnownPersonForPed(*ref) == 0) continue;
         if (EntityDistanceSq(ped, player) > kFriendPassRangeSq) continue;
-        ClearPedFlagBitsTracked(pool, *ref, type, now + kFriendOverrideMs);
+        ClearPedFlagBitsTracked(pool, *ref, gang.type, now + kFriendOverrideMs);
     }
 }
 
@@ -106,17 +129,15 @@ void WatchStandoff(const host::HostPool& pool, host::HostAddress player, uint32_
     DissolveStandoff();
 }
 
-void ScanForStandoff(const host::HostPool& pool, host::HostAddress player, uint32_t now) {
+void ScanForStandoff(const host::HostPool& pool, host::HostAddress player, uint32_t now, FrameGangPeds& frame) {
     gangStandoffTimers.standoffScanTick = now + kGangPassIntervalMs;
     std::optional<PedRef> best;
     float bestDistance = 0.0f;
-    for (int32_t i = 0; i < pool.size; ++i) {
-        if (host::HostPoolFlag(pool, i) & kPoolSlotFree) continue;
-        const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        const int32_t type = host::HostPedType(ped);
-        if (!IsRivalGangPedType(type) || !IsEligibleAmbientPed(ped, player) || GangEntryActive(type) ||
-            IsHostReservedPed(ped) || !OnFootOutdoors(ped) || host::HostPedHealth(ped) <= 0.0f ||
-            !IsPedTypeHostileToPlayer(type)) {
+    for (const GangPed& gang : RivalGangPeds(pool, frame)) {
+        const host::HostAddress ped = gang.ped;
+        const int32_t type = gang.type;
+        if (!IsEligibleAmbientPed(ped, player) || GangEntryActive(type) || IsHostReservedPed(ped) ||
+            !OnFootOutdoors(ped) || host::HostPedHealth(ped) <= 0.0f || !IsPedTypeHostileToPlayer(type)) {
             continue;
         }
         const float distance = EntityDistanceSq(ped, player);
@@ -333,7 +354,8 @@ void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player) {
         return;
     }
     const uint32_t now = host::OsTickCount();
-    if (IsTickReached(now, gangStandoffTimers.friendPassTick)) RunFriendPass(pool, player, now);
+    FrameGangPeds gangPeds;
+    if (IsTickReached(now, gangStandoffTimers.friendPassTick)) RunFriendPass(pool, player, now, gangPeds);
     if (!GangStandoffActive()) ExpireTruces(now);
     if (GangStandoffActive()) {
         WatchStandoff(pool, player, now);
@@ -341,7 +363,7 @@ void UpdateGangStandoff(const host::HostPool& pool, host::HostAddress player) {
     }
     if (IsTickReached(now, gangStandoffTimers.standoffScanTick) &&
         IsTickReached(now, gangStandoffTimers.gangCooldownTick) && !host::HostPedInVehicle(player)) {
-        ScanForStandoff(pool, player, now);
+        ScanForStandoff(pool, player, now, gangPeds);
     }
 }
 

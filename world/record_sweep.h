@@ -36,14 +36,20 @@ public:
     uint32_t Peek(uint32_t from, uint32_t wanted) {
         for (;;) {
             if (next_ == count_) {
-                count_ = NextIdsInSet(w_, set_, from, members_, ids_, std::min<size_t>(wanted, kCapacity));
+                // The ids the set names: whether a member still fits is
+                // read below, once, just before it is handed out. Ids
+                // already passed over in this frame are not asked again.
+                count_ =
+                    NextIdsInSet(w_, set_, std::max(from, after_), false, ids_, std::min<size_t>(wanted, kCapacity));
                 next_ = 0;
                 Note();
                 if (count_ == 0) return 0;
+                after_ = ids_[count_ - 1] + 1;
             }
             const uint32_t id = ids_[next_];
-            // A member an earlier visit of this frame changed may no longer
-            // fit: a one-by-one ask would pass over it.
+            // A named record that no longer fits (or that an earlier visit
+            // of this frame changed so) is passed over, as a one-by-one ask
+            // would pass over it.
             if (!members_ || FitsPersonSet(w_.persons[id - 1], set_)) return id;
             ++next_;
         }
@@ -53,6 +59,7 @@ public:
     void AfterVisit() {
         if (version_ != PersonSetsVersion() || records_ != w_.persons.data() || size_ != w_.persons.size()) {
             next_ = count_ = 0;
+            after_ = 0;
         }
     }
 
@@ -69,6 +76,7 @@ private:
     uint32_t ids_[kCapacity] = {};
     size_t count_ = 0;
     size_t next_ = 0;
+    uint32_t after_ = 0;  // the id after the last one asked of the set
     uint64_t version_ = 0;
     const PersonRecord* records_ = nullptr;
     size_t size_ = 0;
