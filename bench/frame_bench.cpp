@@ -397,6 +397,8 @@ void AllFramesOfPlay(benchmark::State& state) {
     std::vector<double> copyRecords;
     std::vector<double> copyCpu;
     const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
+    const uint64_t wakesBefore = AutosaveCopies().wakes;
+    double messagesMax = 0;  // the most messages a copy took with their texts
     int32_t slot = 1;
     size_t writingFrames = 0;
     // The frames that began while the writer worked (the frames before them
@@ -437,6 +439,7 @@ void AllFramesOfPlay(benchmark::State& state) {
                 copyFrames.push_back(samples.back());
                 copyCpu.push_back(lastFrameCpuUs);
                 copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
+                messagesMax = std::max(messagesMax, static_cast<double>(AutosaveCopies().lastMessages));
             }
         }
         FinishAutosave();
@@ -454,6 +457,9 @@ void AllFramesOfPlay(benchmark::State& state) {
         state.counters["copy_records_max"] = copyRecords.back();
     }
     state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);
+    state.counters["copy_messages_max"] = messagesMax;
+    // Writes that had to wake a sleeping writer (a system call in the frame).
+    state.counters["writer_wakes"] = static_cast<double>(AutosaveCopies().wakes - wakesBefore);
     Report(state, samples);
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
