@@ -52,6 +52,8 @@
 #include "plugin/tick.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
+#include "runtime/paths.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "sim/sim.h"
@@ -397,6 +399,8 @@ void AllFramesOfPlay(benchmark::State& state) {
     std::vector<double> copyRecords;
     std::vector<double> copyCpu;
     const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
+    const uint64_t wakesBefore = AutosaveCopies().wakes;
+    double messagesMax = 0;  // the most messages a copy took with their texts
     int32_t slot = 1;
     size_t writingFrames = 0;
     // The frames that began while the writer worked (the frames before them
@@ -404,6 +408,19 @@ void AllFramesOfPlay(benchmark::State& state) {
     // see ColdPlainFrame), and the others.
     std::vector<double> whileWriting;
     std::vector<double> noWrite;
+    // Frames with an event that costs the platform time the plug-in cannot
+    // leave out: a line appended to the log (opened, written and closed for
+    // that line), a new text rasterised into a new texture, or the World
+    // copied for the writer; and the frames without one.
+    const std::filesystem::path log = sim::HostPathOnDisk(PathJoin(stateDirectory, u"Mirevale.log"));
+    const auto logSize = [&log] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(log, error);
+        return error ? uintmax_t{0} : size;
+    };
+    size_t logFrames = 0;
+    size_t textFrames = 0;
+    std::vector<double> withoutEvent;
     for (auto _ : state) {
         Clock::time_point next = Clock::now();
         for (int frame = 0; frame < 3750; ++frame) {
@@ -431,12 +448,20 @@ void AllFramesOfPlay(benchmark::State& state) {
             worldDirty = 1;
             const uint64_t copiesBefore = AutosaveCopies().copies;
             const bool writing = AutosaveWriteInFlight();
+            const uintmax_t logBefore = logSize();
+            const uint32_t texturesBefore = sim::ScreenState().texturesCreated;
             samples.push_back(TimedFrame());
             (writing ? whileWriting : noWrite).push_back(samples.back());
+            const bool logged = logSize() != logBefore;
+            const bool newText = sim::ScreenState().texturesCreated != texturesBefore;
+            logFrames += logged;
+            textFrames += newText;
+            if (!logged && !newText && AutosaveCopies().copies == copiesBefore) withoutEvent.push_back(samples.back());
             if (AutosaveCopies().copies != copiesBefore) {
                 copyFrames.push_back(samples.back());
                 copyCpu.push_back(lastFrameCpuUs);
                 copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
+                messagesMax = std::max(messagesMax, static_cast<double>(AutosaveCopies().lastMessages));
             }
         }
         FinishAutosave();
@@ -454,6 +479,9 @@ void AllFramesOfPlay(benchmark::State& state) {
         state.counters["copy_records_max"] = copyRecords.back();
     }
     state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);
+    state.counters["copy_messages_max"] = messagesMax;
+    // Writes that had to wake a sleeping writer (a system call in the frame).
+    state.counters["writer_wakes"] = static_cast<double>(AutosaveCopies().wakes - wakesBefore);
     Report(state, samples);
     // Frames that found a write in flight: the autosaves' writes (about four
     // a minute) and the frames each took.
@@ -466,8 +494,40 @@ void AllFramesOfPlay(benchmark::State& state) {
     }
     state.counters["over_17us"] =
         static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 17.0; }));
+    state.counters["log_line_frames"] = static_cast<double>(logFrames);
+    state.counters["new_text_frames"] = static_cast<double>(textFrames);
+    if (!withoutEvent.empty()) {
+        state.counters["over_17us_without_event"] = static_cast<double>(
+            std::count_if(withoutEvent.begin(), withoutEvent.end(), [](double us) { return us > 17.0; }));
+        std::sort(withoutEvent.begin(), withoutEvent.end());
+        state.counters["p99_without_event_us"] =
+            withoutEvent[std::min(withoutEvent.size() - 1, withoutEvent.size() * 99 / 100)];
+    }
     state.counters["over_1ms"] =
         static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 1000.0; }));
+}
+
+// The machine's own share of the figure above: 3750 runs of a fixed piece
+// of arithmetic about as long as a plain frame (3 µs), timed the same way.
+// What stalls them over 17 µs is the machine (interrupts, the hypervisor),
+// and it stalls the plug-in's frames as often.
+void MachineStalls(benchmark::State& state) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (int frame = 0; frame < 3750; ++frame) {
+            auto start = Clock::now();
+            double x = 0.0;
+            for (int i = 0; i < 1000; ++i) {
+                x += static_cast<double>(i) * 0.5;
+                benchmark::DoNotOptimize(x);
+            }
+            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        state.SetIterationTime(0.0);
+    }
+    Report(state, samples);
+    state.counters["over_17us"] =
+        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 17.0; }));
 }
 
 // One event's frame, and the frame after it (where a save the event asked
@@ -928,4 +988,5 @@ BENCHMARK(ActivityStartFrame)->Apply(EachWorldFewFrames);
 BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
+BENCHMARK(MachineStalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryAtFullWorld)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "phone/romance.h"
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
+#include "world/person_sets.h"
 #include "world/districts.h"
 #include "society/life_periods.h"
 #include "world/person_queries.h"
@@ -165,17 +166,19 @@ std::string DistrictLine(const World& world) {
 }
 
 // The available, fond contact whose birthday comes first; "" when none is near.
+// Such a contact is in the journal, so of the contacts' set (in id order, the
+// first on ties).
 std::string BirthdayLine(const World& world) {
     uint32_t found = 0;
     uint32_t days = kBirthdayHorizonDays;
-    for (const PersonRecord& person : world.persons) {
-        if (!IsContactAvailable(person, kBirthdayMinAffinity)) continue;
+    ForEachPersonInSet(world, PERSONS_CONTACTS, [&](const PersonRecord& person) {
+        if (!IsContactAvailable(person, kBirthdayMinAffinity)) return;
         const uint32_t until = DaysUntilBirthday(world, person);
         if (until < days) {
             days = until;
             found = person.id;
         }
-    }
+    });
     if (found == 0) return {};
     const std::string name = PersonNameOrNobody(world, found);
     if (days == 0) return TextWithArgument("LIFE_BDAY_TODAY", name);

@@ -120,13 +120,11 @@ const std::u16string& TextFontFace(int32_t language, std::u16string_view text, i
 
 CachedTextTexture RenderTextTexture(host::D3DDevice device, const std::u16string& text, int32_t px) {
     const std::u16string& face = TextFontFace(languageIndex, text, px);
-    uint32_t extentW = 0;
-    uint32_t extentH = 0;
-    if (!host::OsMeasureText(text, face, px, extentW, extentH)) return {};
-    uint32_t width = std::min(extentW + kTextMargin, kMaxTextTextureWidth);
-    uint32_t height = std::min(extentH + kTextMargin, kMaxTextTextureHeight);
+    uint32_t width = 0;
+    uint32_t height = 0;
     std::vector<uint32_t>& pixels = pixelScratch;
-    if (!host::OsRasterizeText(text, face, px, width, height, pixels) || pixels.size() != size_t{width} * height) {
+    const host::TextBox box{kTextMargin, kMaxTextTextureWidth, kMaxTextTextureHeight};
+    if (!host::OsRasterizeText(text, face, px, box, width, height, pixels) || pixels.size() != size_t{width} * height) {
         return {};
     }
     // White text on black: the brightest channel is the coverage, which

@@ -4,6 +4,9 @@
 // real fonts).
 #include "runtime/host/d3d.h"
 #include "runtime/host/text_raster.h"
+
+#include <algorithm>
+
 #include "runtime/text_encoding.h"
 #include "sim/sim_draw.h"
 
@@ -82,17 +85,16 @@ bool OsDrawOverlayQuads(D3DDevice device, D3DTexture texture, const QuadVertex* 
     return true;
 }
 
-bool OsMeasureText(const std::u16string& text, const std::u16string&, int32_t px, uint32_t& width, uint32_t& height) {
-    if (sim::ScreenState().failTextMeasure || px <= 0) return false;
-    width = 0;
-    for (char16_t c : text) width += sim::GlyphAdvance(px, c);
-    height = static_cast<uint32_t>(static_cast<float>(px) * sim::ScreenState().textHeightFactor);
-    return true;
-}
-
-bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int32_t px, uint32_t width,
-                     uint32_t height, std::vector<uint32_t>& pixels) {
+bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int32_t px, const TextBox& box,
+                     uint32_t& width, uint32_t& height, std::vector<uint32_t>& pixels) {
     sim::Screen& screen = sim::ScreenState();
+    if (screen.failTextMeasure || px <= 0) return false;
+    uint64_t extentW = 0;
+    for (char16_t c : text) extentW += sim::GlyphAdvance(px, c);
+    const auto extentH = static_cast<uint64_t>(static_cast<float>(px) * screen.textHeightFactor);
+    width = static_cast<uint32_t>(std::min<uint64_t>(extentW + box.margin, box.maxWidth));
+    height = static_cast<uint32_t>(std::min<uint64_t>(extentH + box.margin, box.maxHeight));
+    if (width == 0 || height == 0) return false;
     screen.rasterisedTexts.push_back(text);
     screen.rasterisedFaces.push_back(face);
     screen.rasterisedSizes.push_back(px);

@@ -2,11 +2,13 @@
 // only moves when told, loaded-module names, mutexes, debugger output and the
 // private-profile functions over the INI substitute.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -67,9 +69,22 @@ std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
     } else if (root > 2) {
         disk /= "UNC";
     }
+    const size_t first = root >= 2 && normal[1] == u':' ? root : (root > 2 ? 2 : root);
+    // A path that is on the disk as it is spelt is the one Windows finds
+    // (each folder of it matches itself first): one look for a file opened
+    // again and again, such as the log, instead of one per folder.
+    std::filesystem::path exact = disk;
+    for (size_t i = first; i < normal.size();) {
+        size_t j = normal.find(u'\\', i);
+        if (j == WidePath::npos) j = normal.size();
+        if (j > i) exact /= WideToUtf8(std::u16string_view(normal).substr(i, j - i));
+        i = j + 1;
+    }
+    std::error_code exactError;
+    if (std::filesystem::exists(exact, exactError)) return exact;
     // Windows compares names without case: reuse an entry that differs only in
     // case from the component asked for.
-    size_t i = root >= 2 && normal[1] == u':' ? root : (root > 2 ? 2 : root);
+    size_t i = first;
     while (i < normal.size()) {
         size_t j = normal.find(u'\\', i);
         if (j == WidePath::npos) j = normal.size();
@@ -182,8 +197,8 @@ static bool ReadDiskFile(const std::filesystem::path& path, std::string& out) {
     return true;
 }
 
-static bool WriteDiskFile(const std::filesystem::path& path, const std::string& bytes, bool append) {
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+static bool WriteDiskFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
@@ -239,7 +254,20 @@ bool OsGetTempPath(std::u16string& out) {
 
 bool OsAppendToFile(const std::u16string& path, const void* data, size_t size) {
     if (!sim::Writable(path)) return false;
-    return sim::WriteDiskFile(sim::HostPathOnDisk(path), std::string(static_cast<const char*>(data), size), true);
+    // Opened, written and closed by the system's own three calls, as the real
+    // seam does (a stream here would cost the frame several times that).
+    const int file = open(sim::HostPathOnDisk(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    const char* next = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t written = write(file, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+    return close(file) == 0 && left == 0;
 }
 
 bool OsPathExists(const std::u16string& path) {
@@ -288,7 +316,7 @@ CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16strin
     if (std::filesystem::exists(target, ec)) return CopyResult::TargetExists;
     std::string bytes;
     if (!sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes) ||
-        !sim::WriteDiskFile(target, bytes, false)) {
+        !sim::WriteDiskFile(target, bytes)) {
         error = "copy failed";
         return CopyResult::Failed;
     }
@@ -297,7 +325,7 @@ CopyResult OsCopyFileNoOverwrite(const std::u16string& from, const std::u16strin
 
 bool OsWriteNewFile(const std::u16string& path, const void* data, size_t size) {
     if (!sim::Writable(path)) return false;
-    return sim::WriteDiskFile(sim::HostPathOnDisk(path), std::string(static_cast<const char*>(data), size), false);
+    return sim::WriteDiskFile(sim::HostPathOnDisk(path), std::string(static_cast<const char*>(data), size));
 }
 
 bool OsReadWholeFile(const std::u16string& path, std::string& out) {
@@ -326,7 +354,7 @@ bool OsProfileWriteString(const std::u16string& section, const std::u16string& k
     std::filesystem::path disk = sim::HostPathOnDisk(path);
     std::string bytes;
     sim::ReadDiskFile(disk, bytes);
-    return sim::WriteDiskFile(disk, sim::IniWriteString(bytes, section, key, value), false);
+    return sim::WriteDiskFile(disk, sim::IniWriteString(bytes, section, key, value));
 }
 
 bool OsMakeCodeWritable(uint32_t address, size_t size, uint32_t& oldProtect) {
@@ -438,11 +466,11 @@ bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, s
     }
     if (sim::DiskFull()) {
         // The copy creates its target over the old one before it runs out of room.
-        sim::WriteDiskFile(sim::HostPathOnDisk(to), std::string(), false);
+        sim::WriteDiskFile(sim::HostPathOnDisk(to), std::string());
         error = prefix + sim::kNoRoom;
         return false;
     }
-    if (!sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes, false)) {
+    if (!sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes)) {
         error = prefix + sim::kDenied;
         return false;
     }

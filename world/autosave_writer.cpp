@@ -1,6 +1,7 @@
 #include "world/autosave_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,16 @@
 namespace {
 
 constexpr uint64_t kNotLive = UINT64_MAX;
+
+// Waking a sleeping thread is a system call, which on some machines costs
+// the frame that makes it tens of microseconds. So the writer, once it has
+// had work, looks for the next by itself every kWriterPoll for writerAwakeMs
+// (the autosave comes every 15 s) and only then sleeps until woken: the
+// writes of play find it awake, and the game's thread just sets a flag.
+constexpr auto kWriterPoll = std::chrono::milliseconds(10);
+constexpr uint32_t kWriterAwakeMs = 60000;
+std::atomic<uint32_t> writerAwakeMs{kWriterAwakeMs};
+
 // No person table: person tables' serials start at 1.
 constexpr uint64_t kNoTable = 0;
 
@@ -36,6 +47,9 @@ struct Writer {
     WidePath path;
     bool started = false;   // the thread runs
     bool inFlight = false;  // game thread only: a write was started and not collected
+    // The writer sleeps until woken (it had nothing to do for
+    // writerAwakeMs); else it looks for work every kWriterPoll by itself.
+    bool parked = false;
     // The live World's generation when the snapshot's connections were copied
     // from it; kNotLive when they came from another World.
     uint64_t connectionsGeneration = kNotLive;
@@ -44,6 +58,9 @@ struct Writer {
     // kNoTable when they are a copy of none (released, or a copy that
     // failed midway).
     uint64_t personsSerial = kNoTable;
+    // The snapshot's mailbox is a copy of the messages of the table of this
+    // serial (see CopyMailbox); kNoTable when it is not.
+    uint64_t mailSerial = kNoTable;
     // Game thread only: what the copies did, and the copy check.
     AutosaveCopyFigures figures;
     bool check = false;
@@ -110,6 +127,81 @@ size_t CopyPersons(Writer& w, const PersonTable& source) {
     return copied + (count - kept);
 }
 
+// Whether two messages are the same stored message: its id and every field
+// but the read flag, which is all a stored message may change (its text
+// stays what it was stored with; one of another length is taken all the same).
+bool SameStoredMessage(const Message& kept, const Message& now) {
+    return kept.id == now.id && kept.personId == now.personId && kept.subjectId == now.subjectId &&
+           kept.kind == now.kind && kept.time == now.time && kept.outgoing == now.outgoing &&
+           kept.viaCall == now.viaCall && kept.text.size() == now.text.size();
+}
+
+// Brings the snapshot's mailbox up to the source's. While the persons are a
+// copy of the same table (the same World since the last copy), its mailbox
+// changed only by messages stored at the end (the oldest leaving the front
+// at the cap) and read flags: the messages kept are found by their ids,
+// which only grow, and take their flags; only the new ones are copied with
+// their texts. Else every message. The number of messages copied whole.
+size_t CopyMailbox(Writer& w, const World& source, uint64_t keptNextId) {
+    std::vector<Message>& kept = w.snapshot.mailbox;
+    const std::vector<Message>& now = source.mailbox;
+    bool continues = w.mailSerial != kNoTable && w.mailSerial == source.persons.Serial() &&
+                     source.nextMessageId >= keptNextId && (kept.empty() || kept.back().id < keptNextId);
+    for (size_t i = 1; continues && i < kept.size(); ++i) continues = kept[i - 1].id < kept[i].id;
+    if (!continues) {
+        w.mailSerial = kNoTable;  // until the copy below is whole
+        kept = now;
+        w.mailSerial = source.persons.Serial();
+        return now.size();
+    }
+    // The messages that left the front since the last copy.
+    size_t gone = kept.size();
+    if (!now.empty() && now.front().id < keptNextId) {
+        gone = static_cast<size_t>(std::lower_bound(kept.begin(), kept.end(), now.front().id,
+                                                    [](const Message& m, uint32_t id) { return m.id < id; }) -
+                                   kept.begin());
+    }
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(gone));
+    size_t copied = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i < kept.size() && SameStoredMessage(kept[i], now[i])) {
+            kept[i].unread = now[i].unread;
+            continue;
+        }
+        if (i < kept.size()) {
+            kept[i] = now[i];
+        } else {
+            kept.push_back(now[i]);
+        }
+        ++copied;
+    }
+    kept.resize(now.size());
+    return copied;
+}
+
+// Every value of the World's state but its mailbox, which CopyMailbox brings
+// up to date. (A value added to WorldState stops this from compiling until it
+// is copied here.)
+void CopyStateButMailbox(WorldState& to, const WorldState& from) {
+    const auto& [appointments, mailbox, consequences, clock, nextMessageId, nextIncidentId, honor, savedAt,
+                 districtMood, weekStats, activeRequest, nextStoryId, storyNews, sightings, recycleCursor] = from;
+    (void)mailbox;
+    to.appointments = appointments;
+    to.consequences = consequences;
+    to.clock = clock;
+    to.nextMessageId = nextMessageId;
+    to.nextIncidentId = nextIncidentId;
+    to.honor = honor;
+    to.savedAt = savedAt;
+    to.districtMood = districtMood;
+    to.weekStats = weekStats;
+    to.activeRequest = activeRequest;
+    to.nextStoryId = nextStoryId;
+    to.storyNews = storyNews;
+    to.sightings = sightings;
+    to.recycleCursor = recycleCursor;
+}
+
 // The first difference between the snapshot and the World it was copied
 // from; "" when there is none.
 std::string CopyDifference(const World& copy, const World& source) {
@@ -140,9 +232,12 @@ std::string CopyDifference(const World& copy, const World& source) {
 // the next copy takes those records again.
 void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
     size_t copied = 0;
+    size_t messages = 0;
     try {
         copied = CopyPersons(w, source.persons);
-        static_cast<WorldState&>(w.snapshot) = source;
+        // The snapshot's next message id is still the one of the last copy.
+        messages = CopyMailbox(w, source, w.snapshot.nextMessageId);
+        CopyStateButMailbox(w.snapshot, source);
         if (ConnectionsContinue(w, source)) {
             const auto first = source.connections.begin() + static_cast<std::ptrdiff_t>(w.snapshot.connections.size());
             w.snapshot.connections.insert(w.snapshot.connections.end(), first, source.connections.end());
@@ -152,6 +247,7 @@ void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
     } catch (...) {
         // No memory for a list: the next copy takes everything whole.
         w.personsSerial = kNoTable;
+        w.mailSerial = kNoTable;
         w.connectionsGeneration = kNotLive;
         throw;
     }
@@ -161,6 +257,7 @@ void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
     w.connectionsData = source.connections.data();
     ++w.figures.copies;
     w.figures.lastRecords = copied;
+    w.figures.lastMessages = messages;
     if (!keepMarks) source.persons.ClearMarks();
     if (w.check && w.checkFault.empty()) w.checkFault = CopyDifference(w.snapshot, source);
 }
@@ -187,13 +284,25 @@ void RunWriter(Writer* w) {
     // (the frame waiting for the write), as measured on Linux.
     host::OsLowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(w->lock);
+    const auto asked = [w] { return w->requested || w->taskRequested; };
+    auto lastWork = std::chrono::steady_clock::now();
     for (;;) {
-        w->wake.wait(guard, [w] { return w->requested || w->taskRequested; });
+        while (!asked()) {
+            const auto awake = std::chrono::milliseconds(writerAwakeMs.load(std::memory_order_relaxed));
+            if (std::chrono::steady_clock::now() - lastWork < awake) {
+                w->wake.wait_for(guard, kWriterPoll, asked);
+                continue;
+            }
+            w->parked = true;
+            w->wake.wait(guard, asked);
+            w->parked = false;
+        }
         if (w->requested) {
             w->requested = false;
             guard.unlock();
             WriteSnapshot(*w);
             guard.lock();
+            lastWork = std::chrono::steady_clock::now();
             continue;
         }
         w->taskRequested = false;
@@ -206,6 +315,7 @@ void RunWriter(Writer* w) {
         }
         task = nullptr;
         guard.lock();
+        lastWork = std::chrono::steady_clock::now();
         w->taskDone = true;
         w->done.notify_all();
     }
@@ -216,6 +326,15 @@ void StartWriterThread(Writer& w) {
     if (w.started) return;
     std::thread(RunWriter, &w).detach();
     w.started = true;
+}
+
+// With the lock held, after asking for work: wakes the writer only if it
+// sleeps (see kWriterPoll), or when `now` (someone waits for it anyway).
+void WakeWriter(Writer& w, bool now) {
+    if (!w.parked && !now) return;
+    if (w.parked) ++w.figures.wakes;
+    w.parked = false;  // woken now
+    w.wake.notify_one();
 }
 
 }  // namespace
@@ -231,7 +350,7 @@ bool StartAutosaveWrite(const World& source, const WidePath& path, bool keepMark
     w.finished = false;
     w.requested = true;
     w.inFlight = true;
-    w.wake.notify_one();
+    WakeWriter(w, false);
     return true;
 }
 
@@ -251,6 +370,7 @@ bool WaitForAutosaveWrite(uint32_t timeoutMs) {
     Writer& w = State();
     if (!w.inFlight) return true;
     std::unique_lock<std::mutex> guard(w.lock);
+    if (w.requested) WakeWriter(w, true);  // not a poll's time later
     return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.finished; });
 }
 
@@ -260,6 +380,7 @@ void ReleaseAutosaveSnapshot() {
     w.snapshot = World();
     w.connectionsGeneration = kNotLive;
     w.personsSerial = kNoTable;
+    w.mailSerial = kNoTable;
 }
 
 void PrimeAutosaveSnapshot(const World& source) {
@@ -269,6 +390,8 @@ void PrimeAutosaveSnapshot(const World& source) {
 }
 
 AutosaveCopyFigures AutosaveCopies() { return State().figures; }
+
+void SetWriterAwakeMs(uint32_t ms) { writerAwakeMs.store(ms, std::memory_order_relaxed); }
 
 void SetAutosaveCopyCheck(bool on) {
     Writer& w = State();
@@ -289,7 +412,7 @@ bool StartWriterTask(std::function<void()> task) {
     w.task = std::move(task);
     w.taskDone = false;
     w.taskRequested = true;
-    w.wake.notify_one();
+    WakeWriter(w, false);
     return true;
 }
 
@@ -302,5 +425,6 @@ bool WriterTaskDone() {
 bool WaitForWriterTask(uint32_t timeoutMs) {
     Writer& w = State();
     std::unique_lock<std::mutex> guard(w.lock);
+    if (w.taskRequested) WakeWriter(w, true);
     return w.done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&w] { return w.taskDone; });
 }

@@ -9,8 +9,9 @@
 // The copy is kept from one write to the next and brought up to date: of
 // the persons only the records marked changed since the last copy (every
 // writable access to a record marks it, world/world.h) and those added, of
-// the connections only the new ones, and the small lists whole. A World put
-// in place of the one copied (a load, a new game) is copied whole.
+// the connections only the new ones, of the mailbox the new messages and
+// the read flags, and the other small lists whole. A World put in place of
+// the one copied (a load, a new game) is copied whole.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +59,14 @@ struct AutosaveCopyFigures {
     uint64_t copies = 0;       // copies made (writes started and primings)
     uint64_t wholeCopies = 0;  // of them, copies of every record
     size_t lastRecords = 0;    // records the last copy took
+    size_t lastMessages = 0;   // messages the last copy took with their texts
+    uint64_t wakes = 0;        // times the game's thread woke the sleeping writer
 };
 // Game thread.
 AutosaveCopyFigures AutosaveCopies();
+// For tests: how long the writer keeps looking for work by itself after its
+// last work before it sleeps until woken (60000 ms unless set).
+void SetWriterAwakeMs(uint32_t ms);
 // Game thread; for tests and the tireless player. While on, every copy is
 // compared with the World it was made from, field by field; the first
 // difference is kept until taken.

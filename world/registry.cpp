@@ -46,6 +46,9 @@ struct LiveSlot {
     host::HostAddress ped = 0;
     PedRef ref;
     uint32_t bound = 0;
+    // An unbound ped that may get an identity this pass: its entry in
+    // `candidates`, else -1.
+    int32_t candidate = -1;
 };
 // The bound identities, 64 a word: a search for a recyclable record
 // passes over them without reading their records.
@@ -146,6 +149,7 @@ void File(uint32_t id, uint64_t cell, int32_t model) {
 // ped's model: those records are searched instead of every record.
 uint32_t FindReattachment(const Candidate& ped) {
     constexpr float kReach = 31.0f;
+    if (filedPersons == 0) return 0;  // nobody present to be
     uint32_t match = 0;
     for (int32_t cy = CellOf(ped.position.y - kReach); cy <= CellOf(ped.position.y + kReach); ++cy) {
         for (int32_t cx = CellOf(ped.position.x - kReach); cx <= CellOf(ped.position.x + kReach); ++cx) {
@@ -504,12 +508,19 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
         if (!kept) DropBindingAt(slot);
     }
     DropUnboundRestoredIdentities(&IsIdentityBound);
-    for (const LiveSlot& slot : liveSlots) {
+    // Nothing the pass does below changes whether another ped is eligible or
+    // where it stands: each unbound ped is looked at once.
+    for (LiveSlot& slot : liveSlots) {
         if (slot.bound != 0 || !IsEligibleAmbientPed(slot.ped, player) || !(host::HostPedHealth(slot.ped) > 0.0f)) {
             continue;
         }
+        slot.candidate = static_cast<int32_t>(candidates.size());
         candidates.push_back(CandidateOf(slot.ped));
     }
+    // A full World where the last search found nothing to recycle, unchanged
+    // since: a newcomer that is no known person cannot have a record now.
+    const bool noRecordToGive =
+        world.persons.size() >= kMaxPersons && nothingRecyclable && exhaustedShape == ShapeOf(world);
 
     uint32_t added = 0;
     bool referencesRefreshed = false;  // at most once a pass: recycling changes no reference
@@ -520,13 +531,15 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
             if (syncBound && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(bound, ped);
             continue;
         }
-        if (!IsEligibleAmbientPed(ped, player) || !(host::HostPedHealth(ped) > 0.0f)) continue;
+        if (slot.candidate < 0) continue;
         if (!RefOfLivePed(pool, ped)) continue;  // gone while the pass ran
 
-        uint32_t id = FindReattachment(CandidateOf(ped));
+        uint32_t id = FindReattachment(candidates[static_cast<size_t>(slot.candidate)]);
         if (id != 0) {
             AppendLogLine("Reattached known contact id=" + std::to_string(id));
             if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(id, ped);
+        } else if (noRecordToGive) {
+            continue;  // a stranger until a record can be had
         } else if (deferArrivals && world.persons.size() >= kRecycleThreshold) {
             if (arrivals.capacity() < static_cast<size_t>(pool.size)) arrivals.reserve(static_cast<size_t>(pool.size));
             arrivals.push_back(Arrival{ped, *ref});

@@ -73,7 +73,9 @@ enum MessageKind : uint32_t {
     MSG_REQUEST = 5,
 };
 
-// One phone message of the mailbox (oldest first).
+// One phone message of the mailbox (oldest first). Once stored, a message
+// changes only its read flag: the autosave's copy takes the text of a message
+// it holds already only if its length changed (world/autosave_writer.cpp).
 struct Message {
     uint32_t id = 0;
     uint32_t personId = 0;   // whose thread holds it

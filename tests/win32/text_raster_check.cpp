@@ -23,23 +23,19 @@ void Expect(bool ok, const char* what, const std::string& detail) {
 
 void CheckText(const std::u16string& text, const std::u16string& face, int32_t px) {
     const std::string name = std::string(text.begin(), text.end()) + " at " + std::to_string(px) + " px";
-    uint32_t w = 0;
-    uint32_t h = 0;
-    bool measured = host::OsMeasureText(text, face, px, w, h);
-    Expect(measured, "measure", name);
-    if (!measured) return;
-    Expect(w > text.size(), "width grows with the text", name + ": " + std::to_string(w));
-    Expect(h >= static_cast<uint32_t>(px) / 2 && h <= static_cast<uint32_t>(px) * 2, "height near the size",
-           name + ": " + std::to_string(h));
-
-    const uint32_t width = w + 4;
-    const uint32_t height = h + 4;
+    uint32_t width = 0;
+    uint32_t height = 0;
     std::vector<uint32_t> pixels;
-    bool drawn = host::OsRasterizeText(text, face, px, width, height, pixels);
+    bool drawn = host::OsRasterizeText(text, face, px, host::TextBox{4, 2048, 160}, width, height, pixels);
     Expect(drawn, "rasterise", name);
+    if (!drawn) return;
+    // The measured extent and the margin of 4.
+    Expect(width > text.size() + 4, "width grows with the text", name + ": " + std::to_string(width));
+    Expect(height >= static_cast<uint32_t>(px) / 2 + 4 && height <= static_cast<uint32_t>(px) * 2 + 4,
+           "height near the size", name + ": " + std::to_string(height));
     Expect(pixels.size() == static_cast<size_t>(width) * height, "bitmap size",
            name + ": " + std::to_string(pixels.size()));
-    if (!drawn || pixels.size() != static_cast<size_t>(width) * height) return;
+    if (pixels.size() != static_cast<size_t>(width) * height) return;
 
     size_t lit = 0;
     bool grey = true;
@@ -65,11 +61,20 @@ int RunTextRasterChecks() {
     CheckText(u"SAN ANDREAS", u"Georgia", 32);
 
     uint32_t shortW = 0, longW = 0, h = 0;
-    Expect(host::OsMeasureText(u"ab", u"Tahoma", 18, shortW, h) &&
-               host::OsMeasureText(u"abab", u"Tahoma", 18, longW, h) && longW > shortW,
-           "a longer text measures wider", std::to_string(shortW) + " vs " + std::to_string(longW));
-    std::vector<uint32_t> none;
-    Expect(!host::OsRasterizeText(u"x", u"Tahoma", 18, 0, 10, none), "an empty bitmap is refused", "");
+    std::vector<uint32_t> pixels;
+    Expect(host::OsRasterizeText(u"ab", u"Tahoma", 18, host::TextBox{4, 2048, 160}, shortW, h, pixels) &&
+               host::OsRasterizeText(u"abab", u"Tahoma", 18, host::TextBox{4, 2048, 160}, longW, h, pixels) &&
+               longW > shortW,
+           "a longer text is wider", std::to_string(shortW) + " vs " + std::to_string(longW));
+    // The box's limits hold: a long text is cut to the widest bitmap.
+    uint32_t cutW = 0, cutH = 0;
+    Expect(host::OsRasterizeText(u"a rather long line of text", u"Tahoma", 18, host::TextBox{4, 40, 160}, cutW, cutH,
+                                 pixels) &&
+               cutW == 40 && pixels.size() == static_cast<size_t>(40) * cutH,
+           "the widest bitmap", std::to_string(cutW));
+    uint32_t w = 0;
+    Expect(!host::OsRasterizeText(u"x", u"Tahoma", 18, host::TextBox{4, 0, 160}, w, h, pixels),
+           "an empty bitmap is refused", "");
     std::printf("text raster: %d failed\n", failures);
     return failures;
 }

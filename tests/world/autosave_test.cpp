@@ -26,6 +26,7 @@
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
+#include "world/mailbox.h"
 #include "world/registry.h"
 #include "world_builders.h"
 
@@ -621,6 +622,105 @@ TEST_F(Autosave, ARefusedAskedSaveIsReportedWhenCollected) {
     EXPECT_TRUE(SaveArchive());
     EXPECT_EQ(HonorIn(live_), 40);
     EXPECT_EQ(worldDirty, 0);
+}
+
+// A full mailbox: a copy takes the messages stored since the last one with
+// their texts, and of the others only their read flags; the file is the one a
+// whole copy writes. A World put in its place, with the same message ids but
+// other texts, is copied whole.
+TEST_F(Autosave, ACopyTakesTheNewMessagesWithTheirTextsAndTheOthersReadFlags) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    const auto fullMailbox = [](const std::string& words) {
+        World w = ConstructWorld();
+        for (uint32_t i = 0; i < 4; ++i) AddPersonRecord(w, 0);
+        for (uint32_t i = 1; i <= 256; ++i)
+            AddMessage(w, i % 4 + 1, words + std::to_string(i), false, MSG_PLAIN, 0, false);
+        return w;
+    };
+    World w = fullMailbox("text ");
+    ASSERT_EQ(w.mailbox.size(), 256u);
+    MoveAssignWorld(world, w);
+    PrepareAutosaveCopy();  // as a load does
+    EXPECT_EQ(AutosaveCopies().lastMessages, 256u);
+    sim::RunFrames(1);
+    // Messages 257 to 259 push 1 to 3 out; 10 and 200 are read.
+    AddMessage(world, 1, "text 257", false, MSG_PLAIN, 0, false);
+    AddMessage(world, 2, "text 258", true, MSG_PLAIN, 0, false);
+    AddMessage(world, 3, "text 259", false, MSG_PLAIN, 0, false);
+    world.mailbox[6].unread = false;    // id 10
+    world.mailbox[196].unread = false;  // id 200
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastMessages, 3u);
+    const std::string kept = ReadHostFile(live_);
+    World written = ReadCheckpointFile(live_);
+    ASSERT_EQ(written.mailbox.size(), 256u);
+    EXPECT_EQ(written.mailbox.front().id, 4u);
+    EXPECT_EQ(written.mailbox.front().text, "text 4");
+    EXPECT_EQ(written.mailbox[6].id, 10u);
+    EXPECT_FALSE(written.mailbox[6].unread);
+    EXPECT_TRUE(written.mailbox[7].unread);
+    EXPECT_FALSE(written.mailbox[196].unread);
+    EXPECT_EQ(written.mailbox[254].text, "text 258");
+    EXPECT_FALSE(written.mailbox[254].unread);  // sent by CJ
+    EXPECT_EQ(written.mailbox.back().id, 259u);
+    EXPECT_EQ(written.mailbox.back().text, "text 259");
+    EXPECT_EQ(written.nextMessageId, 260u);
+    // Nothing new: no message copied, the same file.
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastMessages, 0u);
+    EXPECT_EQ(ReadHostFile(live_), kept);
+    // The same World copied whole writes the same bytes.
+    ReleaseAutosaveSnapshot();
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastMessages, 256u);
+    EXPECT_EQ(ReadHostFile(live_), kept);
+    // Another World in its place: ids 1 to 256 again, other texts.
+    World other = fullMailbox("other ");
+    MoveAssignWorld(world, other);
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().lastMessages, 256u);
+    written = ReadCheckpointFile(live_);
+    ASSERT_EQ(written.mailbox.size(), 256u);
+    EXPECT_EQ(written.mailbox.front().text, "other 1");
+    EXPECT_EQ(written.mailbox[9].text, "other 10");
+    EXPECT_TRUE(written.mailbox[9].unread);
+}
+
+// The writer, once it has written, looks for the next write by itself: the
+// saves of play do not wake it. After a quiet spell it sleeps, and the next
+// save wakes it and is written.
+TEST_F(Autosave, TheWritesOfPlayFindTheWriterAwakeAndAQuietSpellLetsItSleep) {
+    StartFrom(20, 10);
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    sim::RunFrames(1);
+    const uint64_t wakesBefore = AutosaveCopies().wakes;
+    for (int32_t honor : {30, 31, 32}) {
+        world.honor = honor;
+        SaveArchiveSoon();
+        sim::RunFrames(1);
+        ASSERT_TRUE(FinishAutosave());
+        EXPECT_EQ(HonorIn(live_), honor);
+    }
+    EXPECT_EQ(AutosaveCopies().wakes, wakesBefore);
+    SetWriterAwakeMs(0);  // it sleeps as soon as it has nothing to do
+    for (int32_t honor : {40, 41}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer goes to sleep
+        world.honor = honor;
+        SaveArchiveSoon();
+        sim::RunFrames(1);
+        ASSERT_TRUE(FinishAutosave());
+        EXPECT_EQ(HonorIn(live_), honor);
+    }
+    SetWriterAwakeMs(60000);
+    EXPECT_EQ(AutosaveCopies().wakes, wakesBefore + 2);
 }
 
 TEST_F(Autosave, ALargeWorldReachesItsFileInBoundedPieces) {

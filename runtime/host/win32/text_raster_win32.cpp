@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes 16-bit units");
@@ -14,7 +15,8 @@ namespace {
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-// The memory device context with the font selected, for one call.
+// The memory device context with the font selected, for one text: it is
+// measured and drawn with the same ones.
 class FontContext {
 public:
     FontContext(const std::u16string& face, int32_t px) {
@@ -43,22 +45,17 @@ private:
 
 }  // namespace
 
-bool OsMeasureText(const std::u16string& text, const std::u16string& face, int32_t px, uint32_t& width,
-                   uint32_t& height) {
+bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int32_t px, const TextBox& box,
+                     uint32_t& width, uint32_t& height, std::vector<uint32_t>& pixels) {
     FontContext context(face, px);
     if (!context.Ready()) return false;
     SIZE extent{};
     if (!GetTextExtentPoint32W(context.Dc(), Wide(text), static_cast<int>(text.size()), &extent)) return false;
-    width = static_cast<uint32_t>(extent.cx > 0 ? extent.cx : 0);
-    height = static_cast<uint32_t>(extent.cy > 0 ? extent.cy : 0);
-    return true;
-}
-
-bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int32_t px, uint32_t width,
-                     uint32_t height, std::vector<uint32_t>& pixels) {
+    const uint64_t extentW = extent.cx > 0 ? static_cast<uint64_t>(extent.cx) : 0;
+    const uint64_t extentH = extent.cy > 0 ? static_cast<uint64_t>(extent.cy) : 0;
+    width = static_cast<uint32_t>(std::min<uint64_t>(extentW + box.margin, box.maxWidth));
+    height = static_cast<uint32_t>(std::min<uint64_t>(extentH + box.margin, box.maxHeight));
     if (width == 0 || height == 0) return false;
-    FontContext context(face, px);
-    if (!context.Ready()) return false;
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
