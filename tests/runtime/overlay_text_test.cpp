@@ -239,6 +239,42 @@ TEST_F(OverlayTextTest, FallbackPrinterShowsTheTranslatedText) {
     EXPECT_TRUE(Prints().empty());
 }
 
+// A key drawn frame after frame reuses its texture without asking the
+// cache; a texture released since, another size or another language is not
+// reused.
+TEST_F(OverlayTextTest, AKeyDrawnAgainKeepsItsTextureWhileTheCacheAndLanguageStay) {
+    languageCatalog.texts["UI_GREETING"] = {"Merhaba", "Privet", "Hola", "Hello there", "Ni hao", "Konnichiwa"};
+    const auto drawGreeting = [](float scale) {
+        sim::ClearDrawStream();
+        DrawTextAt(10, 20, 400, 18, scale, "UI_GREETING", kWhite, ALIGN_LEFT, false);
+        const std::vector<sim::DrawCommand> quads = sim::DrawStream(sim::DrawKind::Quad);
+        return quads.size() == 1 ? quads[0] : sim::DrawCommand{};
+    };
+    const sim::DrawCommand first = drawGreeting(1.0f);
+    ASSERT_NE(first.texture, 0u);
+    EXPECT_EQ(first.text, "Hello there");
+    EXPECT_EQ(drawGreeting(1.0f).texture, first.texture);
+    EXPECT_EQ(Screen().rasterisedTexts, std::vector<std::u16string>{u"Hello there"});
+
+    const sim::DrawCommand larger = drawGreeting(1.5f);  // 27 pixels: a texture of its own
+    EXPECT_NE(larger.texture, first.texture);
+    EXPECT_EQ(Screen().rasterisedTexts.size(), 2u);
+    EXPECT_EQ(drawGreeting(1.0f).texture, first.texture);  // the 18-pixel one is still cached
+
+    ReleaseTextureCache();  // as a full cache or a new device empties it
+    const sim::DrawCommand after = drawGreeting(1.0f);
+    EXPECT_EQ(Screen().rasterisedTexts.size(), 3u);
+    ASSERT_EQ(Screen().textures.count(after.texture), 1u);
+    EXPECT_FALSE(Screen().textures.at(after.texture).released);
+    EXPECT_EQ(after.text, "Hello there");
+
+    languageIndex = 0;
+    const sim::DrawCommand turkish = drawGreeting(1.0f);
+    EXPECT_EQ(turkish.text, "Merhaba");
+    EXPECT_NE(turkish.texture, after.texture);
+    EXPECT_EQ(Screen().rasterisedTexts.size(), 4u);
+}
+
 TEST_F(OverlayTextTest, FallbackPrinterAlignsSqueezesAndShadows) {
     Screen().device = 0;
     // At size 20 and scale 1.5 the printer's scale is (0.75, 1.5): "abcd" is
