@@ -36,11 +36,14 @@ public:
     uint32_t Peek(uint32_t from, uint32_t wanted) {
         for (;;) {
             if (next_ == count_) {
-                // The ids the set names: whether a member still fits is
-                // read below, once, just before it is handed out. Ids
-                // already passed over in this frame are not asked again.
+                // The ids the set names (for a pass over members, those
+                // that still fit: one that no longer does leaves the set
+                // now, so that no later pass reads it again); whether a
+                // member still fits is read again below, just before it is
+                // handed out. Ids already passed over in this frame are not
+                // asked again.
                 count_ =
-                    NextIdsInSet(w_, set_, std::max(from, after_), false, ids_, std::min<size_t>(wanted, kCapacity));
+                    NextIdsInSet(w_, set_, std::max(from, after_), members_, ids_, std::min<size_t>(wanted, kCapacity));
                 next_ = 0;
                 Note();
                 if (count_ == 0) return 0;

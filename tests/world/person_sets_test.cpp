@@ -3,6 +3,7 @@
 
 #include "sim_fixture.h"
 #include "world/person_sets.h"
+#include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -43,6 +44,40 @@ TEST_F(PersonSetsTest, MembersComeInIdOrderAndLeaveWhenTheyNoLongerFit) {
     world.persons[499].lastRelationshipTalk = 7;
     NotePersonChanged(world, 500);
     EXPECT_EQ(Members(world, PERSONS_ROMANCES), (std::vector<uint32_t>{500, 3000}));
+}
+
+// A pass over a set's members passes over the ones whose records no longer
+// fit and takes them out of the set, so that the next pass does not read
+// them again (a World whose romances were put right by the hundred would
+// otherwise have every pass read all of them in one frame).
+TEST_F(PersonSetsTest, APassTakesOutTheMembersThatNoLongerFit) {
+    Strangers(3000);
+    for (int i = 0; i < 40; ++i) world.persons[100 + 50 * i].lastRelationshipTalk = 5;  // ids 101, 151 ... 2051
+    RefreshPersonSets(world);
+    for (int i = 0; i < 40; ++i) {
+        if (i != 20) world.persons[100 + 50 * i].lastRelationshipTalk = 0;  // all but 1101 put right, unnoted
+    }
+    const auto inBits = [](uint32_t id) {
+        size_t last = 0;
+        const uint64_t* bits = PersonSetBits(world, PERSONS_ROMANCES, last);
+        return bits != nullptr && id <= last && ((bits[id / 64] >> (id % 64)) & 1u) != 0;
+    };
+    ASSERT_TRUE(inBits(101));
+    ASSERT_TRUE(inBits(2051));
+    RecordSweep sweep;
+    StartRecordSweep(sweep);
+    std::vector<uint32_t> visited;
+    while (!ContinueRecordSweep(sweep, world, PERSONS_ROMANCES, [&visited](const PersonRecord& p) {
+        visited.push_back(p.id);
+        return true;
+    })) {
+    }
+    EXPECT_EQ(visited, (std::vector<uint32_t>{1101}));
+    for (uint32_t id : {101u, 151u, 1051u, 1151u, 2051u}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(inBits(id));
+    }
+    EXPECT_TRUE(inBits(1101));
 }
 
 TEST_F(PersonSetsTest, AWorldPutInPlaceIsReadAfreshAndOtherWorldsAreWalked) {
