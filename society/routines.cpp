@@ -267,6 +267,9 @@ void RoutinePass(const host::HostPool& pool, host::HostAddress player, uint32_t 
     if (!sweep.contacts.running) {
         StartRecordSweep(sweep.contacts);
         sweep.contactIds.clear();
+        // Room for every record at the start, not grown (and copied) a
+        // step at a time in the frames of the sweep.
+        if (sweep.contactIds.capacity() < world.persons.size()) sweep.contactIds.reserve(world.persons.size());
         sweep.nextPassTick = now + kPassIntervalMs;
     }
     if (!ContinueSweep(pool, player, now)) return;
