@@ -355,6 +355,11 @@ void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player
     if (!streetLife.refresh.running && IsTickReached(now, streetLife.nextContactRefreshTick)) {
         StartRecordSweep(streetLife.refresh);
         streetLife.nextContactIds.clear();
+        // Room for every record at the start, not grown (and copied) a step
+        // at a time in the frames of the refresh.
+        if (streetLife.nextContactIds.capacity() < world.persons.size()) {
+            streetLife.nextContactIds.reserve(world.persons.size());
+        }
         streetLife.nextContactRefreshTick = now + kContactRefreshMs;
     }
     streetLife.refreshLeft = kContactRefreshSlice;
