@@ -231,6 +231,10 @@ RecyclingShape ShapeOf(const World& w) {
     return shape;
 }
 
+// The last search for a recyclable record found none, and nothing it read
+// has changed since: another search would find none either.
+bool RecyclingExhausted() { return nothingRecyclable && exhaustedShape == ShapeOf(world); }
+
 // The first recyclable record from the cursor on, wrapping; 0 when none.
 // Only the blank set is visited (for the live World: records that do not
 // hold nothing are dropped from it as they are met; any other World is
@@ -462,7 +466,7 @@ void EndArrivals() {
 bool GiveIdentity(const PedRef& ref, host::HostAddress ped, uint32_t& added, bool& referencesRefreshed) {
     uint32_t id = 0;
     uint8_t female = FemaleForModel(ref.modelId);
-    if (world.persons.size() >= kRecycleThreshold && !(nothingRecyclable && exhaustedShape == ShapeOf(world))) {
+    if (world.persons.size() >= kRecycleThreshold && !RecyclingExhausted()) {
         id = SearchRecyclable(world, &IsIdentityBound, referencesRefreshed);
         nothingRecyclable = id == 0;
         if (nothingRecyclable) exhaustedShape = ShapeOf(world);
@@ -519,8 +523,7 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
     }
     // A full World where the last search found nothing to recycle, unchanged
     // since: a newcomer that is no known person cannot have a record now.
-    const bool noRecordToGive =
-        world.persons.size() >= kMaxPersons && nothingRecyclable && exhaustedShape == ShapeOf(world);
+    const bool noRecordToGive = world.persons.size() >= kMaxPersons && RecyclingExhausted();
 
     uint32_t added = 0;
     bool referencesRefreshed = false;  // at most once a pass: recycling changes no reference
