@@ -4,9 +4,6 @@
 // real fonts).
 #include "runtime/host/d3d.h"
 #include "runtime/host/text_raster.h"
-
-#include <algorithm>
-
 #include "runtime/text_encoding.h"
 #include "sim/sim_draw.h"
 
@@ -92,8 +89,7 @@ bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int
     uint64_t extentW = 0;
     for (char16_t c : text) extentW += sim::GlyphAdvance(px, c);
     const auto extentH = static_cast<uint64_t>(static_cast<float>(px) * screen.textHeightFactor);
-    width = static_cast<uint32_t>(std::min<uint64_t>(extentW + box.margin, box.maxWidth));
-    height = static_cast<uint32_t>(std::min<uint64_t>(extentH + box.margin, box.maxHeight));
+    FitTextBox(box, extentW, extentH, width, height);
     if (width == 0 || height == 0) return false;
     screen.rasterisedTexts.push_back(text);
     screen.rasterisedFaces.push_back(face);

@@ -2,6 +2,7 @@
 // once into a bitmap and uploaded as a texture (see runtime/overlay_text.h).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ struct TextBox {
     uint32_t maxWidth = 0;
     uint32_t maxHeight = 0;
 };
+
+// The box's size for a measured extent (pixels).
+inline void FitTextBox(const TextBox& box, uint64_t extentW, uint64_t extentH, uint32_t& width, uint32_t& height) {
+    width = static_cast<uint32_t>(std::min<uint64_t>(extentW + box.margin, box.maxWidth));
+    height = static_cast<uint32_t>(std::min<uint64_t>(extentH + box.margin, box.maxHeight));
+}
 
 // With one memory device context compatible with the screen and the font
 // CreateFontW(height px, weight 700, default character set, default

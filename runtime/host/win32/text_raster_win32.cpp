@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API takes 16-bit units");
@@ -53,8 +52,7 @@ bool OsRasterizeText(const std::u16string& text, const std::u16string& face, int
     if (!GetTextExtentPoint32W(context.Dc(), Wide(text), static_cast<int>(text.size()), &extent)) return false;
     const uint64_t extentW = extent.cx > 0 ? static_cast<uint64_t>(extent.cx) : 0;
     const uint64_t extentH = extent.cy > 0 ? static_cast<uint64_t>(extent.cy) : 0;
-    width = static_cast<uint32_t>(std::min<uint64_t>(extentW + box.margin, box.maxWidth));
-    height = static_cast<uint32_t>(std::min<uint64_t>(extentH + box.margin, box.maxHeight));
+    FitTextBox(box, extentW, extentH, width, height);
     if (width == 0 || height == 0) return false;
 
     BITMAPINFO info{};
