@@ -16,7 +16,10 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "runtime/host/os.h"
 #include "runtime/paths.h"
@@ -63,35 +66,32 @@ static std::u16string Lower(std::u16string s) {
 std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
     WidePath normal = PathLexicallyNormal(windowsPath);
     size_t root = PathRootLength(normal);
+    const bool drive = root >= 2 && normal[1] == u':';
     std::filesystem::path disk = os.root;
-    if (root >= 2 && normal[1] == u':') {
+    if (drive) {
         disk /= std::string(1, static_cast<char>(normal[0] & ~0x20));  // drive letter, upper case
     } else if (root > 2) {
         disk /= "UNC";
     }
-    const size_t first = root >= 2 && normal[1] == u':' ? root : (root > 2 ? 2 : root);
+    // The path's names below its root, each as asked for and as the disk spells names.
+    std::vector<std::pair<std::u16string_view, std::string>> parts;
+    for (size_t i = drive ? root : (root > 2 ? 2 : root); i < normal.size();) {
+        size_t j = normal.find(u'\\', i);
+        if (j == WidePath::npos) j = normal.size();
+        const std::u16string_view part = std::u16string_view(normal).substr(i, j - i);
+        if (!part.empty()) parts.emplace_back(part, WideToUtf8(part));
+        i = j + 1;
+    }
     // A path that is on the disk as it is spelt is the one Windows finds
     // (each folder of it matches itself first): one look for a file opened
     // again and again, such as the log, instead of one per folder.
     std::filesystem::path exact = disk;
-    for (size_t i = first; i < normal.size();) {
-        size_t j = normal.find(u'\\', i);
-        if (j == WidePath::npos) j = normal.size();
-        if (j > i) exact /= WideToUtf8(std::u16string_view(normal).substr(i, j - i));
-        i = j + 1;
-    }
+    for (const auto& [part, name] : parts) exact /= name;
     std::error_code exactError;
     if (std::filesystem::exists(exact, exactError)) return exact;
     // Windows compares names without case: reuse an entry that differs only in
     // case from the component asked for.
-    size_t i = first;
-    while (i < normal.size()) {
-        size_t j = normal.find(u'\\', i);
-        if (j == WidePath::npos) j = normal.size();
-        std::u16string part = normal.substr(i, j - i);
-        i = j + 1;
-        if (part.empty()) continue;
-        std::string name = WideToUtf8(part);
+    for (const auto& [part, name] : parts) {
         std::filesystem::path candidate = disk / name;
         std::error_code ec;
         if (!std::filesystem::exists(candidate, ec) && std::filesystem::is_directory(disk, ec)) {
@@ -99,10 +99,11 @@ std::filesystem::path HostPathOnDisk(const std::u16string& windowsPath) {
             // iterator ends the process when an allocation fails inside it,
             // where the real seam would let std::bad_alloc out.
             std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(disk.c_str()), &closedir);
+            const std::u16string asked = Lower(std::u16string(part));
             while (folder != nullptr) {
                 const dirent* entry = readdir(folder.get());
                 if (entry == nullptr) break;
-                if (Lower(Utf8ToWide(entry->d_name)) == Lower(part)) {
+                if (Lower(Utf8ToWide(entry->d_name)) == asked) {
                     candidate = disk / entry->d_name;
                     break;
                 }
