@@ -175,6 +175,14 @@ double TimedFrame() {
     return frame - stock;
 }
 
+// The 99th percentile of samples sorted in increasing order.
+double P99(const std::vector<double>& sorted) { return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]; }
+
+// How many of the samples are over `us`.
+double CountOver(const std::vector<double>& samples, double us) {
+    return static_cast<double>(std::count_if(samples.begin(), samples.end(), [us](double s) { return s > us; }));
+}
+
 void Report(benchmark::State& state, std::vector<double>& samples) {
     if (samples.empty()) return;
     // The first frame of a class may touch memory for the first time (the
@@ -182,7 +190,7 @@ void Report(benchmark::State& state, std::vector<double>& samples) {
     state.counters["first_us"] = samples.front();
     std::sort(samples.begin(), samples.end());
     state.counters["median_us"] = samples[samples.size() / 2];
-    state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    state.counters["p99_us"] = P99(samples);
     state.counters["max_us"] = samples.back();
     state.counters["records"] = static_cast<double>(world.persons.size());
     state.counters["connections"] = static_cast<double>(world.connections.size());
@@ -487,24 +495,17 @@ void AllFramesOfPlay(benchmark::State& state) {
     // a minute) and the frames each took.
     state.counters["frames_while_writing"] = static_cast<double>(writingFrames);
     for (auto [name, frames] :
-         {std::pair{"p99_while_writing_us", &whileWriting}, std::pair{"p99_no_write_us", &noWrite}}) {
+         {std::pair{"p99_while_writing_us", &whileWriting}, std::pair{"p99_no_write_us", &noWrite},
+          std::pair{"p99_without_event_us", &withoutEvent}}) {
         if (frames->empty()) continue;
         std::sort(frames->begin(), frames->end());
-        state.counters[name] = (*frames)[std::min(frames->size() - 1, frames->size() * 99 / 100)];
+        state.counters[name] = P99(*frames);
     }
-    state.counters["over_17us"] =
-        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 17.0; }));
+    state.counters["over_17us"] = CountOver(samples, 17.0);
     state.counters["log_line_frames"] = static_cast<double>(logFrames);
     state.counters["new_text_frames"] = static_cast<double>(textFrames);
-    if (!withoutEvent.empty()) {
-        state.counters["over_17us_without_event"] = static_cast<double>(
-            std::count_if(withoutEvent.begin(), withoutEvent.end(), [](double us) { return us > 17.0; }));
-        std::sort(withoutEvent.begin(), withoutEvent.end());
-        state.counters["p99_without_event_us"] =
-            withoutEvent[std::min(withoutEvent.size() - 1, withoutEvent.size() * 99 / 100)];
-    }
-    state.counters["over_1ms"] =
-        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 1000.0; }));
+    state.counters["over_17us_without_event"] = CountOver(withoutEvent, 17.0);
+    state.counters["over_1ms"] = CountOver(samples, 1000.0);
 }
 
 // The machine's own share of the figure above: 3750 runs of a fixed piece
@@ -526,8 +527,7 @@ void MachineStalls(benchmark::State& state) {
         state.SetIterationTime(0.0);
     }
     Report(state, samples);
-    state.counters["over_17us"] =
-        static_cast<double>(std::count_if(samples.begin(), samples.end(), [](double us) { return us > 17.0; }));
+    state.counters["over_17us"] = CountOver(samples, 17.0);
 }
 
 // One event's frame, and the frame after it (where a save the event asked
