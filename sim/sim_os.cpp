@@ -458,10 +458,11 @@ bool OsCloseFile(FileHandle handle) {
 }
 
 bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, std::string& error) {
-    std::string bytes;
     const std::string prefix = "copy_file: " + WideToUtf8(from) + " -> " + WideToUtf8(to) + ": ";
+    const std::filesystem::path source = sim::HostPathOnDisk(from);
+    std::error_code ec;
     if (!sim::TakeStep(sim::FileStep::Copy, "copy " + sim::NameOf(from) + " -> " + sim::NameOf(to)) ||
-        !sim::Writable(to) || !sim::ReadDiskFile(sim::HostPathOnDisk(from), bytes)) {
+        !sim::Writable(to) || !std::filesystem::is_regular_file(source, ec)) {
         error = prefix + sim::kDenied;
         return false;
     }
@@ -471,7 +472,10 @@ bool OsCopyFileReplacing(const std::u16string& from, const std::u16string& to, s
         error = prefix + sim::kNoRoom;
         return false;
     }
-    if (!sim::WriteDiskFile(sim::HostPathOnDisk(to), bytes)) {
+    // The system copies the bytes itself, as CopyFileW does: nothing passes
+    // through the caller's memory.
+    if (!std::filesystem::copy_file(source, sim::HostPathOnDisk(to), std::filesystem::copy_options::overwrite_existing,
+                                    ec)) {
         error = prefix + sim::kDenied;
         return false;
     }
