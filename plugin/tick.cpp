@@ -193,15 +193,9 @@ void CompensatePausedTime(uint32_t now) {
     ShiftServiceVisitTimers(paused);
 }
 
-void UpdateFrame() {
-    if (pluginDisabled) return;
-    // Every key the frame asks about is read once, whoever asks.
-    KeyboardFrame keyboard;
+namespace {
 
-    // Every frame, paused, in a story or in free roam: the saves asked for
-    // since the last frame are copied here, once.
-    ServiceAutosave();
-
+void RunFrameSteps() {
     if (phoneOpen && PhoneCloseKeyAllowed() && IsControlHeld(CTRL_PHONE_CLOSE)) ClosePhone();
 
     if (host::HostPausedOrInMenu()) {
@@ -294,6 +288,21 @@ void UpdateFrame() {
     }
 
     UpdateFrameSchedule(now, pool, player);
+}
+
+}  // namespace
+
+void UpdateFrame() {
+    if (pluginDisabled) return;
+    // Every key the frame asks about is read once, whoever asks.
+    KeyboardFrame keyboard;
+
+    // Every frame, paused, in a story or in free roam: the saves asked for
+    // since the last frame are copied here, once.
+    ServiceAutosave();
+    RunFrameSteps();
+    // And the ones this frame's steps asked for, before the frame ends.
+    CopySaveAskedThisFrame();
 }
 
 void ResetTickForSession() {

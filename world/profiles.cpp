@@ -413,6 +413,12 @@ void ServiceAutosave() {
     }
 }
 
+void CopySaveAskedThisFrame() {
+    // The frame that asked has the event that asked (a consequence, a street
+    // or phone action) and carries the copy too, rather than the frame after.
+    if (saveAsked && !AutosaveWriteInFlight()) StartAutosaveCopy(true);
+}
+
 bool SaveArchive() {
     if (!worldActive || livePath.empty()) return false;
     // Files land in the order of saves: the autosave in flight first. One

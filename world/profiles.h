@@ -97,9 +97,10 @@ bool SaveArchive();
 // past it still saves.
 uint64_t ArchiveSaveTime();
 // After a change that must reach the live file soon, during play: marks the
-// World changed and asks for a write; the next frame's autosave step copies
-// the World once for every ask since and the writer thread writes it (after
-// the write in flight, if any). A failure is logged when the write is
+// World changed and asks for a write; the end of the frame's tick (or, for an
+// ask made outside it, the next frame's autosave step) copies the World once
+// for every ask since and the writer thread writes it (after the write in
+// flight, if any). A failure is logged when the write is
 // collected, as SaveArchive logs it, and the World stays dirty for the next
 // autosave. In the frame that bound the World (a load), which the player
 // waits for anyway, the first ask is copied at once. Nothing while no
@@ -117,6 +118,10 @@ void StartAutosave();
 // write and starts the one asked for or waiting, copying the World at most
 // once a frame.
 void ServiceAutosave();
+// At the end of the frame's tick: the save its steps asked for is copied in
+// that frame, when no write is in flight and the frame has not copied yet;
+// otherwise it waits for the next frame's autosave step.
+void CopySaveAskedThisFrame();
 // Waits (bounded) for the autosave in flight and collects it, so that the
 // next file lands after it; false, with a log line, when it is still running.
 bool FinishAutosave();

@@ -197,15 +197,16 @@ TEST_F(TickTest, ADirtyWorldIsSavedOnceAroundAStoryMission) {
     world.honor = 37;
     worldDirty = 1;
     sim::GameState().missionFlag = true;
+    const uint64_t copies = AutosaveCopies().copies;
     sim::RunFrames(1);
-    // Asked for as the mission starts, not written in its frame: the next
-    // frame copies the World and the writer writes it.
+    // Asked for as the mission starts and copied at the end of its frame,
+    // once; the writer thread writes it, the frame does not wait for that.
     EXPECT_EQ(LogCount(kSuspendLine), 1u);
-    EXPECT_TRUE(SaveArchiveAsked());
-    EXPECT_FALSE(AutosaveWriteInFlight());
-    EXPECT_FALSE(std::filesystem::exists(live));
-    sim::RunFrames(1);
     EXPECT_FALSE(SaveArchiveAsked());
+    EXPECT_TRUE(AutosaveWriteInFlight());
+    EXPECT_EQ(AutosaveCopies().copies, copies + 1);
+    sim::RunFrames(1);
+    EXPECT_EQ(AutosaveCopies().copies, copies + 1);
     ASSERT_TRUE(FinishAutosave());
     EXPECT_TRUE(std::filesystem::exists(live));
     EXPECT_EQ(ReadCheckpointFile(livePath).honor, 37);
