@@ -248,17 +248,20 @@ std::vector<PedRef> FindAmbushCandidates(const host::HostPool& pool, host::HostA
         const uint8_t flag = host::HostPoolFlag(pool, i);
         if (flag & kPoolSlotFree) continue;
         const host::HostAddress ped = PoolObjectAddress(pool, i, host::kPedObjectSize);
-        if (!IsEligibleAmbientPed(ped, player) || host::HostPedInVehicle(ped) || host::HostPedArea(ped) != 0 ||
-            IsPedUnavailable(ped) || PedHasPrimaryTask(ped) || PedHasWeapon(ped)) {
+        if (!IsEligibleAmbientPed(ped, player)) continue;
+        // The distance first: it leaves out most of the street at the price
+        // of two positions, before the task and weapon slots are read.
+        const float d = EntityDistanceSq(ped, player);
+        if (d < minSq || d > maxSq) continue;
+        if (host::HostPedInVehicle(ped) || host::HostPedArea(ped) != 0 || IsPedUnavailable(ped) ||
+            PedHasPrimaryTask(ped) || PedHasWeapon(ped)) {
             continue;
         }
         const int32_t type = host::HostPedType(ped);
         if (type != 4 && type != 5 && type != kCriminalType && type != kHomelessType) continue;
         if ((unarmedOnly && !IsUnarmedCivilian(ped)) || !(host::HostPedHealth(ped) > 0.0f)) continue;
         const PedRef ref{i, flag, host::HostPedModel(ped)};
-        if (!IsStrangerToCj(ref)) continue;
-        const float d = EntityDistanceSq(ped, player);
-        if (d < minSq || d > maxSq || !IsPedVisibleOnScreen(ped)) continue;
+        if (!IsStrangerToCj(ref) || !IsPedVisibleOnScreen(ped)) continue;
         kept.emplace_back(d, ref);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
