@@ -75,13 +75,15 @@ uint32_t CandidateAt(const host::HostPool& pool, int32_t index, host::HostAddres
     if (!live || ped == player) return 0;
     uint32_t id = PersonIdForPed(*live);
     if (id == 0 || id > world.persons.size() || !IsEligibleAmbientPed(ped, player)) return 0;
+    // The distance first: most of the street is out of reach, and it costs
+    // one position where the tests below read tasks and weapon slots.
+    const float d = SquaredDistance(GetEntityPosition(ped), at);
+    if (d < kMinPersonSq || d > kMaxPersonSq) return 0;
     if (host::HostPedInVehicle(ped) || host::HostPedArea(ped) != 0 || IsPedUnavailable(ped) || PedHasWeapon(ped) ||
         !IsPedVisibleOnScreen(ped)) {
         return 0;
     }
     if (!IsOfferablePerson(std::as_const(world.persons)[id - 1], id) || !IsUnarmedCivilian(ped)) return 0;
-    float d = SquaredDistance(GetEntityPosition(ped), at);
-    if (d < kMinPersonSq || d > kMaxPersonSq) return 0;
     host::HostAddress manager = host::HostPedTaskManager(ped);
     if (manager == 0 || host::HostPrimaryTask(manager, kPlugInPrimarySlot) != 0) return 0;
     ref = *live;
