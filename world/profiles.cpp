@@ -416,7 +416,9 @@ void ServiceAutosave() {
 void CopySaveAskedThisFrame() {
     // The frame that asked has the event that asked (a consequence, a street
     // or phone action) and carries the copy too, rather than the frame after.
-    if (saveAsked && !AutosaveWriteInFlight()) StartAutosaveCopy(true);
+    // The tick's steps have returned: none holds a record to write through
+    // after the copy, so the copy clears the marks as the autosave's does.
+    if (saveAsked && !AutosaveWriteInFlight()) StartAutosaveCopy(false);
 }
 
 bool SaveArchive() {

@@ -599,6 +599,32 @@ TEST_F(Autosave, APedStandingStillLeavesItsRecordOutOfTheCopy) {
     EXPECT_EQ(ReadCheckpointFile(live_).persons[id - 1].position[0], 14.0f);
 }
 
+// A save the frame's own steps ask for (here the start of a story mission)
+// is copied at the end of that frame, and that copy clears the marks of the
+// records it took: the next copy takes only what was written after it.
+TEST_F(Autosave, ASaveAskedWithinTheFrameIsCopiedInItAndClearsTheMarks) {
+    frameSchedule.nextWorldFlushTick = sim::OsState().tick + 600000;  // only asked saves
+    const int32_t slot = sim::SpawnAmbientPed(7, 4, 10.0f, 10.0f, 0.0f);
+    sim::RunFrames(30);  // bound, and its record read
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    sim::GameState().peds[static_cast<size_t>(slot)].position.x = 14.0f;
+    sim::RunFrames(30);  // the move reaches the record
+    const uint64_t copies = AutosaveCopies().copies;
+    sim::GameState().missionFlag = true;
+    sim::RunFrames(1);
+    EXPECT_FALSE(SaveArchiveAsked());
+    EXPECT_EQ(AutosaveCopies().copies, copies + 1);
+    EXPECT_EQ(AutosaveCopies().lastRecords, 1u);
+    ASSERT_TRUE(FinishAutosave());
+    SaveArchiveSoon();
+    sim::RunFrames(1);
+    ASSERT_TRUE(FinishAutosave());
+    EXPECT_EQ(AutosaveCopies().copies, copies + 2);
+    EXPECT_EQ(AutosaveCopies().lastRecords, 0u);
+}
+
 // A World the archive refuses, asked to be written in play: the refusal is
 // logged once when the write is collected, and the files stay as they were.
 TEST_F(Autosave, ARefusedAskedSaveIsReportedWhenCollected) {
