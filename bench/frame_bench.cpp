@@ -406,6 +406,8 @@ void AllFramesOfPlay(benchmark::State& state) {
     std::vector<double> copyFrames;
     std::vector<double> copyRecords;
     std::vector<double> copyCpu;
+    // The copies alone, inside their frames.
+    std::vector<double> copyOwn;
     const uint64_t wholeBefore = AutosaveCopies().wholeCopies;
     const uint64_t wakesBefore = AutosaveCopies().wakes;
     double messagesMax = 0;  // the most messages a copy took with their texts
@@ -468,6 +470,7 @@ void AllFramesOfPlay(benchmark::State& state) {
             if (AutosaveCopies().copies != copiesBefore) {
                 copyFrames.push_back(samples.back());
                 copyCpu.push_back(lastFrameCpuUs);
+                copyOwn.push_back(AutosaveCopies().lastCopyMicros);
                 copyRecords.push_back(static_cast<double>(AutosaveCopies().lastRecords));
                 messagesMax = std::max(messagesMax, static_cast<double>(AutosaveCopies().lastMessages));
             }
@@ -484,6 +487,9 @@ void AllFramesOfPlay(benchmark::State& state) {
         state.counters["copy_cpu_median_us"] = copyCpu[copyCpu.size() / 2];
         state.counters["copy_cpu_max_us"] = copyCpu.back();
         state.counters["copy_records_median"] = copyRecords[copyRecords.size() / 2];
+        std::sort(copyOwn.begin(), copyOwn.end());
+        state.counters["copy_alone_median_us"] = copyOwn[copyOwn.size() / 2];
+        state.counters["copy_alone_max_us"] = copyOwn.back();
         state.counters["copy_records_max"] = copyRecords.back();
     }
     state.counters["whole_copies"] = static_cast<double>(AutosaveCopies().wholeCopies - wholeBefore);

@@ -231,6 +231,7 @@ std::string CopyDifference(const World& copy, const World& source) {
 // for while a feature may still hold a writable record leaves them, so that
 // the next copy takes those records again.
 void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
+    const auto start = std::chrono::steady_clock::now();
     size_t copied = 0;
     size_t messages = 0;
     try {
@@ -259,6 +260,7 @@ void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
     w.figures.lastRecords = copied;
     w.figures.lastMessages = messages;
     if (!keepMarks) source.persons.ClearMarks();
+    w.figures.lastCopyMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     if (w.check && w.checkFault.empty()) w.checkFault = CopyDifference(w.snapshot, source);
 }
 

@@ -61,6 +61,7 @@ struct AutosaveCopyFigures {
     size_t lastRecords = 0;    // records the last copy took
     size_t lastMessages = 0;   // messages the last copy took with their texts
     uint64_t wakes = 0;        // times the game's thread woke the sleeping writer
+    double lastCopyMicros = 0;  // how long the last copy took, in microseconds
 };
 // Game thread.
 AutosaveCopyFigures AutosaveCopies();
