@@ -260,7 +260,8 @@ void CopyIntoSnapshot(Writer& w, const World& source, bool keepMarks) {
     w.figures.lastRecords = copied;
     w.figures.lastMessages = messages;
     if (!keepMarks) source.persons.ClearMarks();
-    w.figures.lastCopyMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    w.figures.lastCopyMicros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     if (w.check && w.checkFault.empty()) w.checkFault = CopyDifference(w.snapshot, source);
 }
 

@@ -56,11 +56,11 @@ bool WaitForAutosaveWrite(uint32_t timeoutMs);
 
 // What the copies for the writer did, counted since the process started.
 struct AutosaveCopyFigures {
-    uint64_t copies = 0;       // copies made (writes started and primings)
-    uint64_t wholeCopies = 0;  // of them, copies of every record
-    size_t lastRecords = 0;    // records the last copy took
-    size_t lastMessages = 0;   // messages the last copy took with their texts
-    uint64_t wakes = 0;        // times the game's thread woke the sleeping writer
+    uint64_t copies = 0;        // copies made (writes started and primings)
+    uint64_t wholeCopies = 0;   // of them, copies of every record
+    size_t lastRecords = 0;     // records the last copy took
+    size_t lastMessages = 0;    // messages the last copy took with their texts
+    uint64_t wakes = 0;         // times the game's thread woke the sleeping writer
     double lastCopyMicros = 0;  // how long the last copy took, in microseconds
 };
 // Game thread.
