@@ -536,6 +536,40 @@ void MachineStalls(benchmark::State& state) {
     state.counters["over_17us"] = CountOver(samples, 17.0);
 }
 
+// The machine's memory, as the frames meet it: 3750 walks of 40 steps, each
+// step a read that depends on the one before, over 64 MB the walk has
+// scattered at random (so most steps miss the caches and the address
+// translation caches, as a frame's first touch of a record does). The same
+// walk every time: what changes its time from run to run is the machine.
+void MachineMemoryStalls(benchmark::State& state) {
+    constexpr uint32_t kEntries = 16u << 20;  // 64 MB of 4-byte entries
+    static std::vector<uint32_t> next;
+    if (next.empty()) {
+        // One cycle through every entry (Sattolo's shuffle, a fixed seed).
+        next.resize(kEntries);
+        for (uint32_t i = 0; i < kEntries; ++i) next[i] = i;
+        uint64_t seed = 0x9E3779B97F4A7C15ull;
+        for (uint32_t i = kEntries - 1; i > 0; --i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const uint32_t j = static_cast<uint32_t>((seed >> 33) % i);
+            std::swap(next[i], next[j]);
+        }
+    }
+    std::vector<double> samples;
+    uint32_t at = 0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < 3750; ++frame) {
+            auto start = Clock::now();
+            for (int i = 0; i < 40; ++i) at = next[at];
+            benchmark::DoNotOptimize(at);
+            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        state.SetIterationTime(0.0);
+    }
+    Report(state, samples);
+    state.counters["over_17us"] = CountOver(samples, 17.0);
+}
+
 // One event's frame, and the frame after it (where a save the event asked
 // for is copied for the writer): `before` sets the event up (untimed) so
 // that it happens in the next frame, `happened` tells whether it did (the
@@ -995,4 +1029,5 @@ BENCHMARK(FirstFramesAfterLoad)->Apply(LoadsOfEachWorld);
 BENCHMARK(PhoneOpenFrame)->Apply(EachWorld);
 BENCHMARK(AllFramesOfPlay)->Apply(OneRunOfPlay);
 BENCHMARK(MachineStalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MachineMemoryStalls)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemoryAtFullWorld)->Iterations(1)->Unit(benchmark::kMillisecond);
