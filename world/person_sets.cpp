@@ -162,39 +162,12 @@ void RefreshPersonSets(const World& w, PersonSetKind set) {
 }
 
 namespace {
-// The walk of the set's bits from `from`, passing over `skip`. With
-// `readRecords` a named id's record is read, and one that no longer fits
-// leaves the set and is passed over; without, the first named id is given.
-uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip,
-                    bool readRecords) {
-    if (from == 0) from = 1;
-    const size_t count = std::min(w.persons.size(), kMaxPersons);
-    PersonSets& s = Sets();
-    const SetGroup& g = GroupOf(s, set);
-    if (!Kept(g, w)) return FirstFitting(w, set, from, count, skip);
-    std::vector<uint64_t>& bits = s.bits[set];
-    const size_t last = std::min(count, g.recordsRead);
-    size_t id = from;
-    while (id <= last) {
-        uint64_t word = bits[id / 64];
-        if (skip != nullptr && id / 64 < skip->size()) word &= ~(*skip)[id / 64];
-        word >>= id % 64;
-        if (word == 0) {
-            id = (id / 64 + 1) * 64;
-            continue;
-        }
-        id += static_cast<size_t>(__builtin_ctzll(word));
-        if (id > last) break;
-        if (!readRecords || FitsPersonSet(w.persons[id - 1], set)) return static_cast<uint32_t>(id);
-        Leave(s, set, static_cast<uint32_t>(id));  // no longer fits
-        ++id;
-    }
-    // Records added since the last refresh are not in the sets yet.
-    return FirstFitting(w, set, std::max<size_t>(from, last + 1), count, skip);
-}
-}  // namespace
-
-size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max) {
+// The walk of the set's bits from `from`, passing over `skip`: up to `max`
+// ids into `out`, in id order; how many. With `readRecords` a named id's
+// record is read, and one that no longer fits leaves the set and is passed
+// over; without, the named ids are given as they are.
+size_t WalkSet(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip, bool readRecords,
+               uint32_t* out, size_t max) {
     if (from == 0) from = 1;
     size_t n = 0;
     const size_t count = std::min(w.persons.size(), kMaxPersons);
@@ -205,16 +178,21 @@ size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool membe
         // The bits a word at a time: the ids up to the last record read.
         const std::vector<uint64_t>& bits = s.bits[set];
         const size_t last = std::min(count, g.recordsRead);
+        const auto wordAt = [&bits, skip](size_t index) {
+            uint64_t word = bits[index];
+            if (skip != nullptr && index < skip->size()) word &= ~(*skip)[index];
+            return word;
+        };
         if (id <= last) {
             size_t index = id / 64;
-            uint64_t word = bits[index] & (~uint64_t{0} << (id % 64));
+            uint64_t word = wordAt(index) & (~uint64_t{0} << (id % 64));
             for (;;) {
-                while (word == 0 && index < last / 64) word = bits[++index];
+                while (word == 0 && index < last / 64) word = wordAt(++index);
                 if (word == 0) break;
                 const size_t found = index * 64 + static_cast<size_t>(__builtin_ctzll(word));
                 if (found > last) break;
                 word &= word - 1;
-                if (!members || FitsPersonSet(w.persons[found - 1], set)) {
+                if (!readRecords || FitsPersonSet(w.persons[found - 1], set)) {
                     out[n++] = static_cast<uint32_t>(found);
                     if (n == max) return n;
                 } else {
@@ -226,12 +204,24 @@ size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool membe
     }
     // The rest (records not in the sets yet, or a World not kept) one by one.
     while (n < max) {
-        const uint32_t next = NextMember(w, set, static_cast<uint32_t>(id), nullptr, members);
+        const uint32_t next = FirstFitting(w, set, id, count, skip);
         if (next == 0) break;
         out[n++] = next;
         id = size_t{next} + 1;
     }
     return n;
+}
+
+uint32_t NextMember(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>* skip,
+                    bool readRecords) {
+    uint32_t id = 0;
+    WalkSet(w, set, from, skip, readRecords, &id, 1);
+    return id;
+}
+}  // namespace
+
+size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max) {
+    return WalkSet(w, set, from, nullptr, members, out, max);
 }
 
 const uint64_t* PersonSetBits(const World& w, PersonSetKind set, size_t& last) {
@@ -250,10 +240,6 @@ uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from) {
 
 uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip) {
     return NextMember(w, set, from, &skip, true);
-}
-
-uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from) {
-    return NextMember(w, set, from, nullptr, false);
 }
 
 void RecheckPersonSet(const World& w, PersonSetKind set, uint32_t records) {

@@ -53,18 +53,16 @@ void RefreshPersonSets(const World& w, PersonSetKind set = PERSONS_CONTACTS);
 // The first member of `set` whose id is `from` or above, 0 when none. For a
 // World other than the live one the records themselves are walked.
 uint32_t NextPersonInSet(const World& w, PersonSetKind set, uint32_t from);
-// The first id from `from` on that `set` names, its record not read: a
-// member or a record that no longer fits (IsPersonInSet tells); 0 when none.
-// For a World other than the live one the records themselves are walked.
-uint32_t NextNamedInSet(const World& w, PersonSetKind set, uint32_t from);
 // The same, passing over the ids whose bit is set in `skip` (by id, 64 a
 // word; ids past its end are not passed over) without reading their
 // records.
 uint32_t NextPersonInSetSkipping(const World& w, PersonSetKind set, uint32_t from, const std::vector<uint64_t>& skip);
 // Up to `max` ids from `from` on, in id order, into `out`; how many. With
 // `members` they are those NextPersonInSet gives one by one (an id whose
-// record no longer fits leaves the set), without those NextNamedInSet gives:
-// one call for a frame's share of a pass.
+// record no longer fits leaves the set); without, the ids the set names,
+// their records not read (a member or a record that no longer fits:
+// IsPersonInSet tells): one call for a frame's share of a pass. For a World
+// other than the live one the records themselves are walked.
 size_t NextIdsInSet(const World& w, PersonSetKind set, uint32_t from, bool members, uint32_t* out, size_t max);
 // The bits of `set` when the sets serve `w` (the live World, read whole):
 // id i is bit i % 64 of word i / 64, and `last` is the highest id they
