@@ -514,26 +514,35 @@ void AllFramesOfPlay(benchmark::State& state) {
     state.counters["over_1ms"] = CountOver(samples, 1000.0);
 }
 
-// The machine's own share of the figure above: 3750 runs of a fixed piece
-// of arithmetic about as long as a plain frame (3 µs), timed the same way.
-// What stalls them over 17 µs is the machine (interrupts, the hypervisor),
-// and it stalls the plug-in's frames as often.
-void MachineStalls(benchmark::State& state) {
+// A piece of the machine's own work timed 3750 times, as the frames of a
+// minute are.
+template <typename Piece>
+void MachineFrames(benchmark::State& state, Piece piece) {
     std::vector<double> samples;
     for (auto _ : state) {
         for (int frame = 0; frame < 3750; ++frame) {
             auto start = Clock::now();
-            double x = 0.0;
-            for (int i = 0; i < 1000; ++i) {
-                x += static_cast<double>(i) * 0.5;
-                benchmark::DoNotOptimize(x);
-            }
+            piece();
             samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
         state.SetIterationTime(0.0);
     }
     Report(state, samples);
     state.counters["over_17us"] = CountOver(samples, 17.0);
+}
+
+// The machine's own share of the figure above: 3750 runs of a fixed piece
+// of arithmetic about as long as a plain frame (3 µs), timed the same way.
+// What stalls them over 17 µs is the machine (interrupts, the hypervisor),
+// and it stalls the plug-in's frames as often.
+void MachineStalls(benchmark::State& state) {
+    MachineFrames(state, [] {
+        double x = 0.0;
+        for (int i = 0; i < 1000; ++i) {
+            x += static_cast<double>(i) * 0.5;
+            benchmark::DoNotOptimize(x);
+        }
+    });
 }
 
 // The machine's memory, as the frames meet it: 3750 walks of 40 steps, each
@@ -555,19 +564,11 @@ void MachineMemoryStalls(benchmark::State& state) {
             std::swap(next[i], next[j]);
         }
     }
-    std::vector<double> samples;
     uint32_t at = 0;
-    for (auto _ : state) {
-        for (int frame = 0; frame < 3750; ++frame) {
-            auto start = Clock::now();
-            for (int i = 0; i < 40; ++i) at = next[at];
-            benchmark::DoNotOptimize(at);
-            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-        state.SetIterationTime(0.0);
-    }
-    Report(state, samples);
-    state.counters["over_17us"] = CountOver(samples, 17.0);
+    MachineFrames(state, [&at] {
+        for (int i = 0; i < 40; ++i) at = next[at];
+        benchmark::DoNotOptimize(at);
+    });
 }
 
 // One event's frame, and the frame after it (where a save the event asked
