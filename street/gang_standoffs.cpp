@@ -98,7 +98,7 @@ void RunFriendPass(const host::HostPool& pool, host::HostAddress player, uint32_
     gangStandoffTimers.friendPassTick = now + kGangPassIntervalMs;
     for (const GangPed& gang : RivalGangPeds(pool, frame)) {
         const host::HostAddress ped = gang.ped;
-        if (ped == 0 || !IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0) continue;
+        if (!IsEligibleAmbientPed(ped, player) || host::HostPedArea(ped) != 0) continue;
         const std::optional<PedRef> ref = RefOfLivePed(pool, ped);
         if (!ref || FriendlyKnownPersonForPed(*ref) == 0) continue;
         if (EntityDistanceSq(ped, player) > kFriendPassRangeSq) continue;
