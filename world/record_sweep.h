@@ -85,24 +85,24 @@ private:
     size_t size_ = 0;
 };
 
-// The next share of the pass: `visit`(record) for each member in id order;
-// a visit that returns false ends the pass there. True when the pass ended
-// in this frame (or none runs). The records are read through the const
-// table: a visit that writes takes its record writable for that write only,
-// so a pass that finds nothing to do leaves nothing for the autosave to copy.
-template <typename Visit>
-bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, Visit visit,
-                         uint32_t perFrame = kSweepVisitsPerFrame) {
+namespace record_sweep_detail {
+// A frame's share of a pass over the ids SweepIds(w, set, members) gives:
+// `take`(id) tells whether the id is visited; every id given counts towards
+// the share.
+template <typename Take, typename Visit>
+bool ContinueShare(RecordSweep& sweep, const World& w, PersonSetKind set, bool members, Take take, Visit visit,
+                   uint32_t perFrame) {
     if (!sweep.running) return true;
     RefreshPersonSets(w, set);
-    SweepIds ids(w, set, true);
+    SweepIds ids(w, set, members);
     for (uint32_t visited = 0;; ++visited) {
-        // One more than the share: whether a member is left after it.
+        // One more than the share: whether an id is left after it.
         const uint32_t id = ids.Peek(sweep.nextId, perFrame - visited + 1);
         if (id == 0) break;
         if (visited == perFrame) return false;
         ids.Take();
         sweep.nextId = id + 1;
+        if (!take(id)) continue;
         if (!visit(w.persons[id - 1])) {
             sweep.running = false;
             return true;
@@ -112,6 +112,19 @@ bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, 
     sweep.running = false;
     return true;
 }
+}  // namespace record_sweep_detail
+
+// The next share of the pass: `visit`(record) for each member in id order;
+// a visit that returns false ends the pass there. True when the pass ended
+// in this frame (or none runs). The records are read through the const
+// table: a visit that writes takes its record writable for that write only,
+// so a pass that finds nothing to do leaves nothing for the autosave to copy.
+template <typename Visit>
+bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, Visit visit,
+                         uint32_t perFrame = kSweepVisitsPerFrame) {
+    return record_sweep_detail::ContinueShare(
+        sweep, w, set, true, [](uint32_t) { return true; }, visit, perFrame);
+}
 
 // The same pass for a visit that most members cannot want, as it tells from
 // the id alone: `wanted`(id) is asked first, and an id it refuses counts
@@ -119,24 +132,8 @@ bool ContinueRecordSweep(RecordSweep& sweep, const World& w, PersonSetKind set, 
 template <typename Wanted, typename Visit>
 bool ContinueRecordSweepOf(RecordSweep& sweep, const World& w, PersonSetKind set, Wanted wanted, Visit visit,
                            uint32_t perFrame = kSweepVisitsPerFrame) {
-    if (!sweep.running) return true;
-    RefreshPersonSets(w, set);
-    SweepIds ids(w, set, false);
-    for (uint32_t visited = 0;; ++visited) {
-        const uint32_t id = ids.Peek(sweep.nextId, perFrame - visited + 1);
-        if (id == 0) break;
-        if (visited == perFrame) return false;
-        ids.Take();
-        sweep.nextId = id + 1;
-        if (!wanted(id) || !IsPersonInSet(w, set, id)) continue;
-        if (!visit(w.persons[id - 1])) {
-            sweep.running = false;
-            return true;
-        }
-        ids.AfterVisit();
-    }
-    sweep.running = false;
-    return true;
+    return record_sweep_detail::ContinueShare(
+        sweep, w, set, false, [&](uint32_t id) { return wanted(id) && IsPersonInSet(w, set, id); }, visit, perFrame);
 }
 
 // The same pass where what a visit may want is told 64 ids at a time:
