@@ -67,13 +67,23 @@ bool IsStrangerToCj(const PedRef& ref) {
 bool CanTakeTask(host::HostAddress ped) { return !IsPedUnavailable(ped) && !PedHasPrimaryTask(ped); }
 
 // The player's money grows by `amount`, up to the cap (money already at or
-// above it stays as it is).
+// above it stays as it is). For money given back or earned by stopping an
+// offender.
 void PayPlayer(host::HostAddress player, int32_t amount) {
     if (host::HostActingPlayerPed() != player) return;
     const int32_t money = host::HostPlayerMoney();
     if (money >= kMaxPlayerMoney) return;
     host::HostSetPlayerMoney(
         static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(money) + amount, kMaxPlayerMoney)));
+}
+
+// A wallet's money (its reward, or what CJ keeps) is added only while CJ owes
+// nothing and the sum stays below the cap; otherwise his money stays as it is.
+void PayWalletMoney(host::HostAddress player, int32_t amount) {
+    if (host::HostActingPlayerPed() != player) return;
+    const int32_t money = host::HostPlayerMoney();
+    if (money < 0 || money >= kMaxPlayerMoney - amount) return;
+    host::HostSetPlayerMoney(money + amount);
 }
 
 void PraiseHelpedStranger(uint32_t id, const PedRef& ped, int32_t affinity, bool thanks) {
@@ -100,7 +110,6 @@ bool StartPickpocket(const host::HostPool& pool, host::HostAddress player, uint3
     const int32_t money = host::HostPlayerMoney();
     const int32_t amount = std::min(static_cast<int32_t>(HashMix32(now) % kPickpocketSpread) + kPickpocketBase, money);
     ambushState = AmbushState{AMBUSH_PICKPOCKET, candidates.front(), PedRef{}, now, amount, -1};
-    ambushState.gotAway = EntityDistanceSq(PedRefAddress(pool, candidates.front()), player) >= kAmbushCloseSq ? 1 : 0;
     host::HostSetPlayerMoney(money - amount);
     PlaceAmbusherBlip(pool, candidates.front(), kAmbusherColour);
     PlayCjVoiceKind(CJ_SURPRISE, now);
@@ -177,8 +186,7 @@ bool StartWallet(const host::HostPool& pool, host::HostAddress player, uint32_t 
 }
 
 void SettlePickpocket(host::HostAddress player, bool live, bool dead, bool close, float d2, uint32_t elapsed) {
-    if (live && d2 >= kAmbushCloseSq) ambushState.gotAway = 1;
-    if (dead || (live && close && ambushState.gotAway)) {
+    if (dead || (live && close && elapsed >= kPickpocketCatchDelayMs)) {
         PayPlayer(player, ambushState.amount);
         ShowStatusMessage(TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(ambushState.amount)));
         PayOffender(ambushState.ambusher);
@@ -223,14 +231,14 @@ void SettleWallet(const host::HostPool& pool, host::HostAddress player, bool liv
     if (live && !dead && close) {
         const int32_t reward =
             static_cast<int32_t>(HashMix32(now + kWalletRewardSalt) % kWalletRewardSpread) + kWalletRewardBase;
-        PayPlayer(player, reward);
+        PayWalletMoney(player, reward);
         PraiseHelpedStranger(PersonIdForPed(ambushState.ambusher), ambushState.ambusher, kWalletAffinity, true);
         AdjustHonor(+2);
         PlayCjVoiceKind(CJ_WHATS_UP, now);
         ShowStatusMessage(TextWithArgument("AMB_WALLET_RETURNED", std::to_string(reward)));
         ReleaseWalletOwner(pool);
     } else if (!(live && !dead && elapsed <= kWalletMs)) {
-        PayPlayer(player, ambushState.amount);
+        PayWalletMoney(player, ambushState.amount);
         AdjustHonor(-1);
         ShowStatusMessage(TextWithArgument("AMB_WALLET_KEPT", std::to_string(ambushState.amount)));
         ReleaseWalletOwner(pool);

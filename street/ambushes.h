@@ -23,10 +23,6 @@ struct AmbushState {
     uint32_t startTick = 0;
     int32_t amount = 0;  // the money taken (pickpocket) or in the wallet
     int32_t blip = -1;   // the radar blip on the ambusher; -1 none
-    // The pickpocket has been 2.5 m or more from CJ since the theft: only then
-    // does coming close to him catch the thief (one who starts nearer must
-    // get away first).
-    uint8_t gotAway = 0;
     // The wallet owner's attend task: taken back once the wallet is settled,
     // so that the owner goes his way instead of staying by CJ.
     host::HostAddress task = 0;
@@ -38,6 +34,9 @@ extern uint32_t ambushAvenger;
 // "Close": nearer than 2.5 m with CJ on foot (squared metres).
 constexpr float kAmbushCloseSq = 6.25f;
 constexpr uint32_t kPickpocketRunMs = 35000;
+// A live pickpocket close to CJ is caught only once the theft is this old
+// (ms): not by standing where he struck, but by CJ keeping up with him.
+constexpr uint32_t kPickpocketCatchDelayMs = 1000;
 constexpr float kPickpocketRangeSq = 22500.0f;
 constexpr uint32_t kMuggingMs = 60000;
 constexpr float kMuggingRangeSq = 14400.0f;

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
@@ -16,6 +17,17 @@ protected:
         sim::RunFrames(20);
         EXPECT_NE(IdOf(slot), 0u);
         ambientState.nextAmbientTick = host::OsTickCount() + 600000;
+        return slot;
+    }
+    // A fresh game with no side events of its own, a stranger `y` metres ahead
+    // of CJ, CJ's money and honor 0; the stranger's slot.
+    int32_t FreshStreet(float y, int32_t money) {
+        Restart();
+        freeRoamSettings.sideEvents = 0;
+        sim::OsState().tick = 2990000;
+        int32_t slot = PlaceStranger(0, y);
+        G().money = money;
+        world.honor = 0;
         return slot;
     }
     static bool StartAt(uint64_t now, uint32_t kind) {
@@ -90,7 +102,7 @@ TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
         ASSERT_TRUE(StartAt(3000000 + round * 100000, 1));
         const int32_t taken = ambushState.amount;
         PedIn(slot).position.y = 2.0f;
-        UpdateAt(3000100 + round * 100000);
+        UpdateAt(3001000 + round * 100000);
         EXPECT_EQ(ambushState.kind, 0u);
         EXPECT_EQ(G().money, 1000);
         EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET_CAUGHT", std::to_string(taken)));
@@ -98,37 +110,50 @@ TEST_F(AmbushTest, ACaughtPickpocketGivesTheMoneyBackAndHonorOnce) {
     }
 }
 
-// A thief who starts within 2.5 m of CJ is not caught by standing there: he
-// has to get 2.5 m away once; coming that close again afterwards catches him.
-TEST_F(AmbushTest, APickpocketWhoStartsCloseIsCaughtOnlyAfterGettingAway) {
-    freeRoamSettings.sideEvents = 0;
-    int32_t slot = PlaceStranger(0, 2.0f);
-    G().money = 1000;
-    world.honor = 0;
-    ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
-    EXPECT_EQ(G().money, 973);
-    Pass(1000);
-    EXPECT_EQ(ambushState.kind, 1u);
-    EXPECT_EQ(G().money, 973);
-    EXPECT_EQ(world.honor, 0);
-    PedIn(slot).position.y = 2.5f;  // 2.5 m is away
-    sim::RunFrames(1);
-    EXPECT_EQ(ambushState.kind, 1u);
-    EXPECT_EQ(G().money, 973);
-    PedIn(slot).position.y = 2.4f;
-    sim::RunFrames(1);
-    EXPECT_EQ(ambushState.kind, 0u);
-    EXPECT_EQ(G().money, 1000);
-    EXPECT_EQ(statusMessage, TextWithArgument("AMB_PICKPOCKET_CAUGHT", "27"));
-    EXPECT_EQ(world.honor, 4);
+// A thief close to CJ is not caught in the frames of the theft itself, but
+// is once the theft is a second old, wherever he went in between: one who
+// stays 2 m from CJ, one who got 3 m away and came back. Each frame runs at
+// the tick given, the thief where the row puts him.
+TEST_F(AmbushTest, APickpocketCloseToCjIsCaughtOnceTheTheftIsASecondOld) {
+    struct Step {
+        uint64_t tick;
+        float y;  // the thief's distance ahead of CJ
+        bool caught;
+    };
+    struct Case {
+        const char* what;
+        float startY;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"stays 2 m away", 2.0f, {{3000016, 2.0f, false}, {3000999, 2.0f, false}, {3001000, 2.0f, true}}},
+        {"gets away, comes back", 2.0f, {{3000500, 3.0f, false}, {3000900, 2.4f, false}, {3001000, 2.4f, true}}},
+        {"never away, 2.5 m is not close", 2.0f, {{3001000, 2.5f, false}, {3001500, 2.4f, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t slot = FreshStreet(c.startY, 1000);
+        ASSERT_TRUE(StartAt(3000000, 1));  // takes 27
+        EXPECT_EQ(G().money, 973);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.tick);
+            PedIn(slot).position.y = step.y;
+            statusMessage.clear();
+            FrameAt(step.tick);
+            EXPECT_EQ(ambushState.kind, step.caught ? 0u : 1u);
+            EXPECT_EQ(G().money, step.caught ? 1000 : 973);
+            EXPECT_EQ(statusMessage, step.caught ? TextWithArgument("AMB_PICKPOCKET_CAUGHT", "27") : "");
+            EXPECT_EQ(world.honor, step.caught ? 4 : 0);
+        }
+    }
 }
 
 // Near the cap CJ is paid up to 999,999,999 and the banner still shows: a
 // theft from $999,999,999 (27 taken at tick 3000000) comes back in full;
-// the mugging's reward (HashMix32(3000000) mod 61 + 20 = 29), the returned
-// wallet's (26, see below) and a kept wallet's 60 stop at the cap.
+// the mugging's reward (HashMix32(3000000) mod 61 + 20 = 29) stops at the
+// cap. (A wallet has a window of its own, below.)
 TEST_F(AmbushTest, MoneyNearTheCapIsPaidUpToTheCapAndAnnounced) {
-    enum Ending { THIEF_DIES, MUGGER_DIES, WALLET_RETURNED, WALLET_KEPT };
+    enum Ending { THIEF_DIES, MUGGER_DIES };
     struct Case {
         const char* what;
         Ending ending;
@@ -144,27 +169,56 @@ TEST_F(AmbushTest, MoneyNearTheCapIsPaidUpToTheCapAndAnnounced) {
     const Case cases[] = {
         {"pickpocket", THIEF_DIES, 1, 5.0f, 3000000, 999999999, 3000100, "AMB_PICKPOCKET_CAUGHT", "27", 4},
         {"mugging", MUGGER_DIES, 2, 15.0f, 2999000, 999999990, 3000000, "AMB_MUGGING_THANKS", "29", 4},
-        {"wallet returned", WALLET_RETURNED, 4, 20.0f, 3000000, 999999990, 3000100, "AMB_WALLET_RETURNED", "26", 8},
-        {"wallet kept", WALLET_KEPT, 4, 20.0f, 3000000, 999999990, 3090001, "AMB_WALLET_KEPT", "60", -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart();
-        freeRoamSettings.sideEvents = 0;
-        sim::OsState().tick = 2990000;
-        int32_t slot = PlaceStranger(0, c.y);
+        int32_t slot = FreshStreet(c.y, c.money);
         if (c.ending == MUGGER_DIES) PlaceStranger(3.0f, c.y);  // the mugger's victim
-        G().money = c.money;
-        world.honor = 0;
         ASSERT_TRUE(StartAt(c.startTick, c.kind));
-        if (c.ending == THIEF_DIES || c.ending == MUGGER_DIES) PedIn(slot).health = 0.0f;
-        if (c.ending == WALLET_RETURNED) PedIn(slot).position.y = 2.0f;
+        PedIn(slot).health = 0.0f;
         statusMessage.clear();
         FrameAt(c.settleTick);
         EXPECT_EQ(ambushState.kind, 0u);
         EXPECT_EQ(G().money, 999999999);
         EXPECT_EQ(statusMessage, TextWithArgument(c.banner, c.argument));
         EXPECT_EQ(world.honor, c.honor);
+    }
+}
+
+// A wallet's money is added only while CJ owes nothing and the sum stays
+// below 999,999,999: the reward of 26 (returned at tick 3000100) from $0 up
+// to $999,999,972, the 60 kept from $0 up to $999,999,938. Outside that CJ's
+// money stays as it was; the owner's thanks, the honor and the banner come
+// all the same.
+TEST_F(AmbushTest, AWalletPaysOnlyWhileCjOwesNothingAndStaysBelowTheCap) {
+    struct Case {
+        bool returned;
+        int32_t money;  // CJ's money at the start
+        int32_t after;
+    };
+    const Case cases[] = {
+        {true, -100, -100},
+        {true, 0, 26},
+        {true, 999999972, 999999998},
+        {true, 999999973, 999999973},
+        {true, 999999990, 999999990},
+        {false, -100, -100},
+        {false, 0, 60},
+        {false, 999999938, 999999998},
+        {false, 999999939, 999999939},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.returned ? "returned" : "kept") + " with " + std::to_string(c.money));
+        int32_t slot = FreshStreet(20.0f, c.money);
+        ASSERT_TRUE(StartAt(3000000, 4));
+        if (c.returned) PedIn(slot).position.y = 2.0f;
+        statusMessage.clear();
+        FrameAt(c.returned ? 3000100 : 3090001);
+        EXPECT_EQ(ambushState.kind, 0u);
+        EXPECT_EQ(G().money, c.after);
+        EXPECT_EQ(statusMessage, c.returned ? TextWithArgument("AMB_WALLET_RETURNED", "26")
+                                            : TextWithArgument("AMB_WALLET_KEPT", "60"));
+        EXPECT_EQ(world.honor, c.returned ? 8 : -2);
     }
 }
 
