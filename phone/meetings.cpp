@@ -230,15 +230,22 @@ void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::
                 ShowStatusMessage("ACT_DRIVE_CAR_REQUIRED");
                 runtime.nextCarHintTick = now + kCarHintMs;
             }
+            runtime.refusalShown.clear();
             return;
         }
     } else if (host::HostPedInVehicle(player)) {
+        runtime.refusalShown.clear();
         return;
     }
     const host::HostVec3 pedPos = GetEntityPosition(ped);
-    if (std::fabs(pedPos.z - playerPos.z) > kStartHeight) return;
-    if (playerToPoint > (drive ? kDriveStartRangeSq : kStartRangeSq)) return;
-    if (SquaredDistance(pedPos, playerPos) > (drive ? kDriveStartNearSq : kStartNearSq)) return;
+    // The couple no longer stands together: a refusal met when they next do
+    // is news again.
+    if (std::fabs(pedPos.z - playerPos.z) > kStartHeight ||
+        playerToPoint > (drive ? kDriveStartRangeSq : kStartRangeSq) ||
+        SquaredDistance(pedPos, playerPos) > (drive ? kDriveStartNearSq : kStartNearSq)) {
+        runtime.refusalShown.clear();
+        return;
+    }
     if (!IsPedVisibleOnScreen(ped) || a.state != APPT_DUE || runtime.started) return;
     if (!IsTickReached(now, runtime.nextStartTick)) return;
     AbortPedTaskRef(runtime.ped);
@@ -253,10 +260,8 @@ void TryStart(Appointment& a, MeetingRuntime& runtime, const PedRef& ref, host::
     }
     // Not every frame: the couple keeps standing there while the reason lasts.
     runtime.nextStartTick = now + kStartRetryMs;
-    if (!refusal.empty() && refusal != runtime.refusalShown) {
-        ShowStatusMessage(refusal);
-        runtime.refusalShown = refusal;
-    }
+    if (!refusal.empty() && refusal != runtime.refusalShown) ShowStatusMessage(refusal);
+    runtime.refusalShown = refusal;
 }
 
 // The person's ped is live: hold it, bring it to the point, start the

@@ -31,7 +31,9 @@ struct MeetingRuntime {
     RouteWatch routeWatch;
     uint32_t routeRetries = 0;
     // A refused start is tried again from this tick on; the banner of the
-    // last refusal is not shown again for the same reason.
+    // last refusal is not shown again while the same reason stands, but is
+    // once the couple stood apart or the start was refused for another
+    // reason in between.
     uint32_t nextStartTick = 0;
     std::string refusalShown;
 };

@@ -59,6 +59,33 @@ protected:
         for (const std::string& line : sim::MainLogTexts()) n += line == text ? 1 : 0;
         return n;
     }
+    // A wedding due at Grove Street (its point 2485, -1688) with the bride 3 m
+    // north of CJ, who holds a pistol; her slot.
+    int32_t BrideBesideArmedCj() {
+        sim::AddStreet(2495.0f, -1688.0f, kGround, 60.0f);
+        MovePlayer(2486.0f, -1686.0f);
+        // A woman's model, so that the registry keeps her female.
+        int32_t slot = sim::SpawnAmbientPed(12, kCivilian, 2486.0f, -1683.0f, kPointZ);
+        Register();
+        PersonRecord& her = Person(slot);
+        her.journal = 1;
+        her.knowledge |= 1;
+        her.present = 1;
+        her.romanceLevel = 3;
+        her.affinity = 80;
+        her.dates = 6;
+        her.commitment = COMMIT_BOOKED;
+        her.ceremonyVenue = 1;
+        her.partnerSince = 1;
+        her.engagedAt = 1;
+        EXPECT_TRUE(AddAppointment(world, 1, 2485.0f, -1688.0f, kPointZ, 0, kVenueGraceMs));
+        Meeting().activity = kCeremonyActivity;
+        sim::Ped& cj = PedIn(G().playerIndex);
+        cj.weapons[0] = 22;
+        cj.ammo[0] = 50;
+        cj.currentWeaponSlot = 0;
+        return slot;
+    }
     static float DistanceToPoint(int32_t slot) {
         const host::HostVec3& p = PedIn(slot).position;
         return std::sqrt((p.x - kPointX) * (p.x - kPointX) + (p.y - kPointY) * (p.y - kPointY) +
@@ -265,28 +292,8 @@ TEST_F(MeetingTest, AnAbsentPersonWithoutAnArrivalPointIsLoggedOnTheFirstFailure
 // one "ACT released" line per try, the banner once, and her hold (with its
 // guard) kept between the tries.
 TEST_F(MeetingTest, ARefusedCeremonyStartWaitsThreeSecondsAndShowsItsBannerOnce) {
-    sim::AddStreet(2495.0f, -1688.0f, kGround, 60.0f);
-    MovePlayer(2486.0f, -1686.0f);
-    // A woman's model, so that the registry keeps her female.
-    int32_t slot = sim::SpawnAmbientPed(12, kCivilian, 2486.0f, -1683.0f, kPointZ);
-    Register();
-    PersonRecord& her = Person(slot);
-    her.journal = 1;
-    her.knowledge |= 1;
-    her.present = 1;
-    her.romanceLevel = 3;
-    her.affinity = 80;
-    her.dates = 6;
-    her.commitment = COMMIT_BOOKED;
-    her.ceremonyVenue = 1;
-    her.partnerSince = 1;
-    her.engagedAt = 1;
-    ASSERT_TRUE(AddAppointment(world, 1, 2485.0f, -1688.0f, kPointZ, 0, kVenueGraceMs));
-    Meeting().activity = kCeremonyActivity;
+    const int32_t slot = BrideBesideArmedCj();
     sim::Ped& cj = PedIn(G().playerIndex);
-    cj.weapons[0] = 22;
-    cj.ammo[0] = 50;
-    cj.currentWeaponSlot = 0;
     const std::string released = "ACT released identity=1 activity=3 failed=0";
 
     sim::RunFrames(2);
@@ -309,6 +316,33 @@ TEST_F(MeetingTest, ARefusedCeremonyStartWaitsThreeSecondsAndShowsItsBannerOnce)
     EXPECT_EQ(LogCount("REL ceremony started identity=1"), 1u);
     EXPECT_EQ(CeremonyStage(), static_cast<uint32_t>(STAGE_CEREMONY_OPEN));
     EXPECT_EQ(LogCount(released), 2u);
+}
+
+// The refusal's banner comes back with the refusal: CJ walks 30 m away from
+// the wedding's point and back, still armed, and the next try shows
+// "REL_NEARBY" again; standing there, the try after that does not.
+TEST_F(MeetingTest, ARefusedCeremonyShowsItsBannerAgainWhenCjComesBack) {
+    BrideBesideArmedCj();
+    const std::string released = "ACT released identity=1 activity=3 failed=0";
+    sim::RunFrames(2);
+    ASSERT_EQ(LogCount(released), 1u);
+    EXPECT_EQ(statusMessage, "REL_NEARBY");
+    statusMessage.clear();
+
+    MovePlayer(2486.0f, -1718.0f);
+    sim::RunFrames(1000 / 16);
+    EXPECT_EQ(LogCount(released), 1u);
+    EXPECT_EQ(statusMessage, "");
+    MovePlayer(2486.0f, -1686.0f);
+    sim::RunFrames(2000 / 16 + 2);
+    EXPECT_EQ(LogCount(released), 2u);
+    EXPECT_EQ(statusMessage, "REL_NEARBY");
+
+    statusMessage.clear();
+    sim::RunFrames(3000 / 16 + 1);
+    EXPECT_EQ(LogCount(released), 3u);
+    EXPECT_EQ(statusMessage, "");
+    EXPECT_EQ(CeremonyStage(), 0u);
 }
 
 // A person asked to spawn for a meeting that ends while her model still
