@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "phone/meetings.h"
+#include "phone/phone_rows.h"
 #include "phone/phone_state.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
@@ -201,6 +202,14 @@ void RunFocusAndStreetActions(const ControlEdges& edges, const host::HostPool& p
     }
 }
 
+// The person whose contact page the phone shows is the one the reunion key
+// brings back (until another page is shown, or a reunion completes).
+void NoteReunionChoice() {
+    if (phoneOpen && phoneState.page == PAGE_CONTACT && IsValidPersonId(world, phoneState.selectedId)) {
+        reunionIdentity = phoneState.selectedId;
+    }
+}
+
 void RequestReunion(const host::HostPool& pool, host::HostAddress player) {
     if (!startupSettings.enableReunion || reunionIdentity == 0 || !HasSpawnRoom(pool, false)) return;
     host::HostVec3 p = GetEntityPosition(player);
@@ -303,6 +312,7 @@ void UpdateFrameSchedule(uint32_t now, const host::HostPool& pool, host::HostAdd
     if (edges.save) {
         ShowStatusMessage(SaveArchive() ? "Gunluk ve dunya kaydedildi." : "Kayit hatasi. Log dosyasina bak.");
     }
+    NoteReunionChoice();
     if (edges.reunion) RequestReunion(pool, player);
 }
 

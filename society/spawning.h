@@ -8,7 +8,8 @@
 #include "world/ped_holds.h"
 #include "world/restored_identities.h"
 
-// The identity of the last manual restore; 0 none.
+// The person the reunion key brings back: the last manual restore, or the
+// person whose contact page the phone showed since; 0 none.
 extern uint32_t reunionIdentity;
 
 bool SpawnRequestPending();

@@ -1,5 +1,6 @@
 #include "phone/phone_state.h"
 #include "runtime/controls.h"
+#include "runtime/settings.h"
 #include "plugin/frame_schedule.h"
 #include "plugin/render_frame.h"
 #include "plugin/tick.h"
@@ -9,9 +10,11 @@
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
 #include "sim_fixture.h"
+#include "society/spawning.h"
 #include "street/side_events.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
+#include "world/registry.h"
 #include "world/world.h"
 
 namespace {
@@ -269,6 +272,62 @@ TEST_F(ScheduleTest, SaveKeyReportsTheSaveInTheBanner) {
     bool failed = statusMessage == "Kayit hatasi. Log dosyasina bak.";
     EXPECT_TRUE(saved || failed) << statusMessage;
     EXPECT_EQ(saved, HostFileExists(livePath));
+}
+
+// The reunion key (F9, with [Development] EnableReunion) brings back the
+// contact whose page the phone showed last: here the only contact, opened
+// from the contacts list. Nothing before a page was shown, nothing with the
+// switch off; with it on, she is spawned 8 m east of CJ and the phone opens.
+TEST_F(ScheduleTest, TheReunionKeyBringsBackTheContactWhosePageThePhoneShowed) {
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        sim::StartProcess(root_ / (enabled ? "on" : "off"));
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(worldActive, 1);
+        startupSettings.enableReunion = enabled ? 1 : 0;
+        sim::Ped& cj = sim::GameState().peds.at(static_cast<size_t>(sim::GameState().playerIndex));
+        cj.position = host::HostVec3{0.0f, 0.0f, 0.0f};
+        PersonRecord& her = AddPersonRecord(world, 1);
+        her.journal = 1;
+        her.knowledge |= 1u;
+        her.present = 1;
+        her.model = 20;
+        her.pedType = 4;
+        her.position = {400.0f, 0.0f, 0.0f};
+        her.health = 80.0f;
+        const uint32_t id = her.id;
+
+        Press(0x78);  // F9 before any page was shown
+        EXPECT_FALSE(SpawnRequestPending());
+
+        Press(0x75);  // the phone opens on its contacts
+        ASSERT_EQ(phoneOpen, 1);
+        ASSERT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTACTS));
+        Press(0x0D);  // Enter: her page
+        ASSERT_EQ(phoneState.page, static_cast<uint32_t>(PAGE_CONTACT));
+        ASSERT_EQ(phoneState.selectedId, id);
+        Press(0x75);
+        ASSERT_EQ(phoneOpen, 0);
+
+        statusMessage.clear();
+        Press(0x78);
+        sim::RunFrames(1000 / 16);
+        const int32_t slot = BoundSlotOf(id);
+        if (!enabled) {
+            EXPECT_EQ(slot, -1);
+            EXPECT_EQ(statusMessage, "");
+            EXPECT_EQ(phoneOpen, 0);
+            continue;
+        }
+        EXPECT_TRUE(LogHas("RESTORED identity=" + std::to_string(id) + " model=20 manual"));
+        ASSERT_GE(slot, 0);
+        const sim::Ped& ped = sim::GameState().peds.at(static_cast<size_t>(slot));
+        EXPECT_FLOAT_EQ(ped.position.x, 8.0f);
+        EXPECT_FLOAT_EQ(ped.position.y, 0.0f);
+        EXPECT_EQ(phoneOpen, 1);
+        EXPECT_EQ(statusMessage, "Bulusma hazir.");
+    }
 }
 
 }  // namespace
