@@ -15,6 +15,7 @@
 #include "runtime/ped_tasks.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -46,7 +47,7 @@ int32_t PrepareActivity(uint32_t activity, bool inCar) {
                                          -1800.0f + static_cast<float>(i / 20) * 3.0f, kStand) >= 0;
          ++i) {
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
     PersonRecord& p = world.persons[0];
     p.journal = 1;
     p.affinity = 40;

@@ -17,6 +17,7 @@
 #include "street/rescue.h"
 #include "society/community_memory.h"
 #include "society/district_moods.h"
+#include "tests/world/registration_frames.h"
 #include "world/districts.h"
 #include "world/registry.h"
 #include "world/world.h"
@@ -37,7 +38,7 @@ void PrepareGanton() {
         sim::SpawnAmbientPed(7, 4, 2304.0f + static_cast<float>(i % 12) * 3.0f,
                              -1696.0f + static_cast<float>(i / 12) * 3.0f, 13.0f);
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
     while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
     for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {
         const uint32_t a = 200 + i / 2 % 32000;

@@ -17,6 +17,7 @@
 #include "street/gang_attacks.h"
 #include "street/gang_standoffs.h"
 #include "street/traffic.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -43,7 +44,7 @@ void PrepareGangStreet(int32_t pedType) {
         ped.fightDwords[host::kPedHostilityMaskA] = 0x1FF81;
         if (pedType == 0 && i % 2 == 0) sim::GiveGameAttack(slot, 1, 1000, player);
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), player);
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), player);
 }
 
 // A frame of the standoff upkeep with the scan due: the attack slots, the

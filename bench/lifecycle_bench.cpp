@@ -18,6 +18,7 @@
 #include "world/registry.h"
 #include "society/routines.h"
 #include "society/spawning.h"
+#include "world/record_sweep.h"
 #include "world/world.h"
 
 namespace {
@@ -62,11 +63,17 @@ void PrepareWorld() {
 
 // One whole routine sweep over the World, frame by frame: the time is the
 // whole sweep; the mean and worst frame and the frames a sweep takes are
-// counters.
+// counters. A sweep visits the contacts (journal persons and persons with a
+// routine) a share a frame, and ends in the frame that visits the last one.
 void RoutineSweep(benchmark::State& state) {
     PrepareWorld();
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
+    const auto contacts =
+        static_cast<uint64_t>(std::count_if(world.persons.begin(), world.persons.end(), [](const PersonRecord& p) {
+            return p.journal != 0 || p.routineAssigned != 0;
+        }));
+    const uint64_t framesPerSweep = (contacts + kSweepVisitsPerFrame - 1) / kSweepVisitsPerFrame;
     double worstUs = 0.0;
     uint64_t frames = 0;
     uint64_t sweeps = 0;
@@ -76,7 +83,7 @@ void RoutineSweep(benchmark::State& state) {
         ResetRoutinesAfterLoad();  // a sweep starts at the next call
         ClearSpawnRequest();
         double sweepSeconds = 0.0;
-        do {
+        for (uint64_t frame = 0; frame < framesPerSweep; ++frame) {
             const auto start = std::chrono::steady_clock::now();
             UpdateKnownPersons(pool, player);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,7 +91,7 @@ void RoutineSweep(benchmark::State& state) {
             if (seconds > 100e-6) ++framesOver100Us;
             sweepSeconds += seconds;
             ++frames;
-        } while (RoutineSweepRunning());
+        }
         ++sweeps;
         totalSeconds += sweepSeconds;
         state.SetIterationTime(sweepSeconds);

@@ -1,5 +1,6 @@
 // The registration pass on this machine: it runs every 250 ms inside the
-// game's frame, so a pass over a full ped pool must stay well under 1% of a
+// game's frame, its work spread over the frames until the next pass, so a
+// pass with those frames over a full ped pool must stay well under 1% of a
 // 60 fps frame (167 us) even against the largest World, and a pass that adds
 // nobody must not allocate.
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@
 #include "runtime/ped_refs.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
-#include "tests/world/world_builders.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -30,7 +31,7 @@ void PrepareStreet(int64_t records) {
         sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 9.0f,
                              static_cast<float>(i / 12) * 9.0f, 10.0f);
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
 }
 
 // Every ped already has its identity: what almost every pass does.
@@ -38,9 +39,9 @@ void SteadyPass(benchmark::State& state) {
     PrepareStreet(state.range(0));
     const host::HostPool pool = host::HostPedPool();
     const host::HostAddress player = host::HostGetPlayerPed();
-    RegisterAmbientPedestrians(pool, player);
+    registration_frames::RegisterLikeTheTick(pool, player);
     uint64_t before = AllocationCount();
-    for (auto _ : state) RegisterAmbientPedestrians(pool, player);
+    for (auto _ : state) registration_frames::RegisterLikeTheTick(pool, player);
     state.counters["allocations_per_pass"] =
         static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["records"] = static_cast<double>(world.persons.size());
@@ -60,7 +61,7 @@ void ChurnPass(benchmark::State& state) {
         sim::SpawnAmbientPed(9, 5, 50.0f, 50.0f, 10.0f);
         slot = slot % kStreetPeds + 1;
         state.ResumeTiming();
-        RegisterAmbientPedestrians(pool, player);
+        registration_frames::RegisterLikeTheTick(pool, player);
     }
     state.counters["records"] = static_cast<double>(world.persons.size());
 }
@@ -79,14 +80,3 @@ void WorldFootprint(benchmark::State& state) {
 BENCHMARK(SteadyPass)->Arg(0)->Arg(12000)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChurnPass)->Arg(0)->Arg(12000)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldFootprint)->Unit(benchmark::kMicrosecond);
-
-namespace {
-// The recycling's search over a World at the caps where nothing can be
-// recycled: every reference of the World is collected, then every record
-// visited.
-void RecyclingSearchAtCaps(benchmark::State& state) {
-    static World w = world_builders::FullWorld(32768);
-    for (auto _ : state) benchmark::DoNotOptimize(FindRecyclablePerson(w, [](uint32_t) { return false; }));
-}
-}  // namespace
-BENCHMARK(RecyclingSearchAtCaps)->Unit(benchmark::kMicrosecond);

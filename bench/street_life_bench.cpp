@@ -18,6 +18,7 @@
 #include "street/fare_directions.h"
 #include "street/focus.h"
 #include "street/robbery.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -32,7 +33,7 @@ void PrepareFullStreet() {
         sim::SpawnAmbientPed(static_cast<int16_t>(7 + i % 200), 4, static_cast<float>(i % 12) * 2.0f - 11.0f,
                              static_cast<float>(i / 12) * 2.0f + 3.0f, 0.0f);
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
     // Everyone is known by name, so every scan finds a speaker.
     for (PersonRecord& p : world.persons.AllForWriting()) p.knowledge = 1;
 }

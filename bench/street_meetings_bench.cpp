@@ -18,6 +18,7 @@
 #include "street/battery_event.h"
 #include "street/side_events.h"
 #include "street/street_overlay.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -62,7 +63,7 @@ void PrepareStreet() {
     }
     for (int i = 0; sim::SpawnVehicle(400, 2200.0f + static_cast<float>(i) * 6.0f, -1700.0f, kStand, 3) >= 0; ++i) {
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
     for (uint32_t id = 1; id <= 8; ++id) {
         PersonRecord& p = world.persons[id - 1];
         p.journal = 1;

@@ -14,6 +14,7 @@
 #include "sim/sim_session.h"
 #include "street/running_requests.h"
 #include "street/street_requests.h"
+#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
 
@@ -34,7 +35,7 @@ int32_t PrepareRideStreet() {
         sim::SpawnAmbientPed(7, 4, static_cast<float>(i % 12) * 2.0f - 11.0f, static_cast<float>(i / 12) * 2.0f + 4.0f,
                              0.0f);
     }
-    RegisterAmbientPedestrians(host::HostPedPool(), host::HostGetPlayerPed());
+    registration_frames::RegisterLikeTheTick(host::HostPedPool(), host::HostGetPlayerPed());
     while (world.persons.size() < kMaxPersons) AddPersonRecord(world, 0);
     world.connections.reserve(kMaxConnections);
     for (uint32_t i = 0; world.connections.size() < kMaxConnections; ++i) {

@@ -295,12 +295,6 @@ void DeliverPendingTexts() {
     }
 }
 
-std::string FormatMailText(const World& world, const Message& message) {
-    std::string text;
-    AssignMailText(text, world, message);
-    return text;
-}
-
 void AssignMailText(std::string& text, const World& world, const Message& message) {
     bool translate = !message.outgoing || IsChoiceKey(message.text) || message.text.rfind("TXT_", 0) == 0 ||
                      message.text.rfind("ST_TXT_", 0) == 0;

@@ -40,9 +40,8 @@ std::string TextChoiceKey(const World& world, uint32_t personId, uint32_t choice
 PhoneTextResult SendPhoneText(World& world, uint32_t personId, uint32_t choice);
 // Delivers the replies whose time has come.
 void DeliverPendingTexts();
-// The text the phone shows for a message.
-std::string FormatMailText(const World& world, const Message& message);
-// The same written over `text`, reusing its storage.
+// The text the phone shows for a message, written over `text` (its storage
+// reused).
 void AssignMailText(std::string& text, const World& world, const Message& message);
 std::vector<ThreadLine> BuildThreadLines(const World& world, uint32_t personId, bool typing);
 // The same into `lines`, written over the lines it held (their storage reused).

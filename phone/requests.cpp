@@ -487,5 +487,3 @@ void GiveBirthdayGift(host::HostAddress player) {
     Changed();
     SaveArchiveSoon();
 }
-
-bool PersonKnowsFact(const PersonRecord& person, uint32_t mask) { return (person.knowledge & mask) != 0; }

@@ -55,5 +55,3 @@ void RemovePickupBlip();
 bool CanGiveBirthdayGift(const World& world, uint32_t identityId);
 // CJ gives the selected contact the birthday gift.
 void GiveBirthdayGift(host::HostAddress player);
-// CJ has learned one of the facts of the mask about the person.
-bool PersonKnowsFact(const PersonRecord& person, uint32_t mask);

@@ -82,10 +82,6 @@ bool IsPedSeatedIn(host::HostAddress vehicle, host::HostAddress ped) {
     return false;
 }
 
-bool IsEntranceRefValid(int32_t poolIndex, int32_t generation) {
-    return IsPoolSlotLive(host::HostEntryExitPool(), poolIndex, generation);
-}
-
 host::HostAddress EntranceRefAddress(const EntranceRef& ref) {
     const host::HostPool pool = host::HostEntryExitPool();
     if (!IsPoolSlotLive(pool, ref.poolIndex, ref.generation)) return 0;

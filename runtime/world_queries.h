@@ -31,9 +31,9 @@ host::HostAddress VehicleRefAddress(const host::HostPool& pool, const VehicleRef
 // A reference to a live vehicle of the pool, none when the pointer names no
 // live slot.
 std::optional<VehicleRef> RefOfLiveVehicle(const host::HostPool& pool, host::HostAddress vehicle);
-// On the game's entrance pool: usable, index in range, slot live with that
-// generation.
-bool IsEntranceRefValid(int32_t poolIndex, int32_t generation);
+// The entrance a reference names, 0 when it is not valid (the game's
+// entrance pool unusable, the index out of range, or the slot not live with
+// that generation).
 host::HostAddress EntranceRefAddress(const EntranceRef& ref);
 // A reference to a live entrance of the game's pool, none for any other
 // address (0 included).

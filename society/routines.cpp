@@ -318,8 +318,6 @@ void ReleaseRoutineWalker(uint32_t identityId) {
     routineWalkers.erase(it);
 }
 
-bool RoutineSweepRunning() { return sweep.contacts.running; }
-
 bool IsRoutineWalker(uint32_t identityId) { return routineWalkers.count(identityId) != 0; }
 
 void ResetRoutinesAfterLoad() {

@@ -18,8 +18,6 @@ void ResetRoutinesAfterLoad();
 // the battery event's or the side request's person, the focus target, the
 // friend walking up to CJ, or a scene event's person.
 bool IsBusyInRunningFeature(uint32_t identityId);
-// The routine pass is half-way through the World (it goes on next frame).
-bool RoutineSweepRunning();
 // The person is being walked to its routine spot.
 bool IsRoutineWalker(uint32_t identityId);
 void ResetRoutinesForNewProcess();

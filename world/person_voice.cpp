@@ -14,7 +14,3 @@ void SpeakLine(const PersonRecord& person, std::string_view line, uint32_t categ
 void SpeakLine(const PersonRecord& person, const SpeakerFacts& facts, std::string_view line, uint32_t category) {
     SpeakLine(VoiceSpeakerOf(person), facts, line, category);
 }
-
-WidePath PickNpcVoiceFile(const PersonRecord& person, bool acquainted, uint32_t category, uint32_t seed) {
-    return PickNpcVoiceFile(VoiceSpeakerOf(person), acquainted, category, seed);
-}

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/paths.h"
 #include "runtime/voice_clips.h"
 #include "world/world.h"
 
@@ -14,5 +13,3 @@ VoiceSpeaker VoiceSpeakerOf(const PersonRecord& person);
 // and whether the player knows him.
 void SpeakLine(const PersonRecord& person, std::string_view line, uint32_t category);
 void SpeakLine(const PersonRecord& person, const SpeakerFacts& facts, std::string_view line, uint32_t category);
-// The clip for a line of the person, empty when there is none.
-WidePath PickNpcVoiceFile(const PersonRecord& person, bool acquainted, uint32_t category, uint32_t seed);

@@ -401,14 +401,6 @@ size_t FiledCellCount() {
         std::count_if(byCell.heads.begin(), byCell.heads.end(), [](const auto& head) { return head.second != 0; }));
 }
 
-uint32_t FindRecyclablePerson(World& w, bool (*isBound)(uint32_t)) {
-    if (w.persons.empty()) return 0;
-    // `w` may be any World: its references are counted afresh.
-    ResetReferenceIndex();
-    bool refreshed = false;
-    return SearchRecyclable(w, isBound, refreshed);
-}
-
 namespace {
 
 // The bound peds whose presence a pass of the tick left to the frames after
@@ -486,7 +478,7 @@ bool GiveIdentity(const PedRef& ref, host::HostAddress ped, uint32_t& added, boo
     return true;
 }
 
-void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syncBound, bool deferArrivals) {
+void RegisterPass(const host::HostPool& pool, host::HostAddress player) {
     if (!IsHostPoolUsable(pool)) return;
     EndArrivals();
     ++registrationRevision;
@@ -530,11 +522,7 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
     for (const LiveSlot& slot : liveSlots) {
         const host::HostAddress ped = slot.ped;
         const PedRef* ref = &slot.ref;
-        if (uint32_t bound = slot.bound; bound != 0) {
-            if (syncBound && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(bound, ped);
-            continue;
-        }
-        if (slot.candidate < 0) continue;
+        if (slot.bound != 0 || slot.candidate < 0) continue;
         if (!RefOfLivePed(pool, ped)) continue;  // gone while the pass ran
 
         uint32_t id = FindReattachment(candidates[static_cast<size_t>(slot.candidate)]);
@@ -543,7 +531,7 @@ void RegisterPass(const host::HostPool& pool, host::HostAddress player, bool syn
             if (BindPedToIdentity(*ref, id) && IsAmbientOrHeld(ped)) SyncLivePersonFromPed(id, ped);
         } else if (noRecordToGive) {
             continue;  // a stranger until a record can be had
-        } else if (deferArrivals && world.persons.size() >= kRecycleThreshold) {
+        } else if (world.persons.size() >= kRecycleThreshold) {
             if (arrivals.capacity() < static_cast<size_t>(pool.size)) arrivals.reserve(static_cast<size_t>(pool.size));
             arrivals.push_back(Arrival{ped, *ref});
         } else {
@@ -575,15 +563,11 @@ void ContinueArrivals(const host::HostPool& pool) {
 
 }  // namespace
 
-void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player) {
-    RegisterPass(pool, player, true, false);
-}
-
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player) {
     if (!IsHostPoolUsable(pool)) return;
     // A sweep the frames could not finish (a slow frame rate) ends now.
     SyncBoundSlots(pool, presenceSweep.next, presenceSweep.end);
-    RegisterPass(pool, player, false, true);
+    RegisterPass(pool, player);
     presenceSweep = PresenceSweep{0, pool.size};
 }
 

@@ -76,16 +76,12 @@ void UnbindIdentityFromPed(int32_t poolIndex);
 void UpdatePersonCell(const PersonRecord& person);
 // Takes a person out of the index (a recycled record that is not present).
 void UnfilePerson(uint32_t id);
-uint32_t FindRecyclablePerson(World& world, bool (*isBound)(uint32_t));
-// A whole pass: stale bindings dropped, new peds given their identity, the
-// presence of every bound ped read into its record.
-void RegisterAmbientPedestrians(const host::HostPool& pool, host::HostAddress player);
-// The tick's pass: the same, but the presence of the peds bound before it is
-// read by ContinueRegistrationPass over the frames after it (a share each
-// frame), so that no frame reads them all; and in a World where records are
-// recycled, the new peds that are no known person get their records in the
-// frame after the pass, so that the pass's frame does not also search for
-// them.
+// The tick's pass: stale bindings dropped and new peds given their identity;
+// the presence of the peds bound before it is read by
+// ContinueRegistrationPass over the frames after it (a share each frame), so
+// that no frame reads them all; and in a World where records are recycled,
+// the new peds that are no known person get their records in the frame after
+// the pass, so that the pass's frame does not also search for them.
 void RunRegistrationPass(const host::HostPool& pool, host::HostAddress player);
 // A frame's share of the pass: the records of the last pass's new peds (in
 // the first frame after it), the presence of a few bound peds, and (in a

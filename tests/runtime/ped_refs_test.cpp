@@ -121,7 +121,6 @@ TEST_F(PoolRefTest, VehicleAndEntranceRefsFollowTheSameRules) {
         const host::HostPool pool = host::HostVehiclePool();
         EXPECT_EQ(IsPoolRefValid(pool, vref.poolIndex, vref.generation, vref.modelId), c.vehicleValid);
         EXPECT_EQ(VehicleRefAddress(pool, vref), c.vehicleValid ? sim::VehicleAddress(vehicle) : 0u);
-        EXPECT_EQ(IsEntranceRefValid(eref.poolIndex, eref.generation), c.entranceValid);
         EXPECT_EQ(EntranceRefAddress(eref), c.entranceValid ? sim::EntranceAddress(entrance) : 0u);
         EXPECT_EQ(G().strayReads, 0u);
     }

@@ -307,7 +307,7 @@ TEST_F(PlacementTest, HouseEntrances) {
         if (c.expected < 0) continue;
         const Entry& e = c.entries[static_cast<size_t>(c.expected)];
         EXPECT_EQ(ref.poolIndex, slots[static_cast<size_t>(c.expected)]);
-        EXPECT_TRUE(IsEntranceRefValid(ref.poolIndex, ref.generation));
+        EXPECT_EQ(EntranceRefAddress(ref), sim::EntranceAddress(slots[static_cast<size_t>(c.expected)]));
         EXPECT_EQ(ref.modelId, 0);
         ExpectPoint(centre, e.x, e.y, e.z);
     }

@@ -137,10 +137,10 @@ TEST(NpcVoiceFile, RomanceAcquaintanceAndFallbacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PickNpcVoiceFile(c.person, c.acquainted, c.category, 12345), c.file);
+        EXPECT_EQ(PickNpcVoiceFile(VoiceSpeakerOf(c.person), c.acquainted, c.category, 12345), c.file);
     }
     // angry for set 2 (no angry rows) takes one of its four reject clips.
-    std::u16string angry = PickNpcVoiceFile(PersonInSet(2, true), false, VOICE_ANGRY, 7);
+    std::u16string angry = PickNpcVoiceFile(VoiceSpeakerOf(PersonInSet(2, true)), false, VOICE_ANGRY, 7);
     EXPECT_EQ(angry.substr(0, 14), u"npc_f3_reject_");
 }
 
@@ -148,7 +148,7 @@ TEST(NpcVoiceFile, ClipsOfASetCycleWithoutRepeating) {
     PersonRecord person = PersonInSet(0, true);
     std::vector<std::u16string> picks;
     for (uint32_t seed = 0; seed < 12; ++seed)
-        picks.push_back(PickNpcVoiceFile(person, false, VOICE_HELLO, seed * 977));
+        picks.push_back(PickNpcVoiceFile(VoiceSpeakerOf(person), false, VOICE_HELLO, seed * 977));
     for (size_t cycle = 0; cycle < 3; ++cycle) {
         std::set<std::u16string> inCycle(picks.begin() + cycle * 4, picks.begin() + cycle * 4 + 4);
         EXPECT_EQ(inCycle.size(), 4u) << "cycle " << cycle;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "registration_frames.h"
 #include "runtime/controls.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
@@ -58,7 +59,7 @@ protected:
         EXPECT_GE(slot, 0);
         return slot;
     }
-    static void Register() { RegisterAmbientPedestrians(Pool(), Player()); }
+    static void Register() { registration_frames::RegisterLikeTheTick(Pool(), Player()); }
     static uint32_t IdOf(int32_t slot) { return PersonIdForPed(RefOf(slot)); }
     // A ped placed and registered; its person's record.
     static PersonRecord& Person(int32_t slot) { return world.persons.at(IdOf(slot) - 1); }

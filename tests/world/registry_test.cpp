@@ -3,6 +3,7 @@
 
 #include "world/ped_holds.h"
 #include "plugin/tick.h"
+#include "registration_frames.h"
 #include "runtime/ped_refs.h"
 #include "sim_fixture.h"
 #include "society/community_memory.h"
@@ -24,7 +25,7 @@ protected:
         ASSERT_EQ(worldActive, 1);
     }
     static host::HostAddress Player() { return host::HostGetPlayerPed(); }
-    static void Register() { RegisterAmbientPedestrians(host::HostPedPool(), Player()); }
+    static void Register() { registration_frames::RegisterLikeTheTick(host::HostPedPool(), Player()); }
     static PedRef RefOf(int32_t index) { return *RefOfLivePed(host::HostPedPool(), sim::PedAddress(index)); }
     static uint32_t IdOf(int32_t index) { return PersonIdForPed(RefOf(index)); }
     // A record CJ knows by name, last seen at a point.
@@ -300,22 +301,38 @@ TEST_F(RegistryTest, ARecycledPersonLeavesTheSpatialIndexUntilItIsSeenAgain) {
     EXPECT_EQ(filed, std::vector<uint32_t>{5});
 }
 
-TEST_F(RegistryTest, FindRecyclablePersonStartsAtTheCursorAndWraps) {
-    for (int i = 0; i < 10; ++i) AddPersonRecord(world, 0).encounters = 1;
+// Recycling starts at the cursor, wraps past the last record, passes over
+// records still bound to a ped, and leaves a record a message names (its
+// thread or its subject).
+TEST_F(RegistryTest, RecyclingStartsAtTheCursorWrapsAndSkipsBoundAndMailedRecords) {
+    // 12000 records: only 2 and 9 hold nothing; the cursor stands at 5.
+    for (int i = 0; i < 12000; ++i) AddPersonRecord(world, 0).encounters = 1;
     world.persons[1].encounters = 0;
     world.persons[8].encounters = 0;
     world.recycleCursor = 5;
-    auto never = [](uint32_t) { return false; };
-    EXPECT_EQ(FindRecyclablePerson(world, never), 9u);
+    const int32_t a = sim::SpawnAmbientPed(7, 4, 10, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(a), 9u);
     EXPECT_EQ(world.recycleCursor, 9u);
-    EXPECT_EQ(FindRecyclablePerson(world, never), 2u);  // wrapped around
-    auto all = [](uint32_t) { return true; };
-    world.recycleCursor = 0;
-    EXPECT_EQ(FindRecyclablePerson(world, all), 0u);
-    EXPECT_EQ(world.recycleCursor, 0u);
+    const int32_t b = sim::SpawnAmbientPed(8, 4, 12, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(b), 2u);  // wrapped around
+    EXPECT_EQ(world.recycleCursor, 2u);
+    const int32_t c = sim::SpawnAmbientPed(9, 4, 14, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(c), 12001u);  // 2 and 9 are bound: a new record
+    EXPECT_EQ(world.recycleCursor, 2u);
+    // 2 and 9 leave; a message in 9's thread names 2.
+    sim::RemovePed(a);
+    sim::RemovePed(b);
     world.mailbox.push_back(Message{1, 9, 2, MSG_PLAIN, 0, false, true, false, "x"});
     world.nextMessageId = 2;
-    EXPECT_EQ(FindRecyclablePerson(world, never), 0u);
+    const int32_t d = sim::SpawnAmbientPed(10, 4, 16, 10, 0);
+    Register();
+    EXPECT_EQ(IdOf(d), 12002u);
+    EXPECT_EQ(world.persons[1].model, 8);  // as 2 was last seen, not given away
+    EXPECT_EQ(world.persons[8].model, 7);
+    EXPECT_EQ(world.persons.size(), 12002u);
 }
 
 TEST_F(RegistryTest, BindingRules) {
