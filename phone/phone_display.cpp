@@ -176,15 +176,19 @@ void AddSettingsPage(DrawList& list, const PhoneState& state) {
     };
     static constexpr const char* kLabels[kSettingsRows] = {"PHONE_LANGUAGE", "PHONE_SET_EVENTS", "PHONE_SET_SCALE",
                                                            "PHONE_SET_CONTROLS", "PROFILE_IMPORT"};
+    // Each row is one line inside its 25-high bar: the label on the left, its
+    // value on the right of the same line (a second line would not fit the
+    // bar). The two hints stand between the last bar (ending at 319) and the
+    // soft-key divider (352), one above the other.
     uint32_t cursor = state.cursor % kSettingsRows;
     for (uint32_t i = 0; i < kSettingsRows; ++i) {
         float y = 196.0f + 25.0f * i;
         Rgba colour = PhoneRowColour(list, i == cursor, 36, y - 2, 260, 25);
         AddPhoneText(list, 44, y, 244, 11, kLabels[i], ALIGN_LEFT, colour);
-        AddPhoneText(list, 44, y + 13, 244, 12, values[i], ALIGN_RIGHT, colour);
+        AddPhoneText(list, 44, y, 244, 12, values[i], ALIGN_RIGHT, colour);
     }
-    AddPhoneText(list, 41, 331, 248, 11, "PHONE_SET_HINT", ALIGN_CENTRE, kInk);
-    AddPhoneText(list, 41, 350, 248, 10, "PHONE_CONFIG_HINT", ALIGN_CENTRE, kInk);
+    AddPhoneText(list, 41, 322, 248, 11, "PHONE_SET_HINT", ALIGN_CENTRE, kInk);
+    AddPhoneText(list, 41, 337, 248, 10, "PHONE_CONFIG_HINT", ALIGN_CENTRE, kInk);
 }
 
 void AddControlsPage(DrawList& list, const PhoneState& state) {

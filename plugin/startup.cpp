@@ -110,12 +110,17 @@ static void RunStartup(bool (*installHooks)(), const char16_t* startLine, const 
         pluginDisabled = 1;
         // Before the state folder is known there is nowhere to write.
         if (!stateDirectory.empty()) AppendLogLine(error.what());
-        // A bad row of the language file: the next line says where it is, in
-        // both logs, so a translator finds it whichever log they open.
-        if (const auto* row = dynamic_cast<const LanguageRowError*>(&error)) {
-            std::string place = LanguageRowPlace(*row);
-            if (!stateDirectory.empty()) AppendLogLine(place);
-            AppendStartupLog(Utf8ToWide(std::string(row->what()) + "\r\n" + place + "\r\n"));
+        // The language file: the next lines name the file and each bad row
+        // (or what is wrong with the file), in both logs, so a player or a
+        // translator finds them whichever log they open.
+        if (const auto* catalog = dynamic_cast<const LanguageCatalogError*>(&error)) {
+            std::string lines = std::string(catalog->what()) + "\r\n";
+            for (const LanguageFault& fault : catalog->faults) {
+                std::string line = LanguageFaultLine(*catalog, fault);
+                if (!stateDirectory.empty()) AppendLogLine(line);
+                lines += line + "\r\n";
+            }
+            AppendStartupLog(Utf8ToWide(lines));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "runtime/language_catalog.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -44,8 +45,15 @@ std::string VisibleKey(std::string_view field) {
     return std::string(field.substr(0, end));
 }
 
-void AddRow(LanguageCatalog& catalog, std::string_view line, size_t lineNumber,
-            std::map<std::string, size_t, std::less<>>& keyLines) {
+// A bad row, named by its message and its fault.
+struct BadRow {
+    const char* message;
+    LanguageFault fault;
+};
+
+// Adds the row; false, with `bad` filled in, when it cannot be loaded.
+bool AddRow(LanguageCatalog& catalog, std::string_view line, size_t lineNumber,
+            std::map<std::string, size_t, std::less<>>& keyLines, BadRow& bad) {
     std::vector<std::string_view> fields = SplitFields(line);
     if (fields.size() < kMinimumFields || fields.size() > kMaximumFields) {
         std::string detail = std::to_string(fields.size()) + (fields.size() == 1 ? " cell" : " cells") +
@@ -53,10 +61,12 @@ void AddRow(LanguageCatalog& catalog, std::string_view line, size_t lineNumber,
         if (fields.size() < kMinimumFields && line.find(' ') != std::string_view::npos) {
             detail += "; are some tabs spaces?";
         }
-        throw LanguageRowError("Invalid language row", lineNumber, VisibleKey(fields[0]), detail);
+        bad = {"Invalid language row", {lineNumber, VisibleKey(fields[0]), detail}};
+        return false;
     }
     if (fields[0].empty()) {
-        throw LanguageRowError("Empty language key", lineNumber, "", "the first cell, the key, is empty");
+        bad = {"Empty language key", {lineNumber, "", "the first cell, the key, is empty"}};
+        return false;
     }
     LanguageRow row;
     row.key.assign(fields[0]);
@@ -65,42 +75,85 @@ void AddRow(LanguageCatalog& catalog, std::string_view line, size_t lineNumber,
     row.texts[5].assign(fields.size() >= 7 ? fields[6] : fields[4]);
     for (int i = 0; i < kLanguageColumns; ++i) {
         if (row.texts[i].empty()) {
-            throw LanguageRowError("Empty translation", lineNumber, row.key,
-                                   std::string("the ") + kColumnNames[i] + " cell is empty");
+            bad = {"Empty translation",
+                   {lineNumber, row.key, std::string("the ") + kColumnNames[i] + " cell is empty"}};
+            return false;
         }
     }
     auto earlier = keyLines.find(row.key);
     if (earlier != keyLines.end()) {
-        throw LanguageRowError("Duplicate language key", lineNumber, row.key,
-                               "the same key is on line " + std::to_string(earlier->second));
+        bad = {"Duplicate language key",
+               {lineNumber, row.key, "the same key is on line " + std::to_string(earlier->second)}};
+        return false;
     }
     keyLines.emplace(row.key, lineNumber);
     catalog.texts.emplace(row.key, row.texts);
     if (row.key.size() >= 3 && row.key.find(kFirstPlaceholder) != std::string::npos) {
         catalog.patterns.push_back(std::move(row));
     }
+    return true;
+}
+
+// The keys of kShippedTextKeys, sorted, made once.
+const std::vector<std::string_view>& ShippedTextKeys() {
+    static const std::vector<std::string_view> keys = [] {
+        std::vector<std::string_view> list;
+        std::string_view all(kShippedTextKeys);
+        for (size_t pos = 0; pos < all.size();) {
+            size_t lf = all.find('\n', pos);
+            if (lf == std::string_view::npos) lf = all.size();
+            if (lf > pos) list.push_back(all.substr(pos, lf - pos));
+            pos = lf + 1;
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    }();
+    return keys;
+}
+
+bool IsUnusedTextKey(std::string_view key) {
+    const std::vector<std::string_view>& keys = ShippedTextKeys();
+    return !std::binary_search(keys.begin(), keys.end(), key);
 }
 }  // namespace
 
-LanguageRowError::LanguageRowError(const char* fault, size_t line, std::string key, std::string detail)
-    : std::runtime_error(fault), line(line), key(std::move(key)), detail(std::move(detail)) {}
+LanguageCatalogError::LanguageCatalogError(const char* message, std::vector<LanguageFault> faults)
+    : std::runtime_error(message), faults(std::move(faults)) {}
 
-std::string LanguageRowPlace(const LanguageRowError& error) {
-    std::string text = "LANGUAGES " + (error.file.empty() ? std::string("languages.tsv") : error.file) + " line " +
-                       std::to_string(error.line);
-    text += error.key.empty() ? std::string(" (no key)") : " key=" + error.key;
-    return text + ": " + error.detail;
+std::string LanguageFaultLine(const LanguageCatalogError& error, const LanguageFault& fault) {
+    std::string text = "LANGUAGES " + (error.file.empty() ? std::string("languages.tsv") : error.file);
+    if (fault.line > 0) {
+        text += " line " + std::to_string(fault.line);
+        text += fault.key.empty() ? std::string(" (no key)") : " key=" + fault.key;
+    }
+    return text + ": " + fault.detail;
 }
 
-void LoadLanguageCatalog(std::string_view bytes) {
+std::string UnusedKeysLine(std::string_view file, const std::vector<LanguageFault>& rows) {
+    std::string text = "LANGUAGES ";
+    text += file;
+    text += ": " + std::to_string(rows.size()) + (rows.size() == 1 ? " key" : " keys") +
+            " that no text of the plug-in asks for (a row wrapped in quotes, or a misspelt key?):";
+    const char* separator = " ";
+    for (const LanguageFault& row : rows) {
+        text += separator;
+        text += "line " + std::to_string(row.line) + " key=" + row.key;
+        separator = "; ";
+    }
+    return text;
+}
+
+std::vector<LanguageFault> LoadLanguageCatalog(std::string_view bytes) {
     LanguageCatalog& catalog = languageCatalog;
     catalog.texts.clear();
     catalog.patterns.clear();
-    // A new revision before the first row: a load that stops at a bad row
-    // has changed the catalog too.
+    // A new revision before the first row: a load that meets a bad row has
+    // changed the catalog too.
     catalog.revision = ++lastCatalogRevision;
     overlongKeys.clear();
     std::map<std::string, size_t, std::less<>> keyLines;  // the line each key came from
+    const char* firstMessage = nullptr;
+    std::vector<LanguageFault> badRows;
     size_t lineNumber = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -111,9 +164,27 @@ void LoadLanguageCatalog(std::string_view bytes) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.substr(0, kUtf8Bom.size()) == kUtf8Bom) line.remove_prefix(kUtf8Bom.size());
         if (line.empty() || line.front() == '#') continue;
-        AddRow(catalog, line, lineNumber, keyLines);
+        // A bad row does not stop the reading: a translator learns of every
+        // one in a single run.
+        BadRow bad;
+        if (AddRow(catalog, line, lineNumber, keyLines, bad)) continue;
+        if (firstMessage == nullptr) firstMessage = bad.message;
+        badRows.push_back(std::move(bad.fault));
     }
-    if (catalog.texts.size() < kMinimumCatalogKeys) throw std::runtime_error("Language catalog incomplete");
+    if (firstMessage != nullptr) throw LanguageCatalogError(firstMessage, std::move(badRows));
+    if (catalog.texts.size() < kMinimumCatalogKeys) {
+        throw LanguageCatalogError("Language catalog incomplete",
+                                   {{0, "",
+                                     std::to_string(catalog.texts.size()) + " keys where at least " +
+                                         std::to_string(kMinimumCatalogKeys) + " are needed"}});
+    }
+    std::vector<LanguageFault> unused;
+    for (const auto& [key, line] : keyLines) {
+        if (IsUnusedTextKey(key)) unused.push_back({line, key, ""});
+    }
+    std::sort(unused.begin(), unused.end(),
+              [](const LanguageFault& a, const LanguageFault& b) { return a.line < b.line; });
+    return unused;
 }
 
 namespace {

@@ -34,25 +34,46 @@ struct LanguageCatalog {
 };
 extern LanguageCatalog languageCatalog;
 
-// A bad row of languages.tsv. what() is the row's fault alone, as the log has
-// always named it; `line` (counted from 1, comments and blank lines included),
-// `key` and `detail` tell a translator which row and what is wrong with it.
-// `file` is empty until the caller that read the file names it.
-struct LanguageRowError : std::runtime_error {
-    LanguageRowError(const char* fault, size_t line, std::string key, std::string detail);
-    size_t line;
+// One fault of languages.tsv: a row (`line` counted from 1, comments and
+// blank lines included; `key` as the row gives it, empty when it has none)
+// or, with `line` 0, the file as a whole. `detail` says what is wrong.
+struct LanguageFault {
+    size_t line = 0;
     std::string key;
     std::string detail;
+};
+
+// languages.tsv could not be loaded. what() is the first fault's own message,
+// as the log has always named it ("Invalid language row", "Empty language
+// key", "Empty translation", "Duplicate language key" or "Language catalog
+// incomplete"); `faults` holds every bad row in file order, or the fault of
+// the file as a whole. `file` is empty until the caller that read the file
+// names it.
+struct LanguageCatalogError : std::runtime_error {
+    LanguageCatalogError(const char* message, std::vector<LanguageFault> faults);
+    std::vector<LanguageFault> faults;
     std::string file;
 };
-// The log line after the fault's: file, line, key and what is wrong, e.g.
-// "LANGUAGES languages.tsv line 12 key=CTRL_FOCUS: the ru cell is empty".
-std::string LanguageRowPlace(const LanguageRowError& error);
+// The log line of one fault: file, line, key and what is wrong, e.g.
+// "LANGUAGES languages.tsv line 12 key=CTRL_FOCUS: the ru cell is empty", or
+// for the file as a whole "LANGUAGES C:\...\languages.tsv: the file is missing".
+std::string LanguageFaultLine(const LanguageCatalogError& error, const LanguageFault& fault);
 
-// Loads the file's bytes; throws a LanguageRowError with the row's fault on
-// the first bad row and a runtime error "Language catalog incomplete" below
-// 30 keys.
-void LoadLanguageCatalog(std::string_view bytes);
+// The key of every row of the languages.tsv that ships with the plug-in, one
+// a line; built in from resources/languages.tsv. Every text the plug-in asks
+// the catalog for is one of them.
+extern const char kShippedTextKeys[];
+// The one warning line that names the rows (`line`, `key`) of `file` whose
+// key no text of the plug-in asks for.
+std::string UnusedKeysLine(std::string_view file, const std::vector<LanguageFault>& rows);
+
+// Loads the file's bytes. Every bad row is skipped and named; after the last
+// row a LanguageCatalogError names them all, or, with no bad row, says
+// "Language catalog incomplete" below 30 keys. On success it returns the
+// loaded rows whose key no text asks for (their `detail` empty), in file
+// order: a row wrapped in quotes by a spreadsheet, or a misspelt key. They
+// stay loaded; nothing is refused for them.
+std::vector<LanguageFault> LoadLanguageCatalog(std::string_view bytes);
 // The text of a key in a language (index taken modulo 6): an exact row, else
 // the first pattern row that matches, its captures translated in turn (at
 // most three levels deep), else the key itself; the key itself too when an

@@ -166,13 +166,23 @@ void LoadActiveSettings(const PluginPaths& paths) {
 
     std::string catalog;
     WidePath catalogPath = PathJoin(resourcesDirectory, u"languages.tsv");
-    host::OsReadWholeFile(catalogPath, catalog);
+    const bool read = host::OsReadWholeFile(catalogPath, catalog);
+    std::vector<LanguageFault> unusedKeys;
     try {
-        LoadLanguageCatalog(catalog);  // a missing file reads as empty: "Language catalog incomplete"
-    } catch (LanguageRowError& error) {
-        error.file = WideToUtf8(catalogPath);  // so the log names the file the translator edits
+        // A file that cannot be read leaves `catalog` empty: "Language catalog incomplete".
+        unusedKeys = LoadLanguageCatalog(catalog);
+    } catch (LanguageCatalogError& error) {
+        error.file = WideToUtf8(catalogPath);  // so the log names the file the player or translator edits
+        if (!read) {
+            // Most often only the plug-in was copied, without its folder.
+            const char* reason = host::OsPathExists(catalogPath) ? "the file cannot be read"
+                                                                 : "the file is missing; the languages.tsv of the "
+                                                                   "download belongs there";
+            error.faults = {{0, "", reason}};
+        }
         throw;
     }
+    if (!unusedKeys.empty()) AppendLogLine(UnusedKeysLine(WideToUtf8(catalogPath), unusedKeys));
 
     languageIndex = LanguageIndexForCode(
         host::OsProfileGetString(u"Interface", u"Language", u"tr", kLanguageValueUnits, activeSettingsPath));

@@ -120,13 +120,18 @@ TEST_F(PhoneDisplayTest, TheSettingsPageHighlightsItsRowInLcdColours) {
     const TextCase texts[] = {
         {"\xE2\x80\xB9 Ayarlar \xE2\x80\xBA", 38, 157, 256, 18, ALIGN_CENTRE, kInk},
         {"Dil", 44, 196, 244, 11, ALIGN_LEFT, kInk},
-        {"T\xC3\xBCrk\xC3\xA7\x65", 44, 209, 244, 12, ALIGN_RIGHT, kInk},
+        {"T\xC3\xBCrk\xC3\xA7\x65", 44, 196, 244, 12, ALIGN_RIGHT, kInk},  // on its label's line
         {"Sokak olaylar\xC4\xB1", 44, 221, 244, 11, ALIGN_LEFT, kInk},
-        {"A\xC3\xA7\xC4\xB1k", 44, 234, 244, 12, ALIGN_RIGHT, kInk},
+        {"A\xC3\xA7\xC4\xB1k", 44, 221, 244, 12, ALIGN_RIGHT, kInk},
         {"Aray\xC3\xBCz boyutu", 44, 246, 244, 11, ALIGN_LEFT, kLcd},
-        {"110%", 44, 259, 244, 12, ALIGN_RIGHT, kLcd},
-        {"\xE2\x80\x94", 44, 309, 244, 12, ALIGN_RIGHT, kInk},  // no old world to import
-        {"ENTER: de\xC4\x9Fi\xC5\x9Ftir", 41, 331, 248, 11, ALIGN_CENTRE, kInk},
+        {"110%", 44, 246, 244, 12, ALIGN_RIGHT, kLcd},
+        {"\xE2\x80\x94", 44, 296, 244, 12, ALIGN_RIGHT, kInk},  // no old world to import
+        // Both hints between the last bar (ending at 319) and the divider at 352.
+        {"ENTER: de\xC4\x9Fi\xC5\x9Ftir", 41, 322, 248, 11, ALIGN_CENTRE, kInk},
+        {"Di\xC4\x9F"
+         "er ayarlar settings.ini dosyas\xC4\xB1"
+         "nda.",
+         41, 337, 248, 10, ALIGN_CENTRE, kInk},
     };
     for (const TextCase& c : texts) ExpectText(list, c);
 }

@@ -202,19 +202,62 @@ TEST_F(StartupTest, ModulePathUnavailableDisablesWithoutLog) {
     EXPECT_TRUE(stateDirectory.empty());
 }
 
-TEST_F(StartupTest, MissingCatalogDisablesWithOneLine) {
+TEST_F(StartupTest, MissingCatalogDisablesAndNamesTheFileAndWhy) {
     sim::LoadAsiModule();
     sim::CallInitializeAsi();  // no resources installed: no languages.tsv
     EXPECT_EQ(pluginDisabled, 1);
+    const std::string place =
+        "LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv: the file is missing; the languages.tsv of "
+        "the download belongs there";
     std::vector<std::string> texts = sim::MainLogTexts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "Language catalog incomplete");
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "Language catalog incomplete");
+    EXPECT_EQ(texts.back(), place);
     EXPECT_EQ(LogCount("Language catalog incomplete"), 1u);
+    EXPECT_EQ(sim::StartupLogText(),
+              u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n"
+              u"InitializeASI called; starting Mirevale 0.18.0.\r\n" +
+                  Utf8ToWide("Language catalog incomplete\r\n" + place + "\r\n"));
     EXPECT_FALSE(LogHas("PROFILE isolated save/load hooks installed."));
     // The game runs on; the plug-in stays inert.
     sim::RunFrames(3);
     EXPECT_EQ(sim::GameState().frameSteps, 3u);
     EXPECT_FALSE(LogHas("GAMEPLAY active; social/robbery/side events enabled."));
+}
+
+TEST_F(StartupTest, TheCatalogsPathAndFaultFollowTheRoute) {
+    struct Case {
+        const char* name;
+        const char16_t* module;
+        const char* catalog;  // written to the path below; null: none
+        const char* place;
+    };
+    const Case cases[] = {
+        {"only the plug-in copied into scripts", u"C:\\Games\\GTA San Andreas\\scripts\\Mirevale.asi", nullptr,
+         "LANGUAGES C:\\Games\\GTA San Andreas\\scripts\\Mirevale\\languages.tsv: the file is missing; the "
+         "languages.tsv of the download belongs there"},
+        {"an empty file beside the game", nullptr, "",
+         "LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv: 0 keys where at least 30 are needed"},
+        {"a file cut short", nullptr, "# Mirevale\r\nFIRST\ta\tb\tc\td\r\nSECOND\ta\tb\tc\td\r\n",
+         "LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv: 2 keys where at least 30 are needed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::StartProcess(root_ / c.name);
+        sim::InstallStockGame();
+        if (c.module != nullptr) sim::OsState().modulePath = c.module;
+        if (c.catalog != nullptr) {
+            sim::InstallResources(sim::StateFolder());
+            WriteHostFile(PathJoin(sim::StateFolder(), u"languages.tsv"), c.catalog);
+        }
+        sim::LoadAsiModule();
+        sim::CallInitializeAsi();
+        EXPECT_EQ(pluginDisabled, 1);
+        std::vector<std::string> texts = sim::MainLogTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], "Language catalog incomplete");
+        EXPECT_EQ(texts.back(), c.place);
+    }
 }
 
 TEST_F(StartupTest, ABrokenCatalogRowIsNamedInBothLogs) {
@@ -255,6 +298,61 @@ TEST_F(StartupTest, ABrokenCatalogRowIsNamedInBothLogs) {
                   u"InitializeASI called; starting Mirevale 0.18.0.\r\n" +
                       Utf8ToWide(std::string(c.fault) + "\r\n" + place + "\r\n"));
     }
+}
+
+TEST_F(StartupTest, EveryBrokenCatalogRowIsNamedOnALineOfItsOwn) {
+    sim::InstallResources(sim::StateFolder());
+    WriteHostFile(PathJoin(sim::StateFolder(), u"languages.tsv"),
+                  "# Mirevale\r\nGREETING\tMerhaba\t\tHola\tHello\r\nFIRST\ta\tb\tc\td\r\n"
+                  "FAREWELL Hoscakal Poka Adios Bye\r\nFIRST\ta\tb\tc\td\r\n");
+    sim::InstallStockGame();
+    sim::LoadAsiModule();
+    sim::CallInitializeAsi();
+    EXPECT_EQ(pluginDisabled, 1);
+    const std::string file = "LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv";
+    const std::vector<std::string> lines = {
+        "Empty translation",
+        file + " line 2 key=GREETING: the ru cell is empty",
+        file +
+            " line 4 key=FAREWELL: 1 cell where 5 to 7 are needed (key, tr, ru, es, en, then zh and ja), "
+            "separated by TAB; are some tabs spaces?",
+        file + " line 5 key=FIRST: the same key is on line 3",
+    };
+    std::vector<std::string> texts = sim::MainLogTexts();
+    ASSERT_GE(texts.size(), lines.size());
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 4, texts.end()), lines);
+    std::string startup;
+    for (const std::string& line : lines) startup += line + "\r\n";
+    EXPECT_EQ(sim::StartupLogText(),
+              u"Mirevale library loaded; waiting for InitializeASI or ModLoader startup.\r\n"
+              u"InitializeASI called; starting Mirevale 0.18.0.\r\n" +
+                  Utf8ToWide(startup));
+}
+
+// A row a spreadsheet wrapped in quotes, and a misspelt key, load under keys
+// that no text asks for: one warning line names both, and the plug-in runs.
+TEST_F(StartupTest, CatalogKeysThatNoTextAsksForAreNamedInOneWarning) {
+    sim::InstallResources(sim::StateFolder());
+    const std::u16string path = PathJoin(sim::StateFolder(), u"languages.tsv");
+    std::string shipped = ReadHostFile(path);
+    ASSERT_FALSE(shipped.empty());
+    WriteHostFile(path,
+                  "# Edited\n\"PHONE_BACK\tGeri\tNazad\tAtras\tBack\tFanhui\tModoru\"\n"
+                  "PHONE_BAKC\tGeri\tNazad\tAtras\tBack\n" +
+                      shipped);
+    sim::InstallStockGame();
+    sim::LoadAsiModule();
+    sim::CallInitializeAsi();
+    EXPECT_EQ(pluginDisabled, 0);
+    EXPECT_TRUE(LogHas("HOOK OK: GTA SA 1.0 US persistent population adapter installed."));
+    std::vector<std::string> texts = sim::MainLogTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.rfind("LANGUAGES ", 0) == 0; }),
+              1);
+    EXPECT_TRUE(
+        LogHas("LANGUAGES C:\\Games\\GTA San Andreas\\Mirevale\\languages.tsv: 2 keys that no text of the "
+               "plug-in asks for (a row wrapped in quotes, or a misspelt key?): line 2 key=\"PHONE_BACK; "
+               "line 3 key=PHONE_BAKC"));
 }
 
 TEST_F(StartupTest, StateFolderThatCannotBeCreatedIsNotLoggedAnywhere) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/language_catalog.h"
 #include "sim_fixture.h"
@@ -79,16 +80,78 @@ TEST(LanguageCatalog, ABrokenRowIsNamedByLineAndKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A comment and a blank line before the 30 rows: the row is line 33.
-        std::string bytes = "# Mirevale texts\r\n\r\n" + Rows(30, "\r\n") + c.row + "\r\n" + Rows(2);
+        std::string bytes = "# Mirevale texts\r\n\r\n" + Rows(30, "\r\n") + c.row + "\r\nLAST\ta\tb\tc\td\n";
         try {
             LoadLanguageCatalog(bytes);
             ADD_FAILURE() << "loaded";
-        } catch (const LanguageRowError& error) {
+        } catch (const LanguageCatalogError& error) {
             EXPECT_STREQ(error.what(), c.fault);
-            EXPECT_EQ(error.line, 33u);
-            EXPECT_EQ(LanguageRowPlace(error), c.place);
+            ASSERT_EQ(error.faults.size(), 1u);
+            EXPECT_EQ(error.faults[0].line, 33u);
+            EXPECT_EQ(LanguageFaultLine(error, error.faults[0]), c.place);
         }
     }
+}
+
+// Reading goes on past a bad row: every one is named, one line each, in file
+// order; the message is the first one's, and the good rows around them load.
+TEST(LanguageCatalog, EveryBrokenRowIsNamed) {
+    std::string bytes = Rows(30) +
+                        "GREETING    Merhaba    Privet    Hola    Hello\n"  // line 31
+                        "# a comment\n"
+                        "FAREWELL\tHoscakal\t\tAdios\tBye\n"  // line 33
+                        "AFTER\ta\tb\tc\td\n"
+                        "KEY_2\ta\tb\tc\td\n"  // line 35
+                        "\ta\tb\tc\td\n";      // line 36
+    try {
+        LoadLanguageCatalog(bytes);
+        ADD_FAILURE() << "loaded";
+    } catch (const LanguageCatalogError& error) {
+        EXPECT_STREQ(error.what(), "Invalid language row");
+        const std::vector<std::string> expected = {
+            "LANGUAGES languages.tsv line 31 key=GREETING: 1 cell where 5 to 7 are needed (key, tr, ru, es, en, "
+            "then zh and ja), separated by TAB; are some tabs spaces?",
+            "LANGUAGES languages.tsv line 33 key=FAREWELL: the ru cell is empty",
+            "LANGUAGES languages.tsv line 35 key=KEY_2: the same key is on line 3",
+            "LANGUAGES languages.tsv line 36 (no key): the first cell, the key, is empty",
+        };
+        std::vector<std::string> lines;
+        for (const LanguageFault& fault : error.faults) lines.push_back(LanguageFaultLine(error, fault));
+        EXPECT_EQ(lines, expected);
+    }
+    EXPECT_EQ(languageCatalog.texts.size(), 31u);  // the 30 rows and AFTER
+    EXPECT_EQ(TextForKeyInLanguage("AFTER", 3, 0), "d");
+}
+
+TEST(LanguageCatalog, TooFewKeysAreCounted) {
+    try {
+        LoadLanguageCatalog(Rows(29));
+        ADD_FAILURE() << "loaded";
+    } catch (const LanguageCatalogError& error) {
+        EXPECT_STREQ(error.what(), "Language catalog incomplete");
+        ASSERT_EQ(error.faults.size(), 1u);
+        EXPECT_EQ(LanguageFaultLine(error, error.faults[0]),
+                  "LANGUAGES languages.tsv: 29 keys where at least 30 are needed");
+    }
+}
+
+// A row a spreadsheet wrapped in quotes loads under a key with a quote in
+// front, which no text asks for; it comes back with its line, and so do the
+// keys of the filler rows, while a key the plug-in shows does not.
+TEST(LanguageCatalog, KeysNoTextAsksForComeBackWithTheirLines) {
+    std::vector<LanguageFault> unused;
+    ASSERT_NO_THROW(unused = LoadLanguageCatalog("PHONE_SELECT\tSec\tVybrat\tElegir\tSelect\n" + Rows(30) +
+                                                 "\"PHONE_BACK\tGeri\tNazad\tAtras\tBack\"\n"));
+    ASSERT_EQ(unused.size(), 31u);
+    EXPECT_EQ(unused.front().line, 2u);
+    EXPECT_EQ(unused.front().key, "KEY_0");
+    EXPECT_EQ(unused.back().line, 32u);
+    EXPECT_EQ(unused.back().key, "\"PHONE_BACK");
+    EXPECT_EQ(UnusedKeysLine("C:\\G\\languages.tsv", {unused[0], unused.back()}),
+              "LANGUAGES C:\\G\\languages.tsv: 2 keys that no text of the plug-in asks for (a row wrapped in quotes, "
+              "or a misspelt key?): line 2 key=KEY_0; line 32 key=\"PHONE_BACK");
+    // Loaded all the same, under the key as written.
+    EXPECT_EQ(TextForKeyInLanguage("\"PHONE_BACK", 0, 0), "Geri");
 }
 
 TEST(LanguageCatalog, LoadsCrLfBomCommentsAndFallsBackToEnglish) {

@@ -408,6 +408,31 @@ TEST_F(PicturePlaceTest, ThePhoneShowsItsScreenAndItsTitleInPlace) {
     EXPECT_EQ(Count(picture, 476, 171, 605, 190, ink), 0);
 }
 
+TEST_F(PicturePlaceTest, EveryTextOfTheSettingsPageLiesInsideItsPlace) {
+    // phone_settings at 1280 x 720, Turkish, the cursor on the first row: the
+    // phone's scale is min(720 / 680, 1) = 1, its canvas at x 1280 - 365 =
+    // 915 and y (720 - 650) / 2 = 35. Row i is at y 231 + 25i; the first
+    // row's bar covers y 229 .. 253, x 951 .. 1210. A text of size s at y
+    // fills the rows y + 1 .. y + s.
+    Picture picture = Take("phone_settings", 7);
+    ASSERT_EQ(picture.width, 1280u);
+    auto light = [](std::array<int, 3> rgb) { return rgb[1] > 130; };
+    auto ink = [](std::array<int, 3> rgb) { return rgb[0] < 110 && rgb[1] < 120 && rgb[2] < 110; };
+    // "Türkçe" in lcd on the bar, on its label's line (rows 232 .. 243),
+    // and nothing of it in the bar's last rows: the bar does not cut it.
+    EXPECT_GT(Count(picture, 1150, 231, 1206, 247, light), 20);
+    EXPECT_EQ(Count(picture, 1150, 248, 1206, 254, light), 0);
+    // "100%" of the third row (y 281) in ink on its label's line, and none of
+    // it in the gap down to the fourth row (y 306).
+    EXPECT_GT(Count(picture, 1150, 281, 1206, 296, ink), 20);
+    EXPECT_EQ(Count(picture, 1150, 297, 1206, 306, ink), 0);
+    // The settings.ini hint (y 372, size 10) ends above the soft keys'
+    // divider (row 387); below the divider only the soft keys at the sides.
+    EXPECT_GT(Count(picture, 960, 372, 1170, 385, ink), 30);
+    EXPECT_EQ(Count(picture, 960, 385, 1170, 387, ink), 0);
+    EXPECT_EQ(Count(picture, 1000, 388, 1120, 393, ink), 0);
+}
+
 TEST_F(PicturePlaceTest, TheVitalsPanelDrawsItsBarsToTheirValues) {
     // phone_contact at 1280 x 720, the vitals held in frame 439: the panel's
     // unit is 1, its top 720 - 390 = 330, 304 x 224 from x 24, an accent
