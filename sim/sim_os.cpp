@@ -545,8 +545,8 @@ bool OsFileWriteTime(const std::u16string& path, uint64_t& time) {
     const auto written = std::filesystem::last_write_time(sim::HostPathOnDisk(path), ec);
     if (ec) return false;
     // The disk's own clock; only the order of two times is ever used.
-    const auto units = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-        written.time_since_epoch());
+    const auto units =
+        std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(written.time_since_epoch());
     time = static_cast<uint64_t>(units.count() + (int64_t{1} << 62));
     return true;
 }

@@ -14,11 +14,11 @@
 #include "world/world.h"
 
 struct HeldCheckpoint {
-    std::string key;    // the save's ProfileKey
-    WidePath path;      // its checkpoint file
-    std::string text;   // the archive of the World at that save (LF line ends)
-    WidePath state;     // the state folder it belongs to
-    WidePath savePath;  // the game's save file it was made for
+    std::string key;      // the save's ProfileKey
+    WidePath path;        // its checkpoint file
+    std::string text;     // the archive of the World at that save (LF line ends)
+    WidePath state;       // the state folder it belongs to
+    WidePath savePath;    // the game's save file it was made for
     std::string content;  // the fingerprint of that file's bytes alone
 };
 // At most one per key, oldest first.
@@ -42,8 +42,8 @@ const std::string* HeldCheckpointText(const std::string& key);
 // Asks the writer thread to write each held checkpoint again (its save note
 // first), oldest first; a retry asked before is collected first, and while it
 // still runs nothing more is asked. One that lands is, when the retry is
-// collected, dropped and logged "PROFILE checkpoint saved key=" with its key; one that fails again stays, silently (its first failure was
-// logged). Without a writer thread the game's thread writes them. Never throws.
+// collected, dropped and logged "PROFILE checkpoint saved key=" with its key; one that fails again stays, silently (its
+// first failure was logged). Without a writer thread the game's thread writes them. Never throws.
 void RetryHeldCheckpoints();
 // Game thread, every frame: applies the retry the writer finished, if any.
 void CollectCheckpointRetry();

@@ -40,9 +40,9 @@ void LandPendingCheckpoint(const WidePath& state, const std::string& key);
 void DropPendingCheckpoint(const WidePath& state);
 
 enum class PendingMatch : uint8_t {
-    None,      // no pending World belongs to the save file
-    Empty,     // it belongs to a save made while no World was bound
-    World,     // read into the World given
+    None,   // no pending World belongs to the save file
+    Empty,  // it belongs to a save made while no World was bound
+    World,  // read into the World given
     Unreadable,
 };
 // The pending World written for the game save that wrote `savePath` (read

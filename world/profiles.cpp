@@ -277,8 +277,8 @@ CheckpointStatus ReadCheckpointOfKey(const WidePath& state, const std::string& k
 }  // namespace
 
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath) {
-    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE, std::string(), WidePath(),
-                                std::string(), std::string()};
+    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE, std::string(),
+                                WidePath(),       std::string(), std::string()};
     SaveIdentity identity = ComputeSaveIdentity(savePath);
     result.key = std::move(identity.key);
     result.content = std::move(identity.content);

@@ -60,7 +60,7 @@ struct CheckpointLoadResult {
     World world;
     std::string key;
     CheckpointStatus status = CHECKPOINT_NONE;
-    std::string copyKey;  // CHECKPOINT_OF_COPY: the key read
+    std::string copyKey;   // CHECKPOINT_OF_COPY: the key read
     WidePath pendingFile;  // CHECKPOINT_FROM_PENDING: the file read
     std::string content;   // the fingerprint of the save file's bytes alone
     std::string why;       // CHECKPOINT_FROM_PENDING: what the own key's files were

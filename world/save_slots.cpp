@@ -195,7 +195,8 @@ bool ListKeyFolders(const WidePath& worlds, std::vector<KeyFolder>& out) {
 }
 
 bool ContainsNoCase(const std::vector<WidePath>& paths, const WidePath& path) {
-    return std::any_of(paths.begin(), paths.end(), [&](const WidePath& other) { return PathsEqualNoCase(other, path); });
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const WidePath& other) { return PathsEqualNoCase(other, path); });
 }
 
 // What the game's save folders hold: the keys and byte fingerprints of their

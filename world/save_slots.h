@@ -35,8 +35,7 @@ WidePath SaveNotePath(const WidePath& state, const std::string& key);
 // Notes that the checkpoint of `key` is the World of the game's save file
 // `savePath`, whose bytes alone have the fingerprint `content`. Throws the
 // file system's messages.
-void WriteSaveNote(const WidePath& state, const std::string& key, const std::string& content,
-                   const WidePath& savePath);
+void WriteSaveNote(const WidePath& state, const std::string& key, const std::string& content, const WidePath& savePath);
 // The keys, other than `except`, whose notes name `content`: checkpoints of
 // the same save bytes under another file name, the one that landed last
 // first. Never throws (a key that cannot be looked at is left out).

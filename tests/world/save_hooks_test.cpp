@@ -388,6 +388,64 @@ TEST_F(SaveHooks, AFileTheSystemCannotLookAtFailsTheStepInsteadOfCountingAsMissi
     EXPECT_EQ(ReadCheckpointFile(LiveSavePath(stateDirectory, key)).persons.size(), 2u);
 }
 
+TEST_F(SaveHooks, ALoadOrNewGameDuringAStuckCheckpointRetryGoesOnAndTheRetriedSaveKeepsItsWorld) {
+    FillWorld(2, 1);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    SetWriterWaitLimitMs(300);
+    struct Case {
+        const char* name;
+        bool load;  // else a new game
+    };
+    const Case cases[] = {{"a load", true}, {"a new game", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A save of slot 2 whose checkpoint the disk refuses: held.
+        FillWorld(4, 9);
+        sim::FilesState().diskFull = true;
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        sim::FilesState().diskFull = false;
+        const std::string retried = SlotKey(2);
+        // The writer's retry of it stops at its first file step.
+        sim::FilesState().holdAtStep = sim::FilesState().steps + 1;
+        RetryHeldCheckpoints();
+        ASSERT_TRUE(sim::WaitForHeldStep());
+        worldDirty = 1;
+        if (c.load) {
+            ASSERT_EQ(sim::LoadFromSlot(1), 1);
+        } else {
+            sim::CallRestartSite();
+        }
+        EXPECT_TRUE(LogHas("PROFILE live file still writing after 300 ms; going on without it."));
+        sim::ReleaseHeldStep();
+        ASSERT_TRUE(WaitForWriterTask(10000));
+        sim::RunFrames(1);
+        EXPECT_EQ(worldActive, 1);
+        EXPECT_EQ(world.persons.size(), c.load ? 2u : 0u);
+        EXPECT_TRUE(LogHas("PROFILE checkpoint saved key=" + retried));
+        // The retried save loads its World, and its next save, cut off
+        // after the game's file, brings back that save's own World.
+        ASSERT_EQ(sim::LoadFromSlot(2), 1);
+        ApplyPendingProfile();
+        EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+        EXPECT_EQ(world.honor, 9);
+        world.honor = 10;
+        sim::SavesState().crashAfterSave = true;
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        const uint32_t saves = sim::SavesState().savesWritten;  // the game's files go on differing
+        sim::StartProcess(root_);
+        sim::SavesState().savesWritten = saves;
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(sim::LoadFromSlot(2), 1);
+        ApplyPendingProfile();
+        EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
+        EXPECT_EQ(world.persons.size(), 4u);
+        EXPECT_EQ(world.honor, 10);
+        SetWriterWaitLimitMs(300);
+    }
+    SetWriterWaitLimitMs(kAutosaveWaitMs);
+}
+
 TEST_F(SaveHooks, EveryTestEndsByAskingTheWriterAboutItsWorld) {
     // The check that ends every test and scenario: the writer's message, or
     // nothing when it takes the World.

@@ -378,8 +378,9 @@ TEST_F(SaveSlots, ASaveFolderThatCannotBeReadKeepsItsWorldsAndTheRestIsTidied) {
         ASSERT_EQ(sim::SaveToSlot(1), 1);
         keys.push_back(SlotKey(1));
     }
-    EXPECT_TRUE(LogHas("PROFILE cleanup kept the worlds of the saves in C:\\Users\\Other\\Documents\\Other Saves "
-                       "cannot be listed"));
+    EXPECT_TRUE(
+        LogHas("PROFILE cleanup kept the worlds of the saves in C:\\Users\\Other\\Documents\\Other Saves "
+               "cannot be listed"));
     EXPECT_FALSE(LogHas("PROFILE cleanup failed"));
     EXPECT_TRUE(HostFileExists(Checkpoint(theirs)));
     EXPECT_TRUE(HostFileExists(Checkpoint(theirsToo)));
