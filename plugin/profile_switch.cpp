@@ -10,23 +10,38 @@
 #include "runtime/log.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "runtime/text_encoding.h"
+#include "world/held_checkpoints.h"
 #include "world/legacy_import.h"
+#include "world/pending_checkpoints.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "world/save_slots.h"
 #include "world/world.h"
 
 namespace {
 const char* NoticeFor(CheckpointStatus status) {
     switch (status) {
         case CHECKPOINT_LOADED:
+        case CHECKPOINT_OF_COPY:
             return "PROFILE_LOADED";
         case CHECKPOINT_FROM_BACKUP:
         case CHECKPOINT_FROM_TEMPORARY:
-        case CHECKPOINT_FROM_EARLIER_SAVE:
+        case CHECKPOINT_FROM_PENDING:
             return "SAVE_RECOVERED";
         default:
             return "PROFILE_FRESH";
+    }
+}
+
+// The World of an interrupted save, read from its pending file, becomes the
+// checkpoint of the save's key, as the save would have left it.
+void AdoptPendingWorld(const WidePath& savePath, const CheckpointLoadResult& result) {
+    try {
+        NoteCheckpointSave(stateDirectory, savePath, SaveIdentity{result.key, result.content});
+        AdoptPendingCheckpoint(stateDirectory, result.pendingFile, result.key);
+    } catch (const std::exception& error) {
+        // Bound all the same; the pending file stays for the next load.
+        AppendLogLine(std::string("PROFILE pending checkpoint not moved: ") + error.what());
     }
 }
 }  // namespace
@@ -59,13 +74,15 @@ void ApplyPendingProfile() {
             if (result.status == CHECKPOINT_FROM_TEMPORARY) {
                 AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=checkpoint.dat.tmp");
             }
-            if (result.status == CHECKPOINT_FROM_EARLIER_SAVE) {
-                AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=" + result.earlierKey +
-                              ": this save has no readable checkpoint (" + result.why +
-                              "), so the slot's last saved World is loaded");
-            } else if (result.status != CHECKPOINT_NONE) {
-                // The slot's list learns the key it has a checkpoint for.
-                NoteSlotCheckpoint(stateDirectory, savePath, result.key);
+            if (result.status == CHECKPOINT_FROM_PENDING) {
+                AppendLogLine("PROFILE SAVE_RECOVERED key=" + result.key + " from=" +
+                              WideToUtf8(PathFileName(result.pendingFile)) + ": this save has no checkpoint (" +
+                              result.why + "), so the World written as it began is loaded");
+                AdoptPendingWorld(savePath, result);
+            }
+            if (result.status == CHECKPOINT_OF_COPY) {
+                AppendLogLine("PROFILE copy key=" + result.key + " from=" + result.copyKey +
+                              ": the same save under another name");
             }
         } else {
             activeProfileKey.clear();

@@ -16,6 +16,7 @@
 #include "runtime/status_banner.h"
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
+#include "world/pending_checkpoints.h"
 #include "world/profiles.h"
 #include "world/save_slots.h"
 #include "world/world.h"
@@ -44,19 +45,45 @@ void Guarded(const char* prefix, Step step) {
 
 uint32_t PreviousTarget(host::HookSlot slot) { return mirevaleHookPrevious[static_cast<int>(slot)]; }
 
+// Before the game writes its save: the World being saved is written as the
+// pending checkpoint (an empty one while no World is bound), so that a game
+// that dies before its checkpoint lands still has it. False, with a log line,
+// when it cannot be written: the checkpoint is then written from the World
+// after the game's save.
+bool WritePendingForSave() {
+    try {
+        if (worldActive) world.savedAt = ArchiveSaveTime();
+        WritePendingCheckpoint(stateDirectory, worldActive ? &world : nullptr);
+        return worldActive != 0;
+    } catch (const std::exception& error) {
+        AppendLogLine(std::string("PROFILE pending checkpoint failed: ") + error.what());
+        return false;
+    }
+}
+
 // The game wrote the slot: its World becomes that save's checkpoint and the
 // bound profile moves to the save's key.
-void WriteCheckpointForSave(const WidePath& base) {
+void WriteCheckpointForSave(const WidePath& base, bool pendingWritten) {
     if (!worldActive) throw std::runtime_error("No isolated world is active");
     const auto name = host::HostSaveFileName();
     const WidePath path = ResolveNativeSavePath(name.data(), name.size(), base);
-    world.savedAt = ArchiveSaveTime();
-    const std::string key = ComputeSaveFingerprint(path);
-    SaveCheckpointForKey(stateDirectory, path, key, world);
-    activeProfileKey = key;
-    livePath = LiveSavePath(stateDirectory, key);
+    const SaveIdentity identity = ComputeSaveIdentity(path);
+    bool landed = false;
+    if (pendingWritten) {
+        NoteCheckpointSave(stateDirectory, path, identity);
+        try {
+            LandPendingCheckpoint(stateDirectory, identity.key);
+            landed = true;
+        } catch (const std::exception& error) {
+            // Written again from the World, which has not changed since.
+            AppendLogLine(std::string("PROFILE pending checkpoint not moved: ") + error.what());
+        }
+    }
+    if (!landed) SaveCheckpointForKey(stateDirectory, path, identity, world);
+    activeProfileKey = identity.key;
+    livePath = LiveSavePath(stateDirectory, identity.key);
     SaveArchive();
-    AppendLogLine("PROFILE checkpoint saved key=" + key);
+    AppendLogLine("PROFILE checkpoint saved key=" + identity.key);
     TidyStateFolder(stateDirectory);
 }
 
@@ -75,11 +102,17 @@ uint8_t SaveGameHook(uint32_t argument) {
         // Without it only an absolute save name resolves; the checkpoint step
         // reports whatever that leaves unresolved.
     }
+    bool pendingWritten = false;
+    Guarded("", [&] { pendingWritten = WritePendingForSave(); });
     const uint8_t result = host::HostCallSaveLoadTarget(gameSave, argument);
-    if (result == 0) return result;
+    if (result == 0) {
+        // No save was made: nothing of it stays.
+        DropPendingCheckpoint(stateDirectory);
+        return result;
+    }
     Guarded("", [&] {
         try {
-            WriteCheckpointForSave(base);
+            WriteCheckpointForSave(base, pendingWritten);
         } catch (const std::exception& error) {
             // The game's save stands; the bound profile stays as it was.
             AppendLogLine(std::string("PROFILE checkpoint failed: ") + error.what());

@@ -28,6 +28,9 @@ struct Files {
     // and every later change to any file never happen, as when the game dies
     // at that point. 0 = never.
     uint32_t crashAtStep = 0;
+    // The same before the first step named so, e.g. "replace pending.dat ->
+    // checkpoint.dat"; empty = never.
+    std::string crashBeforeStep;
     bool crashed = false;
     // Counted steps so far, and each as "open checkpoint.dat.tmp",
     // "copy live.dat -> live.dat.bak.tmp", "remove live.dat.tmp" and so on
@@ -51,6 +54,9 @@ struct Files {
     // Files (by name, e.g. "checkpoint.dat") whose status cannot be had: the
     // system answers "Access is denied." instead of found or not found.
     std::set<std::string> statusDenied;
+    // Folders (by name, e.g. "GTA San Andreas User Files") that cannot be
+    // listed, as another account's folder.
+    std::set<std::string> listDenied;
     // Bytes handed out by every read of a file so far.
     uint64_t bytesRead = 0;
 

@@ -135,7 +135,8 @@ static bool TakeStep(FileStep step, const std::string& what) {
     }
     ++files.steps;
     if (files.diskFullFromStep != 0 && files.steps >= files.diskFullFromStep) files.diskFull = true;
-    if (files.crashAtStep != 0 && files.steps >= files.crashAtStep) {
+    if ((files.crashAtStep != 0 && files.steps >= files.crashAtStep) ||
+        (!files.crashBeforeStep.empty() && files.crashBeforeStep == what)) {
         files.crashed = true;
         return false;
     }
@@ -525,6 +526,7 @@ bool OsRemoveEmptyFolder(const std::u16string& path, std::string& error) {
 }
 
 bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out) {
+    if (files.listDenied.count(sim::NameOf(folder)) != 0) return false;
     std::error_code ec;
     std::filesystem::directory_iterator it(sim::HostPathOnDisk(folder), ec);
     if (ec) return false;
@@ -536,6 +538,17 @@ bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& 
         out.push_back(DirectoryEntry{name, regular && !statusError});
     }
     return !ec;
+}
+
+bool OsFileWriteTime(const std::u16string& path, uint64_t& time) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(sim::HostPathOnDisk(path), ec);
+    if (ec) return false;
+    // The disk's own clock; only the order of two times is ever used.
+    const auto units =
+        std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(written.time_since_epoch());
+    time = static_cast<uint64_t>(units.count() + (int64_t{1} << 62));
+    return true;
 }
 
 bool OsGetCurrentDirectory(std::u16string& out) {

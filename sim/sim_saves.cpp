@@ -11,6 +11,7 @@
 #include "runtime/paths.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim.h"
+#include "sim/sim_files.h"
 
 namespace sim {
 
@@ -52,7 +53,12 @@ uint8_t GameSaveRoutine(uint32_t slot) {
     bytes.resize(kSaveFileBytes, '.');
     std::string error;
     if (!host::OsCreateDirectories(saves.userFilesFolder, error)) return 0;
-    return host::OsWriteNewFile(path, bytes.data(), bytes.size()) ? 1 : 0;
+    if (!host::OsWriteNewFile(path, bytes.data(), bytes.size())) return 0;
+    if (saves.crashAfterSave) {
+        saves.crashAfterSave = false;
+        FilesState().crashAtStep = FilesState().steps + 1;
+    }
+    return 1;
 }
 
 uint8_t GameLoadRoutine(uint32_t slot) {

@@ -57,6 +57,20 @@ void BackUp(const WidePath& path, const ReplaceMessages& messages) {
     Fail(messages.backupFailed != nullptr ? std::string(messages.backupFailed) + ": " + error : error);
 }
 
+// An existing `path` copied to its backup, then `from` moved onto `path`.
+void PutInPlace(const WidePath& from, const WidePath& path, const ReplaceMessages& messages) {
+    std::string error;
+    const host::PathStatus existing = host::OsPathStatus(path, "exists", error);
+    // A file that cannot be seen is not taken for a missing one: moving over
+    // it without a backup could lose it.
+    if (existing == host::PathStatus::Failed) Fail(error);
+    if (existing != host::PathStatus::Missing) BackUp(path, messages);
+    if (!host::OsMoveFileReplacing(from, path)) {
+        Fail(std::string(messages.replaceFailed) + ": " + WideToUtf8(from) + " -> " + WideToUtf8(path) + ": " +
+             host::OsLastFileError());
+    }
+}
+
 // Writes path + ".tmp" with `write` (created or truncated, written, flushed to
 // the disk, closed), copies an existing `path` to path + ".bak" over an older
 // backup and moves the temporary file onto `path`.
@@ -77,16 +91,7 @@ void ReplaceFileBy(const WidePath& path, const ReplaceMessages& messages, Write 
         target.file = nullptr;
         if (!reason.empty()) Fail(FaultText(messages.flushFailed, temporary, reason));
     }
-    std::string error;
-    const host::PathStatus existing = host::OsPathStatus(path, "exists", error);
-    // A file that cannot be seen is not taken for a missing one: moving over
-    // it without a backup could lose it.
-    if (existing == host::PathStatus::Failed) Fail(error);
-    if (existing != host::PathStatus::Missing) BackUp(path, messages);
-    if (!host::OsMoveFileReplacing(temporary, path)) {
-        Fail(std::string(messages.replaceFailed) + ": " + WideToUtf8(temporary) + " -> " + WideToUtf8(path) + ": " +
-             host::OsLastFileError());
-    }
+    PutInPlace(temporary, path, messages);
 }
 
 // The bytes of an archive file, at most kLargestArchiveBytes.
@@ -132,6 +137,11 @@ void ReplaceFileWithArchive(const WidePath& path, const World& world, ArchiveLin
 
 void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages) {
     ReplaceFileBy(path, messages, [&](OpenFile& target) { DrainToFile(&target, bytes); });
+}
+
+void MoveFileInto(const WidePath& from, const WidePath& path, const ReplaceMessages& messages) {
+    CreateParentFolders(path);
+    PutInPlace(from, path, messages);
 }
 
 void WriteCheckpointText(const WidePath& path, std::string_view text) {

@@ -43,6 +43,10 @@ void SaveWorldFileAtomic(const WidePath& path, const World& world);
 void SaveLiveFile(const WidePath& path, const World& world);
 // Writes `bytes`, a finished text, to `path` with the same steps.
 void ReplaceFileWith(const WidePath& path, std::string_view bytes, const ReplaceMessages& messages);
+// A whole file moved onto `path` with the last steps of a replacement: its
+// folders made, an existing `path` copied to its backup, then the move.
+// Throws the messages given; `from` stays where it was on a failure.
+void MoveFileInto(const WidePath& from, const WidePath& path, const ReplaceMessages& messages);
 // A finished archive text as the checkpoint at `path` (its folders made,
 // then replaced whole); throws the checkpoint's messages.
 void WriteCheckpointText(const WidePath& path, std::string_view text);

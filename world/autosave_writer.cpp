@@ -29,6 +29,7 @@ constexpr uint64_t kNotLive = UINT64_MAX;
 constexpr auto kWriterPoll = std::chrono::milliseconds(10);
 constexpr uint32_t kWriterAwakeMs = 60000;
 std::atomic<uint32_t> writerAwakeMs{kWriterAwakeMs};
+uint32_t writerWaitLimitMs = kAutosaveWaitMs;
 
 // No person table: person tables' serials start at 1.
 constexpr uint64_t kNoTable = 0;
@@ -393,6 +394,10 @@ void PrimeAutosaveSnapshot(const World& source) {
 }
 
 AutosaveCopyFigures AutosaveCopies() { return State().figures; }
+
+uint32_t WriterWaitLimitMs() { return writerWaitLimitMs; }
+
+void SetWriterWaitLimitMs(uint32_t ms) { writerWaitLimitMs = ms; }
 
 void SetWriterAwakeMs(uint32_t ms) { writerAwakeMs.store(ms, std::memory_order_relaxed); }
 

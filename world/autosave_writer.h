@@ -24,6 +24,10 @@
 // How long a game save, load or restart waits for the write in flight before
 // it goes on without it (ms).
 constexpr uint32_t kAutosaveWaitMs = 10000;
+// That wait as it is used: kAutosaveWaitMs unless set (for tests of a writer
+// that is stuck).
+uint32_t WriterWaitLimitMs();
+void SetWriterWaitLimitMs(uint32_t ms);
 
 struct AutosaveOutcome {
     bool ok = false;

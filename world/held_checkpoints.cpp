@@ -1,6 +1,7 @@
 #include "world/held_checkpoints.h"
 
 #include <algorithm>
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -17,13 +18,12 @@ namespace {
 
 // A retry of the first `count` held checkpoints, run by the writer thread: it
 // reads those entries (which the game's thread leaves as they are until the
-// retry is collected) and fills `landed` and `lines` by entry; the game's
-// thread reads them once the writer is done.
+// retry is collected) and fills `landed` by entry; the game's thread reads it
+// once the writer is done.
 struct CheckpointRetry {
     bool inFlight = false;
     size_t count = 0;
     std::vector<uint8_t> landed;
-    std::vector<std::vector<std::string>> lines;
 };
 CheckpointRetry retry;
 
@@ -33,18 +33,23 @@ void Forget(const std::string& key) {
                           heldCheckpoints.end());
 }
 
-// Writes the first `count` held checkpoints again; by each whether it landed
-// and the lines its slot list's note has for the log.
-void WriteHeld(size_t count, std::vector<uint8_t>& landed, std::vector<std::vector<std::string>>& lines) {
+// Writes the first `count` held checkpoints again, each after its save note
+// (whose failure leaves only copies of the save unable to find it); by each
+// whether it landed.
+void WriteHeld(size_t count, std::vector<uint8_t>& landed) {
     for (size_t i = 0; i < count; ++i) {
         const HeldCheckpoint& held = heldCheckpoints[i];
+        try {
+            WriteSaveNote(held.state, held.key, held.content, held.savePath);
+        } catch (...) {
+            // Its first failure was logged with the checkpoint's.
+        }
         try {
             WriteCheckpointText(held.path, held.text);
         } catch (...) {
             continue;  // still failing: kept for the next autosave, its failure already logged
         }
         landed[i] = 1;
-        NoteSlotCheckpoint(held.state, held.savePath, held.key, &lines[i]);
     }
 }
 
@@ -56,14 +61,12 @@ void LogQuietly(const std::string& line) {
     }
 }
 
-// The outcome of a finished retry, in the order of the entries: their slot
-// list's lines and, for each that landed, its line; those are dropped. The
-// retry's entries are still the first ones: nothing is held or dropped while
-// it runs.
+// The outcome of a finished retry, in the order of the entries: for each
+// that landed, its line; those are dropped. The retry's entries are still the
+// first ones: nothing is held or dropped while it runs.
 void ApplyRetry() {
     retry.inFlight = false;
     for (size_t i = 0; i < retry.count; ++i) {
-        for (const std::string& line : retry.lines[i]) LogQuietly(line);
         if (retry.landed[i]) LogQuietly("PROFILE checkpoint saved key=" + heldCheckpoints[i].key);
     }
     for (size_t i = retry.count; i-- > 0;) {
@@ -74,7 +77,19 @@ void ApplyRetry() {
 
 }  // namespace
 
-void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const std::string& key, const World& world) {
+void NoteCheckpointSave(const WidePath& state, const WidePath& savePath, const SaveIdentity& identity) {
+    try {
+        WriteSaveNote(state, identity.key, identity.content, savePath);
+    } catch (const std::exception& error) {
+        LogQuietly(std::string("PROFILE save note failed: ") + error.what());
+    } catch (...) {
+        // Not a standard exception: nothing to log; the checkpoint is written all the same.
+    }
+}
+
+void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const SaveIdentity& identity,
+                          const World& world) {
+    const std::string& key = identity.key;
     // A retry in flight lands first: an older text of the key never lands
     // after this save's.
     while (!FinishCheckpointRetry(kAutosaveWaitMs)) {
@@ -82,6 +97,7 @@ void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const
     }
     const WidePath path = CheckpointPathForKey(state, key);
     CheckArchive(world);
+    NoteCheckpointSave(state, savePath, identity);
     try {
         CreateParentFolders(path);
         ReplaceFileWithArchive(path, world, ArchiveLineEnd::Lf, kCheckpointReplace);
@@ -91,14 +107,13 @@ void SaveCheckpointForKey(const WidePath& state, const WidePath& savePath, const
         try {
             std::string text;
             WriteArchive(world, text, ArchiveLineEnd::Lf);
-            heldCheckpoints.push_back(HeldCheckpoint{key, path, std::move(text), state, savePath});
+            heldCheckpoints.push_back(HeldCheckpoint{key, path, std::move(text), state, savePath, identity.content});
         } catch (...) {
             // Out of memory for the copy: the write's own failure is reported.
         }
         throw;
     }
     Forget(key);
-    NoteSlotCheckpoint(state, savePath, key);
 }
 
 const std::string* HeldCheckpointText(const std::string& key) {
@@ -114,8 +129,7 @@ void RetryHeldCheckpoints() {
     try {
         retry.count = heldCheckpoints.size();
         retry.landed.assign(retry.count, 0);
-        retry.lines.assign(retry.count, {});
-        if (StartWriterTask([count = retry.count] { WriteHeld(count, retry.landed, retry.lines); })) {
+        if (StartWriterTask([count = retry.count] { WriteHeld(count, retry.landed); })) {
             retry.inFlight = true;
             return;
         }
@@ -127,8 +141,7 @@ void RetryHeldCheckpoints() {
     try {
         retry.count = heldCheckpoints.size();
         retry.landed.assign(retry.count, 0);
-        retry.lines.assign(retry.count, {});
-        WriteHeld(retry.count, retry.landed, retry.lines);
+        WriteHeld(retry.count, retry.landed);
         ApplyRetry();
     } catch (...) {
         // Out of memory for the outcome: what landed is written again next time.

@@ -15,6 +15,7 @@
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/held_checkpoints.h"
+#include "world/pending_checkpoints.h"
 #include "world/autosave_writer.h"
 #include "world/registry.h"
 #include "world/save_slots.h"
@@ -143,16 +144,20 @@ bool FileIsThere(const WidePath& path) {
 
 }  // namespace
 
-std::string ComputeSaveFingerprint(const WidePath& path) {
+SaveIdentity ComputeSaveIdentity(const WidePath& path) {
     host::FileHandle file = host::OsOpenFileForReading(path);
     if (file == nullptr) Fail("GTA save file cannot be read");
     FileCloser closer{file};
-    SaveFingerprint hash;
+    // The key's hashes start with the name; the content's have an empty one.
+    SaveFingerprint named;
+    SaveFingerprint bytesOnly;
     for (unsigned char c : WideToUtf8(PathFileName(path))) {
-        hash.Add(c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c);
+        named.Add(c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c);
     }
-    hash.a ^= kNameEndA;
-    hash.b ^= kNameEndB;
+    for (SaveFingerprint* hash : {&named, &bytesOnly}) {
+        hash->a ^= kNameEndA;
+        hash->b ^= kNameEndB;
+    }
     uint64_t total = 0;
     bool readFailed = false;
     unsigned char block[kFingerprintBlock];
@@ -166,16 +171,23 @@ std::string ComputeSaveFingerprint(const WidePath& path) {
         total += got;
         // A file of exactly 32 MiB still passes.
         if (total > kLargestSaveFile) Fail("Unexpected GTA save file size");
-        for (size_t i = 0; i < got; ++i) hash.Add(block[i]);
+        for (size_t i = 0; i < got; ++i) {
+            named.Add(block[i]);
+            bytesOnly.Add(block[i]);
+        }
     }
     if (readFailed || total < kSmallestSaveFile) Fail("GTA save fingerprint failed");
-    hash.b ^= total;
-    std::string key;
-    key.reserve(32);
-    AppendHex64(key, hash.a);
-    AppendHex64(key, hash.b);
-    return key;
+    SaveIdentity identity;
+    for (auto [hash, out] : {std::pair{&named, &identity.key}, std::pair{&bytesOnly, &identity.content}}) {
+        hash->b ^= total;
+        out->reserve(32);
+        AppendHex64(*out, hash->a);
+        AppendHex64(*out, hash->b);
+    }
+    return identity;
 }
+
+std::string ComputeSaveFingerprint(const WidePath& path) { return ComputeSaveIdentity(path).key; }
 
 bool IsHex32Key(std::string_view key) {
     if (key.size() != 32) return false;
@@ -265,24 +277,33 @@ CheckpointStatus ReadCheckpointOfKey(const WidePath& state, const std::string& k
 }  // namespace
 
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath) {
-    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE, std::string(), std::string()};
-    result.key = ComputeSaveFingerprint(savePath);
-    std::string why;
-    result.status = ReadCheckpointOfKey(state, result.key, result.world, why);
-    if (result.status != CHECKPOINT_NONE && result.status != CHECKPOINT_UNREADABLE) return result;
-    // The game rewrites its save file before the checkpoint of the new key
-    // is written: when it stopped in between, or the disk refused the
-    // checkpoint, the slot's earlier checkpoint is the World of its last
-    // save that landed whole. Never an empty World while one is readable.
-    std::string listWhy;
-    for (const std::string& earlier : SlotKeys(state, savePath, listWhy)) {
-        if (earlier == result.key) continue;
-        std::string earlierWhy;
-        const CheckpointStatus status = ReadCheckpointOfKey(state, earlier, result.world, earlierWhy);
+    CheckpointLoadResult result{ConstructWorld(), std::string(), CHECKPOINT_NONE, std::string(),
+                                WidePath(),       std::string(), std::string()};
+    SaveIdentity identity = ComputeSaveIdentity(savePath);
+    result.key = std::move(identity.key);
+    result.content = std::move(identity.content);
+    result.status = ReadCheckpointOfKey(state, result.key, result.world, result.why);
+    if (result.status != CHECKPOINT_NONE) return result;
+    // The game writes its save file before the checkpoint of its key can be
+    // written: when it stopped in between, the World written before that
+    // save began is the save's own.
+    switch (ReadPendingForSave(state, savePath, result.world, result.pendingFile)) {
+        case PendingMatch::World:
+            result.status = CHECKPOINT_FROM_PENDING;
+            return result;
+        case PendingMatch::Empty:
+            return result;  // saved while no World was bound: it has none
+        case PendingMatch::Unreadable:
+        case PendingMatch::None:
+            break;
+    }
+    // A copy of a save file under another name: the same bytes, the same World.
+    for (const std::string& copy : KeysOfSameSave(state, result.content, result.key)) {
+        std::string copyWhy;
+        const CheckpointStatus status = ReadCheckpointOfKey(state, copy, result.world, copyWhy);
         if (status == CHECKPOINT_NONE || status == CHECKPOINT_UNREADABLE) continue;
-        result.status = CHECKPOINT_FROM_EARLIER_SAVE;
-        result.earlierKey = earlier;
-        result.why = why;
+        result.status = CHECKPOINT_OF_COPY;
+        result.copyKey = copy;
         return result;
     }
     return result;
@@ -323,8 +344,8 @@ bool FinishAutosave() {
         autosaveMerged = false;
         return true;
     }
-    if (!WaitForAutosaveWrite(kAutosaveWaitMs)) {
-        AppendLogLine("PROFILE autosave still writing after " + std::to_string(kAutosaveWaitMs) +
+    if (!WaitForAutosaveWrite(WriterWaitLimitMs())) {
+        AppendLogLine("PROFILE autosave still writing after " + std::to_string(WriterWaitLimitMs()) +
                       " ms; going on without it.");
         return false;
     }
@@ -440,8 +461,13 @@ bool SaveArchive() {
     try {
         if (started) {
             changesAtCopy = worldDirty.changes;
-            while (!WaitForAutosaveWrite(kAutosaveWaitMs)) {
-                // A slow disk: the player waits as for any save.
+            // A slow disk: the player waits as for any save, but not for a
+            // writer that is stuck. Its outcome is then collected by the
+            // autosave step, and the World stays dirty until it lands.
+            if (!WaitForAutosaveWrite(WriterWaitLimitMs())) {
+                AppendLogLine("PROFILE live file still writing after " + std::to_string(WriterWaitLimitMs()) +
+                              " ms; going on without it.");
+                return false;
             }
             AutosaveOutcome outcome;
             TakeAutosaveOutcome(outcome);

@@ -47,20 +47,32 @@ enum CheckpointStatus : uint8_t {
     // Both failed or are missing, and the temporary file of a write that
     // stopped just before its move read whole and clean.
     CHECKPOINT_FROM_TEMPORARY = 4,
-    // The save's own key has no readable checkpoint (the game stopped, or
-    // the disk refused it, after the game had rewritten its save file): the
-    // checkpoint of the slot's last save that landed was read instead.
-    CHECKPOINT_FROM_EARLIER_SAVE = 5,
+    // The save's own key has no checkpoint: the game stopped, or the disk
+    // refused the checkpoint, after the game had written its save file. The
+    // World written before that save began was read instead.
+    CHECKPOINT_FROM_PENDING = 5,
+    // The save's own key has no checkpoint, but the same save bytes under
+    // another file name have one (a copy of a save file): that was read.
+    CHECKPOINT_OF_COPY = 6,
 };
 
 struct CheckpointLoadResult {
     World world;
     std::string key;
     CheckpointStatus status = CHECKPOINT_NONE;
-    std::string earlierKey;  // CHECKPOINT_FROM_EARLIER_SAVE: the key read
-    std::string why;         // CHECKPOINT_FROM_EARLIER_SAVE: what the own key's files were
+    std::string copyKey;   // CHECKPOINT_OF_COPY: the key read
+    WidePath pendingFile;  // CHECKPOINT_FROM_PENDING: the file read
+    std::string content;   // the fingerprint of the save file's bytes alone
+    std::string why;       // CHECKPOINT_FROM_PENDING: what the own key's files were
 };
 
+// A game save file's key, and the same hashes over its bytes alone (as for a
+// file with an empty name), which a copy of it under another name shares.
+struct SaveIdentity {
+    std::string key;
+    std::string content;
+};
+SaveIdentity ComputeSaveIdentity(const WidePath& path);
 // Two 64-bit hashes side by side over the file's name (ASCII letters in
 // lower case) and its bytes, as 32 lower-case hexadecimal digits. Throws "GTA
 // save file cannot be read", "Unexpected GTA save file size" (above 32 MiB)
@@ -81,9 +93,11 @@ WidePath ResolveNativeSavePath(const char* buffer, size_t size, const WidePath& 
 WidePath CurrentFolder();
 // The checkpoint matching a game save file: the one held after a failed
 // write, else checkpoint.dat, else its backup, else its complete temporary
-// file; when none of them reads, the newest readable checkpoint among the
-// slot's earlier keys. Throws when the file system cannot tell whether one
-// of them is there.
+// file. When the key has none of them: the World written before the game
+// save that wrote the file (the game stopped before its checkpoint landed),
+// else the newest checkpoint of the same bytes under another file name (a
+// copy), else an empty World. Throws when the file system cannot tell
+// whether one of the key's files is there.
 CheckpointLoadResult LoadCheckpointForSave(const WidePath& state, const WidePath& savePath);
 
 // Writes the World to the active profile's live archive now, after the

@@ -17,20 +17,17 @@
 
 namespace {
 
-// The list's text: this line, then one line per slot, newest first:
-// the number of keys, the keys (newest first) and the save file's path (the
-// rest of the line, UTF-8). Every line ends with a line feed.
+// The list of earlier versions: this line, then one line per slot, newest
+// first: the number of keys, the keys (newest first) and the save file's path
+// (the rest of the line, UTF-8). Every line ends with a line feed.
 constexpr std::string_view kListMagic = "MIREVALE SLOTS 1";
 constexpr const char* kListUnreadable = "Save slot list cannot be read";
-constexpr ReplaceMessages kListReplace = {"Save slot list flush failed", nullptr, "Save slot list replacement failed"};
+// A note: this line, the fingerprint of the save file's bytes alone and the
+// save file's path (UTF-8), each ended by a line feed.
+constexpr std::string_view kNoteMagic = "MIREVALE SAVE 1";
+constexpr ReplaceMessages kNoteReplace = {"Save note flush failed", nullptr, "Save note replacement failed"};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::u16string_view kTemporarySuffix = u".tmp";
-
-// The list could not be read when a checkpoint landed and was written anew
-// with that slot alone: the next tidying would no longer know the other
-// slots' earlier saves, so it is skipped once, leaving the player a save to
-// notice the log line.
-bool listWrittenAnew = false;
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
@@ -76,17 +73,6 @@ bool ParseList(std::string_view text, std::vector<SlotRecord>& out) {
     if (first) return false;
     out = std::move(records);
     return true;
-}
-
-std::string ListText(const std::vector<SlotRecord>& records) {
-    std::string text(kListMagic);
-    text += '\n';
-    for (const SlotRecord& record : records) {
-        text += static_cast<char>('0' + record.keys.size());
-        for (const std::string& key : record.keys) text += ' ' + key;
-        text += ' ' + WideToUtf8(record.savePath) + '\n';
-    }
-    return text;
 }
 
 bool IsThere(const WidePath& path) {
@@ -157,37 +143,144 @@ void RemoveKeyFolder(const WidePath& folder, const std::string& key) {
                " saves");
 }
 
-// The keys of the game's save files (".b") in the folders of the slots
-// remembered. False, with the reason, when a folder or a file that is there
-// cannot be read: a key it may map to cannot be told.
-bool AddPresentSaveKeys(const std::vector<SlotRecord>& records, std::set<std::string>& keys, std::string& why) {
-    std::vector<WidePath> folders;
-    for (const SlotRecord& record : records) {
-        const WidePath folder = PathParent(record.savePath);
-        const bool seen = std::any_of(folders.begin(), folders.end(),
-                                      [&](const WidePath& other) { return PathsEqualNoCase(other, folder); });
-        if (!seen) folders.push_back(folder);
+// A key folder and what is known of it.
+struct KeyFolder {
+    std::string key;
+    bool noted = false;
+    std::string content;  // the note's, when noted
+    WidePath savePath;    // the note's, when noted
+    uint64_t landed = 0;  // when its checkpoint (else its backup) was written; 0: neither is there
+};
+
+bool ParseNote(std::string_view text, std::string& content, WidePath& savePath) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    std::string_view lines[3];
+    for (std::string_view& line : lines) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false;
+        line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        text.remove_prefix(end + 1);
     }
+    if (lines[0] != kNoteMagic || !IsHex32Key(lines[1]) || lines[2].empty() || !text.empty()) return false;
+    content = std::string(lines[1]);
+    savePath = Utf8ToWide(lines[2]);
+    return true;
+}
+
+KeyFolder LookAtKeyFolder(const WidePath& worlds, const std::string& key) {
+    KeyFolder folder;
+    folder.key = key;
+    const WidePath path = PathJoin(worlds, Utf8ToWide(key));
+    std::string bytes;
+    if (host::OsReadWholeFile(PathJoin(path, u"save.txt"), bytes)) {
+        folder.noted = ParseNote(bytes, folder.content, folder.savePath);
+    }
+    if (!host::OsFileWriteTime(PathJoin(path, u"checkpoint.dat"), folder.landed)) {
+        if (!host::OsFileWriteTime(PathJoin(path, u"checkpoint.dat.bak"), folder.landed)) folder.landed = 0;
+    }
+    return folder;
+}
+
+// Every key folder under state\worlds; false when the folder cannot be listed.
+bool ListKeyFolders(const WidePath& worlds, std::vector<KeyFolder>& out) {
+    std::vector<host::DirectoryEntry> entries;
+    if (!host::OsListDirectory(worlds, entries)) return false;
+    for (const host::DirectoryEntry& entry : entries) {
+        if (entry.regularFile) continue;
+        const std::string name = WideToUtf8(entry.name);
+        if (IsHex32Key(name)) out.push_back(LookAtKeyFolder(worlds, name));
+    }
+    return true;
+}
+
+bool ContainsNoCase(const std::vector<WidePath>& paths, const WidePath& path) {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const WidePath& other) { return PathsEqualNoCase(other, path); });
+}
+
+// What the game's save folders hold: the keys and byte fingerprints of their
+// save files (".b"), and the folders that cannot be read whole (a folder
+// that cannot be listed, or a save file in it that cannot be read), with why.
+struct SaveFolders {
+    std::set<std::string> keys;
+    std::set<std::string> contents;
+    std::vector<WidePath> unreadable;
+    std::vector<std::string> why;
+};
+
+SaveFolders LookAtSaveFolders(const std::vector<WidePath>& folders) {
+    SaveFolders found;
     for (const WidePath& folder : folders) {
         std::vector<host::DirectoryEntry> entries;
         if (!host::OsListDirectory(folder, entries)) {
-            if (!IsThere(folder)) continue;
-            why = WideToUtf8(folder) + " cannot be listed";
-            return false;
+            bool gone = false;
+            try {
+                gone = !IsThere(folder);
+            } catch (const std::exception&) {
+                // Cannot be looked at either: kept as unreadable.
+            }
+            if (gone) continue;
+            found.unreadable.push_back(folder);
+            found.why.push_back(WideToUtf8(folder) + " cannot be listed");
+            continue;
         }
         for (const host::DirectoryEntry& entry : entries) {
             if (!entry.regularFile || !PathsEqualNoCase(PathExtension(entry.name), u".b")) continue;
             const WidePath save = PathJoin(folder, entry.name);
             try {
-                keys.insert(ComputeSaveFingerprint(save));
+                SaveIdentity identity = ComputeSaveIdentity(save);
+                found.keys.insert(std::move(identity.key));
+                found.contents.insert(std::move(identity.content));
             } catch (const std::exception& error) {
-                if (!IsThere(save)) continue;  // removed meanwhile
-                why = WideToUtf8(save) + ": " + error.what();
-                return false;
+                bool gone = false;
+                try {
+                    gone = !IsThere(save);  // removed meanwhile
+                } catch (const std::exception&) {
+                }
+                if (gone) continue;
+                found.unreadable.push_back(folder);
+                found.why.push_back(WideToUtf8(save) + ": " + error.what());
             }
         }
     }
-    return true;
+    return found;
+}
+
+// The keys kept as a save file's last ones: its noted keys, the one that
+// landed last first, then the keys the list of earlier versions had for it.
+void KeepLastOfEachSaveFile(const std::vector<KeyFolder>& keyFolders, const std::vector<SlotRecord>& records,
+                            std::set<std::string>& keep) {
+    std::vector<const KeyFolder*> noted;
+    for (const KeyFolder& folder : keyFolders) {
+        if (folder.noted) noted.push_back(&folder);
+    }
+    std::sort(noted.begin(), noted.end(), [](const KeyFolder* a, const KeyFolder* b) {
+        return a->landed != b->landed ? a->landed > b->landed : a->key < b->key;
+    });
+    std::vector<WidePath> saveFiles;
+    for (const KeyFolder* folder : noted) {
+        if (!ContainsNoCase(saveFiles, folder->savePath)) saveFiles.push_back(folder->savePath);
+    }
+    for (const SlotRecord& record : records) {
+        if (!ContainsNoCase(saveFiles, record.savePath)) saveFiles.push_back(record.savePath);
+    }
+    for (const WidePath& saveFile : saveFiles) {
+        std::vector<std::string> last;
+        auto add = [&](const std::string& key) {
+            if (last.size() < kKeptKeysPerSlot && std::find(last.begin(), last.end(), key) == last.end()) {
+                last.push_back(key);
+            }
+        };
+        for (const KeyFolder* folder : noted) {
+            if (PathsEqualNoCase(folder->savePath, saveFile)) add(folder->key);
+        }
+        for (const SlotRecord& record : records) {
+            if (!PathsEqualNoCase(record.savePath, saveFile)) continue;
+            for (const std::string& key : record.keys) add(key);
+        }
+        keep.insert(last.begin(), last.end());
+    }
 }
 
 }  // namespace
@@ -209,83 +302,86 @@ std::vector<SlotRecord> ReadSlotRecords(const WidePath& state) {
     return {};
 }
 
-std::vector<std::string> SlotKeys(const WidePath& state, const WidePath& savePath, std::string& why) {
-    try {
-        for (SlotRecord& record : ReadSlotRecords(state)) {
-            if (PathsEqualNoCase(record.savePath, savePath)) return std::move(record.keys);
-        }
-        why = "no earlier save of this slot is remembered";
-    } catch (const std::exception& error) {
-        why = error.what();
-    }
-    return {};
+WidePath SaveNotePath(const WidePath& state, const std::string& key) {
+    return PathJoin(PathParent(CheckpointPathForKey(state, key)), u"save.txt");
 }
 
-void NoteSlotCheckpoint(const WidePath& state, const WidePath& savePath, const std::string& key,
-                        std::vector<std::string>* lines) {
-    auto log = [lines](const std::string& line) {
-        if (lines == nullptr) {
-            LogQuietly(line);
-            return;
-        }
-        try {
-            lines->push_back(line);
-        } catch (...) {
-            // Out of memory for the line: the list is as it is all the same.
-        }
-    };
+void WriteSaveNote(const WidePath& state, const std::string& key, const std::string& content,
+                   const WidePath& savePath) {
+    const WidePath note = SaveNotePath(state, key);
+    CreateParentFolders(note);
+    std::string text(kNoteMagic);
+    text += '\n' + content + '\n' + WideToUtf8(savePath) + '\n';
+    ReplaceFileWith(note, text, kNoteReplace);
+}
+
+std::vector<std::string> KeysOfSameSave(const WidePath& state, const std::string& content, const std::string& except) {
+    std::vector<std::string> keys;
     try {
-        std::vector<SlotRecord> records;
-        try {
-            records = ReadSlotRecords(state);
-        } catch (const std::exception& error) {
-            // Started anew: what the broken list held cannot be had back.
-            log(std::string("PROFILE slot list failed: ") + error.what() + "; it is written anew");
-            listWrittenAnew = true;
+        std::vector<KeyFolder> folders;
+        ListKeyFolders(PathJoin(state, u"worlds"), folders);
+        std::vector<const KeyFolder*> same;
+        for (const KeyFolder& folder : folders) {
+            if (folder.noted && folder.content == content && folder.key != except && folder.landed != 0) {
+                same.push_back(&folder);
+            }
         }
-        auto found = std::find_if(records.begin(), records.end(), [&](const SlotRecord& record) {
-            return PathsEqualNoCase(record.savePath, savePath);
+        std::sort(same.begin(), same.end(), [](const KeyFolder* a, const KeyFolder* b) {
+            return a->landed != b->landed ? a->landed > b->landed : a->key < b->key;
         });
-        SlotRecord record{savePath, {}};
-        if (found != records.end()) {
-            if (!found->keys.empty() && found->keys.front() == key && found == records.begin()) return;
-            record.keys = std::move(found->keys);
-            records.erase(found);
-        }
-        record.keys.erase(std::remove(record.keys.begin(), record.keys.end(), key), record.keys.end());
-        record.keys.insert(record.keys.begin(), key);
-        if (record.keys.size() > kKeptKeysPerSlot) record.keys.resize(kKeptKeysPerSlot);
-        records.insert(records.begin(), std::move(record));
-        if (records.size() > kMaxSlotRecords) records.resize(kMaxSlotRecords);
-        const WidePath list = SlotListPath(state);
-        CreateParentFolders(list);
-        ReplaceFileWith(list, ListText(records), kListReplace);
-    } catch (const std::exception& error) {
-        log(std::string("PROFILE slot list failed: ") + error.what());
-    } catch (...) {
-        // Not a standard exception: nothing to log; the checkpoint stands.
+        for (const KeyFolder* folder : same) keys.push_back(folder->key);
+    } catch (const std::exception&) {
+        // Out of memory: no copy is found; the save binds the World it would
+        // without one.
     }
+    return keys;
 }
 
 void RemoveUnusedSaves(const WidePath& state, const std::vector<std::string>& inUse) {
     try {
+        const WidePath worlds = PathJoin(state, u"worlds");
+        std::vector<KeyFolder> keyFolders;
+        if (!ListKeyFolders(worlds, keyFolders)) return;
+        // The list of earlier versions, for the folders it made.
         std::vector<SlotRecord> records;
-        std::string why;
+        bool listUnreadable = false;
         try {
             records = ReadSlotRecords(state);
         } catch (const std::exception& error) {
-            why = error.what();
+            listUnreadable = true;
+            LogQuietly(std::string("PROFILE cleanup kept every key folder without a save note: ") + error.what());
         }
+        std::vector<WidePath> saveFolders;
+        auto addFolder = [&](const WidePath& savePath) {
+            const WidePath folder = PathParent(savePath);
+            if (!ContainsNoCase(saveFolders, folder)) saveFolders.push_back(folder);
+        };
+        for (const KeyFolder& folder : keyFolders) {
+            if (folder.noted) addFolder(folder.savePath);
+        }
+        for (const SlotRecord& record : records) addFolder(record.savePath);
+        const SaveFolders present = LookAtSaveFolders(saveFolders);
+        for (const std::string& why : present.why) {
+            LogQuietly("PROFILE cleanup kept the worlds of the saves in " + why);
+        }
+
         std::set<std::string> keep(inUse.begin(), inUse.end());
-        for (const SlotRecord& record : records) keep.insert(record.keys.begin(), record.keys.end());
-        if (why.empty() && listWrittenAnew) why = "the slot list was written anew; earlier saves are kept this time";
-        listWrittenAnew = false;
-        if (why.empty()) AddPresentSaveKeys(records, keep, why);
-        if (!why.empty()) {
-            LogQuietly("PROFILE cleanup skipped: " + why);
-            return;
+        keep.insert(present.keys.begin(), present.keys.end());
+        KeepLastOfEachSaveFile(keyFolders, records, keep);
+        for (const KeyFolder& folder : keyFolders) {
+            if (folder.noted) {
+                if (present.contents.count(folder.content) != 0) keep.insert(folder.key);
+                if (ContainsNoCase(present.unreadable, PathParent(folder.savePath))) keep.insert(folder.key);
+            } else if (listUnreadable) {
+                keep.insert(folder.key);
+            }
         }
-        const WidePath worlds = PathJoin(state, u"worlds");
+        for (const SlotRecord& record : records) {
+            if (ContainsNoCase(present.unreadable, PathParent(record.savePath))) {
+                keep.insert(record.keys.begin(), record.keys.end());
+            }
+        }
+
         std::vector<host::DirectoryEntry> entries;
         if (!host::OsListDirectory(worlds, entries)) return;
         for (const host::DirectoryEntry& entry : entries) {
@@ -307,8 +403,7 @@ void RemoveUnusedSaves(const WidePath& state, const std::vector<std::string>& in
 }
 
 void TidyStateFolder(const WidePath& state) {
-    // The writer's files (and the slot list a retried checkpoint notes) are
-    // left alone while it writes.
+    // The writer's files are left alone while it writes.
     if (AutosaveWriteInFlight() || CheckpointRetryInFlight()) return;
     std::vector<std::string> inUse;
     try {

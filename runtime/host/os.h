@@ -152,6 +152,11 @@ struct DirectoryEntry {
 // False when the folder cannot be listed, or the listing broke off: the
 // entries read until then are kept. Never throws.
 bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& out);
+// When a file was last written (GetFileAttributesExW's last write time), in
+// 100-nanosecond units since 1601-01-01 UTC; false when the system cannot say.
+// A move keeps a file's time; a copy made by Explorer or CopyFileW keeps its
+// source's.
+bool OsFileWriteTime(const std::u16string& path, uint64_t& time);
 // GetCurrentDirectoryW; false on failure.
 bool OsGetCurrentDirectory(std::u16string& out);
 // MultiByteToWideChar from the ANSI code page (CP_ACP); empty when the bytes

@@ -1,8 +1,10 @@
 // The game killed at every step of a game save (and, in a longer run, of
-// random sessions of saves, loads and autosaves): after the restart every
-// slot loads a World no older than its last save that completed, never an
-// empty one.
+// random sessions of saves, loads, autosaves, new games and save files copied
+// over others): after the restart every slot loads the World of its last save
+// that completed or of the save being made, never an empty one and never
+// another game's or another slot's.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <random>
@@ -25,10 +27,11 @@ constexpr int kSlots = 3;
 // chunks of text, so a kill can fall between two writes of one file.
 constexpr int kPersons = 800;
 
-enum class Op { Save, Play, Load };
+enum class Op { Save, Play, Load, NewGame, Copy };
 struct Step {
     Op op;
-    int slot;  // Save and Load
+    int slot;      // Save, Load, and the file copied over for Copy
+    int from = 0;  // Copy: the slot whose file is copied
 };
 
 // What each slot may load after the restart: the World of its last completed
@@ -44,15 +47,15 @@ struct Outcomes {
     uint32_t kills = 0;
     uint32_t loadsOfTheCompletedSave = 0;
     uint32_t loadsOfTheInterruptedSave = 0;
-    uint32_t loadsRecovered = 0;         // from a backup, a complete temporary file or an earlier key
-    uint32_t loadsFromAnEarlierKey = 0;  // of those, the slot's earlier key
+    uint32_t loadsRecovered = 0;    // from a backup, a complete temporary file or the pending World
+    uint32_t loadsFromPending = 0;  // of those, the World written as the save began
+    uint32_t loadsOfCopies = 0;     // the World of the save a copied file is a copy of
 };
 
-size_t EarlierKeyLines() {
+size_t LinesStarting(const std::string& start, const std::string& with) {
     size_t count = 0;
     for (const std::string& line : sim::MainLogTexts()) {
-        count += line.rfind("PROFILE SAVE_RECOVERED key=", 0) == 0 &&
-                 line.find(": this save has no readable checkpoint (") != std::string::npos;
+        count += line.rfind(start, 0) == 0 && line.find(with) != std::string::npos;
     }
     return count;
 }
@@ -93,6 +96,19 @@ protected:
                 if (sim::FilesState().crashed) return true;
                 expected.completed[step.slot] = honor;
                 expected.inFlight.erase(step.slot);
+            } else if (step.op == Op::NewGame) {
+                // Another play-through starts; its saves replace the slots' games.
+                sim::CallRestartSite();
+                sim::RunFrames(1);
+            } else if (step.op == Op::Copy) {
+                // The player copies a save file over another, as Explorer
+                // does: bytes and time of the file.
+                const auto from = sim::HostPathOnDisk(sim::SaveSlotPath(step.from));
+                const auto to = sim::HostPathOnDisk(sim::SaveSlotPath(step.slot));
+                std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::last_write_time(to, std::filesystem::last_write_time(from));
+                expected.completed[step.slot] = expected.completed.at(step.from);
+                expected.inFlight.erase(step.slot);
             } else if (step.op == Op::Play) {
                 // Play changes the World; the autosave writes it on its thread.
                 world.persons[0].meetings += 1;
@@ -114,7 +130,8 @@ protected:
         StartGame();
         for (int slot = 1; slot <= kSlots; ++slot) {
             SCOPED_TRACE("slot " + std::to_string(slot));
-            const size_t before = EarlierKeyLines();
+            const size_t pendingBefore = LinesStarting("PROFILE SAVE_RECOVERED key=", " from=pending");
+            const size_t copiesBefore = LinesStarting("PROFILE copy key=", " from=");
             ASSERT_EQ(sim::LoadFromSlot(slot), 1);
             ApplyPendingProfile();
             ASSERT_EQ(worldActive, 1) << statusMessage;
@@ -130,7 +147,9 @@ protected:
                 ++outcomes.loadsOfTheCompletedSave;
             }
             if (statusMessage == "SAVE_RECOVERED") ++outcomes.loadsRecovered;
-            if (EarlierKeyLines() > before) ++outcomes.loadsFromAnEarlierKey;
+            if (LinesStarting("PROFILE SAVE_RECOVERED key=", " from=pending") > pendingBefore)
+                ++outcomes.loadsFromPending;
+            if (LinesStarting("PROFILE copy key=", " from=") > copiesBefore) ++outcomes.loadsOfCopies;
         }
     }
 
@@ -178,8 +197,9 @@ protected:
     void Report(const char* name, const Outcomes& o) {
         std::cout << name << ": kills=" << o.kills << " loads of the last completed save=" << o.loadsOfTheCompletedSave
                   << " loads of the save being made=" << o.loadsOfTheInterruptedSave
-                  << " recovered (backup, temporary file or the slot's earlier key)=" << o.loadsRecovered
-                  << " of those from the slot's earlier key=" << o.loadsFromAnEarlierKey << "\n";
+                  << " recovered (backup, temporary file or pending World)=" << o.loadsRecovered
+                  << " of those the World written as the save began=" << o.loadsFromPending
+                  << " loads of a copied file=" << o.loadsOfCopies << "\n";
     }
 };
 
@@ -190,15 +210,19 @@ TEST_F(SaveCrash, KilledAtEveryStepOfAGameSaveEverySlotLoadsItsLastCompletedSave
     const std::filesystem::path prepared = root_ / "prepared";
     const Expected start = Prepare(prepared, {{Op::Save, 1}, {Op::Save, 1}, {Op::Play, 0}});
     ASSERT_FALSE(HasFailure());
-    const std::vector<Step> steps = {{Op::Save, 1}, {Op::Load, 3}};
+    // Then a new game is saved into slot 2, which held the first game, and
+    // slot 3's file is copied over slot 1's, loaded and played.
+    const std::vector<Step> steps = {{Op::Save, 1},    {Op::Load, 3}, {Op::NewGame, 0}, {Op::Save, 2},
+                                     {Op::Copy, 1, 3}, {Op::Load, 1}, {Op::Play, 0}};
     Outcomes outcomes;
     uint32_t crashAt = 1;
     while (KillAt(prepared, start, steps, crashAt, crashAt, outcomes)) {
         if (HasFatalFailure()) return;
         ++crashAt;
     }
-    EXPECT_GT(outcomes.kills, 20u);                 // every file step of the save and the load, each a kill
-    EXPECT_GT(outcomes.loadsFromAnEarlierKey, 0u);  // kills between the slot file and its checkpoint
+    EXPECT_GT(outcomes.kills, 40u);            // every file step of the session, each a kill
+    EXPECT_GT(outcomes.loadsFromPending, 0u);  // kills between the slot file and its checkpoint
+    EXPECT_GT(outcomes.loadsOfCopies, 0u);     // kills after the copy
     Report("every step", outcomes);
 }
 
@@ -218,9 +242,14 @@ TEST_F(SaveCrash, RandomSessionsKilledAtRandomSteps) {
         std::vector<Step> steps;
         const int count = 3 + static_cast<int>(random() % 8);
         for (int i = 0; i < count; ++i) {
-            const uint32_t pick = random() % 6;
+            const uint32_t pick = random() % 8;
             const int slot = 1 + static_cast<int>(random() % kSlots);
-            steps.push_back(pick < 4 ? Step{Op::Save, slot} : pick < 5 ? Step{Op::Play, 0} : Step{Op::Load, slot});
+            const int other = 1 + (slot % kSlots);
+            steps.push_back(pick < 4   ? Step{Op::Save, slot}
+                            : pick < 5 ? Step{Op::Play, 0}
+                            : pick < 6 ? Step{Op::Load, slot}
+                            : pick < 7 ? Step{Op::NewGame, 0}
+                                       : Step{Op::Copy, slot, other});
         }
         KillAt(prepared, start, steps, 1 + random() % 200, ++run, outcomes);
         if (HasFatalFailure()) return;

@@ -143,8 +143,17 @@ TEST_F(SaveHooks, AFailedGameLoadLeavesTheWorldInactiveAndSavesNoCheckpoint) {
     ASSERT_EQ(sim::SaveToSlot(1), 1);  // the game's own save still works
     EXPECT_TRUE(LogHas("PROFILE checkpoint failed: No isolated world is active"));
     EXPECT_EQ(statusMessage, "PROFILE_WRITE_FAILED");
-    EXPECT_TRUE(sim::FilesState().stepLog.empty());
+    // Only the empty pending file that says this save has no World.
+    for (const std::string& step : sim::FilesState().stepLog) EXPECT_NE(step.find("pending.dat"), std::string::npos);
+    EXPECT_EQ(ReadHostFile(sim::StateFolder() + u"\\worlds\\pending.dat"), "");
     EXPECT_FALSE(HostFileExists(Checkpoint(SlotKey(1))));
+    // Loaded, that save starts empty, as a save without a checkpoint does.
+    sim::GameState().loadResult = 1;
+    ASSERT_EQ(sim::LoadFromSlot(1), 1);
+    ApplyPendingProfile();
+    EXPECT_EQ(worldActive, 1);
+    EXPECT_TRUE(world.persons.empty());
+    EXPECT_EQ(statusMessage, "PROFILE_FRESH");
 }
 
 TEST_F(SaveHooks, ALoadWhoseNameCannotBeReadIsRefusedOnTheNextFrame) {
@@ -198,7 +207,9 @@ TEST_F(SaveHooks, EveryFailedCheckpointStepIsReportedAndTheGameSaveStands) {
 TEST_F(SaveHooks, AFailedGameSaveWritesNothing) {
     sim::GameState().saveResult = 0;
     EXPECT_EQ(sim::SaveToSlot(1), 0);
-    EXPECT_TRUE(sim::FilesState().stepLog.empty());
+    // The World written for the save goes again; nothing else was touched.
+    for (const std::string& step : sim::FilesState().stepLog) EXPECT_NE(step.find("pending.dat"), std::string::npos);
+    EXPECT_FALSE(HostFileExists(sim::StateFolder() + u"\\worlds\\pending.dat"));
     EXPECT_EQ(LogCount("PROFILE checkpoint failed: No isolated world is active"), 0u);
     EXPECT_TRUE(activeProfileKey.empty());
 }
@@ -217,8 +228,9 @@ TEST_F(SaveHooks, LoadAndRestartFlushADirtyWorldToItsLiveFileFirst) {
 }
 
 TEST_F(SaveHooks, ACheckpointWriteStoppedBeforeItsMoveIsRecoveredFromItsTemporaryFile) {
-    // Steps of the first checkpoint of a slot: open, write, flush and close
-    // checkpoint.dat.tmp, then (step 5) its move onto checkpoint.dat. The game
+    // The World written as the save began is refused, so the checkpoint is
+    // written from the World after the game's save: open, write, flush and
+    // close checkpoint.dat.tmp, then its move onto checkpoint.dat. The game
     // dies just before the move; the next process loads that slot.
     struct Case {
         const char* name;
@@ -241,7 +253,8 @@ TEST_F(SaveHooks, ACheckpointWriteStoppedBeforeItsMoveIsRecoveredFromItsTemporar
         sim::StartStockPlugin();
         sim::RunFrames(1);
         FillWorld(5, 7);
-        sim::FilesState().crashAtStep = 5;
+        sim::FilesState().failingSteps = {"open pending.dat.tmp"};
+        sim::FilesState().crashBeforeStep = "replace checkpoint.dat.tmp -> checkpoint.dat";
         ASSERT_EQ(sim::SaveToSlot(3), 1);
         ASSERT_EQ(sim::FilesState().stepLog.back(), "close checkpoint.dat.tmp");
 
@@ -303,20 +316,20 @@ TEST_F(SaveHooks, ACheckpointTheDiskRefusedIsWrittenByTheNextAutosaves) {
     ASSERT_TRUE(WaitForWriterTask(10000));
     sim::RunFrames(1);
     EXPECT_EQ(LogCount(landed), 1u);
-    // The retry's file steps are the writer's, the checkpoint landing before
-    // the slot list names it.
-    size_t checkpointReplaced = 0, listReplaced = 0, onThisThread = 0;
+    // The retry's file steps are the writer's, the save note landing before
+    // the checkpoint it describes.
+    size_t checkpointReplaced = 0, noteReplaced = 0, onThisThread = 0;
     const auto& steps = sim::FilesState().stepThreads;
     for (size_t i = stepsBefore; i < steps.size(); ++i) {
         const std::string& what = steps[i].first;
-        if (what.find("checkpoint.dat") == std::string::npos && what.find("slots.txt") == std::string::npos) continue;
+        if (what.find("checkpoint.dat") == std::string::npos && what.find("save.txt") == std::string::npos) continue;
         onThisThread += steps[i].second == std::this_thread::get_id();
         if (what == "replace checkpoint.dat.tmp -> checkpoint.dat") checkpointReplaced = i;
-        if (what == "replace slots.txt.tmp -> slots.txt") listReplaced = i;
+        if (what == "replace save.txt.tmp -> save.txt") noteReplaced = i;
     }
     EXPECT_EQ(onThisThread, 0u);
-    EXPECT_NE(checkpointReplaced, 0u);
-    EXPECT_GT(listReplaced, checkpointReplaced);
+    EXPECT_NE(noteReplaced, 0u);
+    EXPECT_GT(checkpointReplaced, noteReplaced);
     World checkpoint = ReadCheckpointFile(Checkpoint(key));
     EXPECT_EQ(checkpoint.persons.size(), 4u);  // the World as it was at that save
     EXPECT_EQ(checkpoint.honor, 9);
@@ -373,6 +386,64 @@ TEST_F(SaveHooks, AFileTheSystemCannotLookAtFailsTheStepInsteadOfCountingAsMissi
     EXPECT_FALSE(HostFileExists(Checkpoint(other)));
     EXPECT_EQ(ReadCheckpointFile(Checkpoint(key)).persons.size(), 2u);
     EXPECT_EQ(ReadCheckpointFile(LiveSavePath(stateDirectory, key)).persons.size(), 2u);
+}
+
+TEST_F(SaveHooks, ALoadOrNewGameDuringAStuckCheckpointRetryGoesOnAndTheRetriedSaveKeepsItsWorld) {
+    FillWorld(2, 1);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    SetWriterWaitLimitMs(300);
+    struct Case {
+        const char* name;
+        bool load;  // else a new game
+    };
+    const Case cases[] = {{"a load", true}, {"a new game", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A save of slot 2 whose checkpoint the disk refuses: held.
+        FillWorld(4, 9);
+        sim::FilesState().diskFull = true;
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        sim::FilesState().diskFull = false;
+        const std::string retried = SlotKey(2);
+        // The writer's retry of it stops at its first file step.
+        sim::FilesState().holdAtStep = sim::FilesState().steps + 1;
+        RetryHeldCheckpoints();
+        ASSERT_TRUE(sim::WaitForHeldStep());
+        worldDirty = 1;
+        if (c.load) {
+            ASSERT_EQ(sim::LoadFromSlot(1), 1);
+        } else {
+            sim::CallRestartSite();
+        }
+        EXPECT_TRUE(LogHas("PROFILE live file still writing after 300 ms; going on without it."));
+        sim::ReleaseHeldStep();
+        ASSERT_TRUE(WaitForWriterTask(10000));
+        sim::RunFrames(1);
+        EXPECT_EQ(worldActive, 1);
+        EXPECT_EQ(world.persons.size(), c.load ? 2u : 0u);
+        EXPECT_TRUE(LogHas("PROFILE checkpoint saved key=" + retried));
+        // The retried save loads its World, and its next save, cut off
+        // after the game's file, brings back that save's own World.
+        ASSERT_EQ(sim::LoadFromSlot(2), 1);
+        ApplyPendingProfile();
+        EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+        EXPECT_EQ(world.honor, 9);
+        world.honor = 10;
+        sim::SavesState().crashAfterSave = true;
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        const uint32_t saves = sim::SavesState().savesWritten;  // the game's files go on differing
+        sim::StartProcess(root_);
+        sim::SavesState().savesWritten = saves;
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        ASSERT_EQ(sim::LoadFromSlot(2), 1);
+        ApplyPendingProfile();
+        EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
+        EXPECT_EQ(world.persons.size(), 4u);
+        EXPECT_EQ(world.honor, 10);
+        SetWriterWaitLimitMs(300);
+    }
+    SetWriterWaitLimitMs(kAutosaveWaitMs);
 }
 
 TEST_F(SaveHooks, EveryTestEndsByAskingTheWriterAboutItsWorld) {

@@ -1,6 +1,7 @@
-// A game save never comes back as an empty World: a save whose checkpoint
-// never landed loads its slot's last one, and the state folder keeps only
-// what a slot may still load.
+// An interrupted game save brings back the World it was made from, never
+// another game's: the World written as the save began, or the checkpoint of
+// the same save bytes under another name; and the state folder keeps only
+// what a save file may still load.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,21 +47,26 @@ protected:
     }
 };
 
-TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheSlotsLastSavedWorld) {
+TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheWorldItWasMadeFrom) {
     struct Case {
         const char* name;
-        uint32_t crashAtStep;  // the game dies before this step of the second save (0: no crash)
-        bool diskRefuses;      // the disk refuses the second checkpoint; the game is closed
-        const char* why;       // what the save's own key had
+        bool killedAfterTheGameSave;  // the game dies as soon as its file is written
+        const char* killedBefore;     // else the game dies before this step
+        bool diskRefuses;             // else the disk refuses every write of the save; the game is closed
+        size_t persons;               // the World loaded
+        int32_t honor;
+        const char* notice;
     };
-    // The second save's checkpoint steps: open, write, flush and close
-    // checkpoint.dat.tmp, then its move (its key is new: no backup).
+    // The second save writes the World as pending.dat before the game's file,
+    // then the save note of its key, then moves pending.dat under its key.
     const Case cases[] = {
-        {"killed before its checkpoint was opened", 1, false, "no checkpoint was written for it"},
-        {"killed with an empty temporary file", 2, false,
-         "checkpoint.dat: missing; checkpoint.dat.bak: missing; checkpoint.dat.tmp: Unsupported or corrupt archive"},
-        {"the disk was full, then the game was closed", 0, true,
-         "checkpoint.dat: missing; checkpoint.dat.bak: missing; checkpoint.dat.tmp: Unsupported or corrupt archive"},
+        {"killed right after the game's file", true, "", false, 9, 30, "SAVE_RECOVERED"},
+        {"killed before its note landed", false, "replace save.txt.tmp -> save.txt", false, 9, 30, "SAVE_RECOVERED"},
+        {"killed before its World was moved", false, "replace pending.dat -> checkpoint.dat", false, 9, 30,
+         "SAVE_RECOVERED"},
+        // Nothing of that save reached the disk: which game it was of cannot
+        // be told, so it starts empty as a save without a checkpoint does.
+        {"the disk was full, then the game was closed", false, "", true, 0, 0, "PROFILE_FRESH"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -73,24 +79,31 @@ TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheSlotsLastSavedWorld) {
         ASSERT_EQ(sim::SaveToSlot(2), 1);
         const std::string first = SlotKey(2);
         FillWorld(9, 30);
-        sim::FilesState().steps = 0;
-        sim::FilesState().crashAtStep = c.crashAtStep;
+        sim::SavesState().crashAfterSave = c.killedAfterTheGameSave;
+        sim::FilesState().crashBeforeStep = c.killedBefore;
         if (c.diskRefuses) sim::FilesState().diskFull = true;
         ASSERT_EQ(sim::SaveToSlot(2), 1);  // the game's own save stands
+        ASSERT_EQ(sim::FilesState().crashed, !c.diskRefuses);
         const std::string second = SlotKey(2);
         ASSERT_NE(first, second);
 
         Restart();
         Load(2);
         EXPECT_EQ(worldActive, 1);
-        EXPECT_EQ(world.persons.size(), 5u);  // the first save's World, not an empty one
-        EXPECT_EQ(world.honor, 7);
-        EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
+        EXPECT_EQ(world.persons.size(), c.persons);
+        EXPECT_EQ(world.honor, c.honor);
+        EXPECT_EQ(statusMessage, c.notice);
         EXPECT_EQ(activeProfileKey, second);  // bound under the slot's own key
-        EXPECT_TRUE(LogHas("PROFILE SAVE_RECOVERED key=" + second + " from=" + first +
-                           ": this save has no readable checkpoint (" + c.why +
-                           "), so the slot's last saved World is loaded"));
-        EXPECT_TRUE(LogHas("PROFILE active key=" + second + " records=5"));
+        EXPECT_FALSE(LogHas("from=" + first));
+        EXPECT_EQ(LogHas("PROFILE SAVE_RECOVERED key=" + second +
+                         " from=pending.dat: this save has no checkpoint (no checkpoint was written for it), so the "
+                         "World written as it began is loaded"),
+                  c.persons != 0);
+        if (c.persons != 0) {
+            // Moved under its key: the next load finds it there.
+            EXPECT_EQ(ReadCheckpointFile(Checkpoint(second)).honor, 30);
+            EXPECT_FALSE(HostFileExists(sim::StateFolder() + u"\\worlds\\pending.dat"));
+        }
         // The next save of the slot lands as usual.
         world.honor = 8;
         ASSERT_EQ(sim::SaveToSlot(2), 1);
@@ -99,31 +112,81 @@ TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheSlotsLastSavedWorld) {
     }
 }
 
-TEST_F(SaveSlots, EarlierSavesAreTriedNewestFirstAndOnlyTheSlotsOwn) {
-    FillWorld(3, 1);
+TEST_F(SaveSlots, ANewGamesInterruptedSaveIntoAUsedSlotNeverBringsBackTheOldGame) {
+    // Slot 2 holds an earlier play-through of 12 persons; slot 1 another.
+    FillWorld(12, 50);
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    const std::string oldGame = SlotKey(2);
+    FillWorld(4, -20);
     ASSERT_EQ(sim::SaveToSlot(1), 1);
-    const std::string oldest = SlotKey(1);
-    FillWorld(4, 2);
-    ASSERT_EQ(sim::SaveToSlot(1), 1);
-    const std::string newer = SlotKey(1);
-    FillWorld(6, 60);
-    ASSERT_EQ(sim::SaveToSlot(3), 1);  // another slot's newer save
-    // The newer checkpoint of slot 1 is cut; its backup never existed.
-    const std::string text = ReadHostFile(Checkpoint(newer));
-    WriteHostFile(Checkpoint(newer), text.substr(0, text.size() - 1));
-    FillWorld(8, 3);
-    sim::FilesState().steps = 0;
-    sim::FilesState().crashAtStep = 1;
-    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    // A new game, three persons met, saved into slot 2; the game dies as
+    // soon as its file is written.
+    sim::CallRestartSite();
+    sim::RunFrames(1);
+    ASSERT_TRUE(activeProfileKey.empty());
+    FillWorld(3, 5);
+    sim::SavesState().crashAfterSave = true;
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    Restart();
+    Load(2);
+    EXPECT_EQ(world.persons.size(), 3u);
+    EXPECT_EQ(world.honor, 5);
+    EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
+    EXPECT_FALSE(LogHas("from=" + oldGame));
+    // Its next save stores the new game's persons, not the old ones.
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    EXPECT_EQ(ReadCheckpointFile(Checkpoint(SlotKey(2))).persons.size(), 3u);
+    // A later load of the other slot is not confused by the adopted World.
+    Load(1);
+    EXPECT_EQ(world.persons.size(), 4u);
+    EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+}
 
+TEST_F(SaveSlots, ASaveFileCopiedOverAnotherLoadsTheWorldOfTheSaveItIsACopyOf) {
+    FillWorld(4, 11);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    const std::string original = SlotKey(1);
+    FillWorld(6, 22);
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    const std::string slot2 = SlotKey(2);
+    FillWorld(1, 0);
+    ASSERT_EQ(sim::SaveToSlot(3), 1);
+    struct Case {
+        const char* name;
+        int target;  // the slot the player copies slot 1's file over
+    };
+    // The copy's name differs, so its key does; its bytes are slot 1's.
+    const Case cases[] = {{"over a used slot", 2}, {"into an empty slot", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHostFile(sim::SaveSlotPath(c.target), ReadHostFile(sim::SaveSlotPath(1)));
+        Load(c.target);
+        EXPECT_EQ(world.persons.size(), 4u);
+        EXPECT_EQ(world.honor, 11);
+        EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+        EXPECT_EQ(activeProfileKey, SlotKey(c.target));
+        EXPECT_TRUE(LogHas("PROFILE copy key=" + SlotKey(c.target) + " from=" + original +
+                           ": the same save under another name"));
+        EXPECT_FALSE(LogHas("from=" + slot2));
+    }
+}
+
+TEST_F(SaveSlots, AFailedNoteNeverMakesAnInterruptedSaveLoadAnOlderWorld) {
+    FillWorld(2, 1);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    // This save's bookkeeping beside its checkpoint is refused.
+    sim::FilesState().failingSteps = {"replace slots.txt.tmp -> slots.txt", "replace save.txt.tmp -> save.txt"};
+    FillWorld(3, 2);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    sim::FilesState().failingSteps.clear();
+    FillWorld(4, 3);
+    sim::SavesState().crashAfterSave = true;
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
     Restart();
     Load(1);
-    EXPECT_EQ(world.persons.size(), 3u);  // slot 1's oldest, never slot 3's
-    EXPECT_EQ(world.honor, 1);
+    EXPECT_EQ(world.honor, 3);  // the save being made, never the first save's World
+    EXPECT_EQ(world.persons.size(), 4u);
     EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
-    EXPECT_TRUE(LogHas("PROFILE SAVE_RECOVERED key=" + SlotKey(1) + " from=" + oldest +
-                       ": this save has no readable checkpoint (no checkpoint was written for it), so the slot's "
-                       "last saved World is loaded"));
 }
 
 TEST_F(SaveSlots, WithoutAnEarlierReadableCheckpointThePartsOutcomesStay) {
@@ -186,8 +249,9 @@ TEST_F(SaveSlots, EachSlotKeepsItsLastThreeSavesAndWhatItsFileMapsTo) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(HostFileExists(KeyFolder(keys[static_cast<size_t>(i)])));
+        // Its checkpoint, its save note and its live file.
         EXPECT_TRUE(LogHas("PROFILE removed key=" + keys[static_cast<size_t>(i)] +
-                           " files=2: no save file maps to it and no slot has it among its last 3 saves"));
+                           " files=3: no save file maps to it and no slot has it among its last 3 saves"));
     }
     for (size_t i = 2; i < 5; ++i) EXPECT_TRUE(HostFileExists(Checkpoint(keys[i])));
     EXPECT_TRUE(HostFileExists(Checkpoint(slot2)));
@@ -234,31 +298,96 @@ TEST_F(SaveSlots, StaleTemporaryFilesBesideACompleteFileGo) {
     EXPECT_EQ(ReadCheckpointFile(Checkpoint(key)).honor, 5);
 }
 
-TEST_F(SaveSlots, NothingIsRemovedWhileTheSlotListCannotBeRead) {
+TEST_F(SaveSlots, KeyFoldersOfEarlierVersionsAreKeptWhileTheirListCannotBeRead) {
     FillWorld(2, 1);
     ASSERT_EQ(sim::SaveToSlot(1), 1);
     const std::string first = SlotKey(1);
-    FillWorld(2, 2);
-    ASSERT_EQ(sim::SaveToSlot(1), 1);
     const WidePath list = SlotListPath(sim::StateFolder());
     WriteHostFile(list, "MIREVALE SLOTS 1\n1 zz\n");
     WriteHostFile(list + u".bak", "MIREVALE SLOTS 1\n1 ");  // cut short
-    const std::string orphan = "00000000000000000000000000000abc";
-    WriteHostFile(Checkpoint(orphan), ReadHostFile(Checkpoint(first)));
-    // A save of another slot: its list is written anew, nothing removed this time.
-    FillWorld(2, 3);
-    ASSERT_EQ(sim::SaveToSlot(3), 1);
-    EXPECT_TRUE(LogHas("PROFILE slot list failed: Save slot list cannot be read; it is written anew"));
-    EXPECT_TRUE(LogHas("PROFILE cleanup skipped: the slot list was written anew; earlier saves are kept this time"));
-    EXPECT_TRUE(HostFileExists(Checkpoint(orphan)));
-    EXPECT_TRUE(HostFileExists(Checkpoint(first)));
-    // A list the system cannot read at all when it tidies: nothing goes.
-    WriteHostFile(list, "MIREVALE SLOTS 1\n1 zz\n");
-    WriteHostFile(list + u".bak", "garbage\n");
-    EXPECT_TRUE(SaveArchive());
-    RemoveUnusedSaves(sim::StateFolder(), {});
-    EXPECT_TRUE(LogHas("PROFILE cleanup skipped: Save slot list cannot be read"));
-    EXPECT_TRUE(HostFileExists(Checkpoint(orphan)));
+    // A folder an earlier version made (no save note), which no save maps to.
+    const std::string unnoted = "00000000000000000000000000000abc";
+    WriteHostFile(Checkpoint(unnoted), ReadHostFile(Checkpoint(first)));
+    for (int i = 0; i < 4; ++i) {
+        FillWorld(2, 2 + i);
+        ASSERT_EQ(sim::SaveToSlot(1), 1);
+    }
+    EXPECT_TRUE(LogHas("PROFILE cleanup kept every key folder without a save note: Save slot list cannot be read"));
+    EXPECT_TRUE(HostFileExists(Checkpoint(unnoted)));
+    // The noted saves are tidied all the same: slot 1's first save is its
+    // fifth newest.
+    EXPECT_FALSE(HostFileExists(KeyFolder(first)));
+    // With a readable list that does not name it, the old folder goes.
+    WriteHostFile(list, "MIREVALE SLOTS 1\n");
+    FillWorld(2, 9);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    EXPECT_FALSE(HostFileExists(KeyFolder(unnoted)));
+    EXPECT_TRUE(LogHas("PROFILE removed key=" + unnoted +
+                       " files=1: no save file maps to it and no slot has it among its last 3 saves"));
+}
+
+TEST_F(SaveSlots, ABackupCopyInTheSaveFolderKeepsItsWorldUnderAnyName) {
+    FillWorld(5, 10);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    const std::string kept = SlotKey(1);
+    const std::string bytes = ReadHostFile(sim::SaveSlotPath(1));
+    const WidePath copy = sim::SavesState().userFilesFolder + u"\\GTASAsf1 - Copy.b";
+    WriteHostFile(copy, bytes);
+    std::vector<std::string> later;
+    for (int i = 0; i < 3; ++i) {
+        FillWorld(2, 20 + i);
+        ASSERT_EQ(sim::SaveToSlot(1), 1);  // each tidies
+        later.push_back(SlotKey(1));
+    }
+    FillWorld(2, 30);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    EXPECT_TRUE(HostFileExists(Checkpoint(kept)));
+    EXPECT_FALSE(LogHas("PROFILE removed key=" + kept));
+    EXPECT_FALSE(HostFileExists(KeyFolder(later[0])));  // a plain older save goes
+    // The copy put back under its slot's name loads the World of its save.
+    WriteHostFile(sim::SaveSlotPath(1), bytes);
+    Load(1);
+    EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+    EXPECT_EQ(world.persons.size(), 5u);
+    EXPECT_EQ(world.honor, 10);
+    // Once the copy is gone too, a later save lets the World go.
+    std::filesystem::remove(sim::HostPathOnDisk(copy));
+    for (int i = 0; i < 3; ++i) {
+        FillWorld(1, i);
+        ASSERT_EQ(sim::SaveToSlot(1), 1);
+    }
+    EXPECT_FALSE(HostFileExists(KeyFolder(kept)));
+}
+
+TEST_F(SaveSlots, ASaveFolderThatCannotBeReadKeepsItsWorldsAndTheRestIsTidied) {
+    // Another account's save folder, beside the player's, which this account
+    // cannot read.
+    const std::u16string mine = sim::SavesState().userFilesFolder;
+    sim::SavesState().userFilesFolder = u"C:\\Users\\Other\\Documents\\Other Saves";
+    FillWorld(3, 60);
+    ASSERT_EQ(sim::SaveToSlot(1), 1);
+    const std::string theirs = SlotKey(1);
+    FillWorld(3, 61);
+    ASSERT_EQ(sim::SaveToSlot(2), 1);
+    const std::string theirsToo = SlotKey(2);
+    sim::SavesState().userFilesFolder = mine;
+    sim::FilesState().listDenied = {"Other Saves"};
+    std::vector<std::string> keys;
+    for (int i = 0; i < 5; ++i) {
+        FillWorld(2, i);
+        ASSERT_EQ(sim::SaveToSlot(1), 1);
+        keys.push_back(SlotKey(1));
+    }
+    EXPECT_TRUE(
+        LogHas("PROFILE cleanup kept the worlds of the saves in C:\\Users\\Other\\Documents\\Other Saves "
+               "cannot be listed"));
+    EXPECT_FALSE(LogHas("PROFILE cleanup failed"));
+    EXPECT_TRUE(HostFileExists(Checkpoint(theirs)));
+    EXPECT_TRUE(HostFileExists(Checkpoint(theirsToo)));
+    // This account's slot keeps its last three saves only.
+    EXPECT_FALSE(HostFileExists(KeyFolder(keys[0])));
+    EXPECT_FALSE(HostFileExists(KeyFolder(keys[1])));
+    for (size_t i = 2; i < 5; ++i) EXPECT_TRUE(HostFileExists(Checkpoint(keys[i])));
 }
 
 }  // namespace

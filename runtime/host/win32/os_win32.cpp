@@ -375,6 +375,13 @@ bool OsListDirectory(const std::u16string& folder, std::vector<DirectoryEntry>& 
     return complete;
 }
 
+bool OsFileWriteTime(const std::u16string& path, uint64_t& time) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) return false;
+    time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
 bool OsGetCurrentDirectory(std::u16string& out) {
     DWORD units = GetCurrentDirectoryW(0, nullptr);  // the size with its terminator
     if (units == 0) return false;
