@@ -6,6 +6,7 @@
 #include "phone/appointments.h"
 #include "world/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/romance.h"
 #include "runtime/log.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
@@ -72,6 +73,25 @@ TEST_F(PlayChecksTest, ABlipWithNoFeatureRunningFails) {
     PlayChecks checks;
     host::HostAddCoordBlip(host::HostVec3{10.0f, 10.0f, 0.0f}, 2);
     EXPECT_NE(Frames(checks, 1000).find("blip 1 outlived"), std::string::npos);
+}
+
+// Asked for again on a woman engaged days before, the partner command keeps
+// the dates of her engagement, and the World stays one the archive takes.
+TEST_F(PlayChecksTest, APartnerAgainKeepsAnEngagementSaveable) {
+    for (const char* line :
+         {"player 0 1 0 0", "frames 3", "money 5000", "day 2", "partner anna", "relationship anna", "frames 2"}) {
+        Line(line);
+    }
+    const PersonRecord& anna = world.persons[0];
+    ASSERT_EQ(anna.commitment, COMMIT_ENGAGED);
+    const uint64_t since = anna.partnerSince;
+    const uint64_t engaged = anna.engagedAt;
+    Line("day 9");
+    Line("partner anna");
+    EXPECT_EQ(anna.partnerSince, since);
+    EXPECT_EQ(anna.engagedAt, engaged);
+    PlayChecks checks;
+    EXPECT_EQ(checks.Archive(), "");
 }
 
 // A walk nobody owns fails after 15 s; the same long walk given by the
