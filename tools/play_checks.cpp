@@ -14,9 +14,12 @@
 #include "world/ped_holds.h"
 #include "phone/romance.h"
 #include "plugin/hooks.h"
+#include "runtime/game_state.h"
+#include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
 #include "runtime/status_banner.h"
+#include "runtime/world_queries.h"
 #include "sim/sim_session.h"
 #include "street/ambushes.h"
 #include "street/battery_event.h"
@@ -206,9 +209,11 @@ std::string PlayChecks::Lingering() {
         auto it = orphanSince_.find(what);
         orphans[what] = it == orphanSince_.end() ? now : it->second;
     };
-    // A ped hold belongs to its identity's feature.
+    // A ped hold belongs to its identity's feature, or to the feature whose
+    // forced spawn brought the ped (a ride or talk request's pickup keeps the
+    // person there until the request ends) while it runs for the person.
     for (const auto& [slot, hold] : pedHolds) {
-        if (!IsIdentityInUse(hold.owner)) {
+        if (!IsIdentityInUse(hold.owner) && !IsSpawnFeatureRunning(hold.spawnFeature, hold.owner)) {
             note("the hold of slot " + std::to_string(slot) + " for identity " + std::to_string(hold.owner));
         }
     }
@@ -226,7 +231,13 @@ std::string PlayChecks::Lingering() {
     }
     if (phoneOpen == 0 && (game.padLockWord & kPhonePadLockBit) != 0) note("the pad lock of the closed phone");
     if (!AnyFeatureRunning()) {
-        for (const auto& [handle, blip] : game.blips) note("blip " + std::to_string(handle));
+        // The route blip (a contact's route, the hospital of a rescue, a
+        // favour's pick-up, a clue) stays its full time after what placed it
+        // ended; the known-persons update removes it when that time is up.
+        const bool routeBlipDue = IsTickReached(host::OsTickCount(), routeBlip.removeTick);
+        for (const auto& [handle, blip] : game.blips) {
+            if (handle != routeBlip.handle || routeBlipDue) note("blip " + std::to_string(handle));
+        }
         if (!game.fades.empty() && game.fades.back().direction == 0) note("the screen faded to black");
         for (size_t i = 0; i < game.peds.size(); ++i) {
             const sim::Ped& ped = game.peds[i];

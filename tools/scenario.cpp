@@ -545,6 +545,8 @@ Outcome WorldCommand(Runner& runner, const Call& call) {
 
 // partner NAME: the placed ped's person is CJ's partner in a close bond, with
 // six dates behind them, since two days ago (or the World's first minute).
+// A running commitment keeps its dates: she became his partner before she
+// was engaged, and the game never moves that day once it is set.
 Outcome PartnerCommand(Runner& runner, const Call& call) {
     uint32_t id = call.words.size() == 1 ? IdentityOf(runner, call.words[0]) : 0;
     if (id == 0) return Error("expects the name of a placed ped with an identity");
@@ -556,7 +558,9 @@ Outcome PartnerCommand(Runner& runner, const Call& call) {
     person.anger = 0;
     person.grievance = 0;
     person.space = 0;
-    person.partnerSince = world.clock > 2 * kMinutesPerDay ? world.clock - 2 * kMinutesPerDay : 1;
+    if (person.commitment == COMMIT_NONE) {
+        person.partnerSince = world.clock > 2 * kMinutesPerDay ? world.clock - 2 * kMinutesPerDay : 1;
+    }
     person.dates = std::max<uint32_t>(person.dates, 6);  // enough dates for a proposal
     worldDirty = 1;
     return {};

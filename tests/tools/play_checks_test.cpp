@@ -6,8 +6,11 @@
 #include "phone/appointments.h"
 #include "world/ped_holds.h"
 #include "phone/phone_state.h"
+#include "phone/romance.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "runtime/world_queries.h"
 #include "sim/sim_draw.h"
 #include "sim_fixture.h"
 #include "street/focus.h"
@@ -72,6 +75,88 @@ TEST_F(PlayChecksTest, ABlipWithNoFeatureRunningFails) {
     PlayChecks checks;
     host::HostAddCoordBlip(host::HostVec3{10.0f, 10.0f, 0.0f}, 2);
     EXPECT_NE(Frames(checks, 1000).find("blip 1 outlived"), std::string::npos);
+}
+
+// The route blip stays its 180 s after what placed it ended, and the
+// known-persons update removes it then; a blip the plug-in no longer knows
+// as its route blip fails after 15 s.
+TEST_F(PlayChecksTest, ARouteBlipLivesItsFullTimeALostOneFails) {
+    struct Case {
+        const char* what;
+        bool lost;  // the deliberate fault: the route blip's handle forgotten
+        int frames;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a route blip for its 180 s", false, 11300, ""},  // 180.8 s
+        {"a route blip the plug-in lost", true, 1000, "blip 2 outlived what owns it by 15 s"},
+    };
+    freeRoamSettings.sideEvents = 0;  // no side event's blip in between
+    PlayChecks checks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceRouteBlip(host::HostVec3{40.0f, 40.0f, 0.0f});
+        const int32_t handle = routeBlip.handle;
+        ASSERT_EQ(sim::GameState().blips.count(handle), 1u);
+        if (c.lost) routeBlip = RouteBlip{};
+        EXPECT_EQ(Frames(checks, c.frames), c.expected);
+        if (!c.lost) {
+            EXPECT_EQ(sim::GameState().blips.count(handle), 0u) << "the route blip outlived its 180 s";
+            EXPECT_EQ(routeBlip.handle, -1);
+        }
+        sim::GameState().blips.clear();
+        routeBlip = RouteBlip{};
+    }
+}
+
+// A ride request's pick-up spawns its person and holds the ped until the
+// request ends; a hold taken for anything else is not the request's.
+TEST_F(PlayChecksTest, APickUpHoldLastsWhileItsRequestRunsOthersFail) {
+    struct Case {
+        const char* what;
+        SpawnFeature feature;
+        bool requestEnds;
+        const char* expected;
+        size_t holdsLeft;
+    };
+    const Case cases[] = {
+        {"the pick-up's hold while the ride runs", SPAWN_FOR_RIDE, false, "", 1},
+        {"the pick-up's hold once the ride ended", SPAWN_FOR_RIDE, true, "", 0},
+        {"a hold taken for another feature", SPAWN_NATURAL, false,
+         "the hold of slot 1 for identity 1 outlived what owns it by 15 s", 1},
+    };
+    freeRoamSettings.sideEvents = 0;  // no side event takes her up in between
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayChecks checks;
+        world.activeRequest = ActiveRequest{1, REQUEST_RIDE, 0, REQUEST_ACCEPTED, 0, world.clock + 720};
+        const sim::Ped& anna = sim::GameState().peds[1];
+        AddPedHold(PedRef{1, anna.generation, anna.model}, 1, c.feature);
+        if (c.requestEnds) world.activeRequest = ActiveRequest{};
+        EXPECT_EQ(Frames(checks, 1300), c.expected);  // 20.8 s
+        EXPECT_EQ(pedHolds.size(), c.holdsLeft);
+        world.activeRequest = ActiveRequest{};
+        ReleaseAllPedHolds();
+    }
+}
+
+// Asked for again on a woman engaged days before, the partner command keeps
+// the dates of her engagement, and the World stays one the archive takes.
+TEST_F(PlayChecksTest, APartnerAgainKeepsAnEngagementSaveable) {
+    for (const char* line :
+         {"player 0 1 0 0", "frames 3", "money 5000", "day 2", "partner anna", "relationship anna", "frames 2"}) {
+        Line(line);
+    }
+    const PersonRecord& anna = world.persons[0];
+    ASSERT_EQ(anna.commitment, COMMIT_ENGAGED);
+    const uint64_t since = anna.partnerSince;
+    const uint64_t engaged = anna.engagedAt;
+    Line("day 9");
+    Line("partner anna");
+    EXPECT_EQ(anna.partnerSince, since);
+    EXPECT_EQ(anna.engagedAt, engaged);
+    PlayChecks checks;
+    EXPECT_EQ(checks.Archive(), "");
 }
 
 // A walk nobody owns fails after 15 s; the same long walk given by the
