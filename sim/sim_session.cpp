@@ -29,6 +29,7 @@
 #include "society/district_moods.h"
 #include "world/districts.h"
 #include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "society/consequences.h"
@@ -94,6 +95,7 @@ void ResetPluginProcessState() {
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
     ResetRoutinesForNewProcess();
+    ResetSocialStreetLife();
     ResetFeudsForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();
