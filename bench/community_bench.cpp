@@ -17,7 +17,6 @@
 #include "street/rescue.h"
 #include "society/community_memory.h"
 #include "society/district_moods.h"
-#include "world/districts.h"
 #include "world/registry.h"
 #include "world/world.h"
 

@@ -27,7 +27,6 @@
 #include "street/street_actions.h"
 #include "street/traffic.h"
 #include "society/district_moods.h"
-#include "world/districts.h"
 #include "society/feuds.h"
 #include "society/street_life.h"
 #include "world/households.h"

@@ -6,7 +6,7 @@
 #include "world/mailbox.h"
 #include "runtime/hash.h"
 #include "society/consequences.h"
-#include "world/districts.h"
+#include "world/story_news.h"
 #include "world/person_sets.h"
 #include "world/social_predicates.h"
 

@@ -22,7 +22,7 @@
 #include "society/consequences.h"
 #include "society/life_periods.h"
 #include "society/routines.h"
-#include "world/districts.h"
+#include "world/sightings.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
