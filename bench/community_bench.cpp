@@ -18,7 +18,6 @@
 #include "society/community_memory.h"
 #include "society/district_moods.h"
 #include "tests/world/registration_frames.h"
-#include "world/districts.h"
 #include "world/registry.h"
 #include "world/world.h"
 

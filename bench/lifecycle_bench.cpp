@@ -15,6 +15,7 @@
 #include "sim/sim_session.h"
 #include "society/consequences.h"
 #include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/registry.h"
 #include "society/routines.h"
 #include "society/spawning.h"

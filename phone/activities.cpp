@@ -18,7 +18,7 @@
 #include "runtime/status_banner.h"
 #include "street/honor.h"
 #include "street/street_requests.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"

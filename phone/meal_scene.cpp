@@ -16,6 +16,7 @@
 #include "runtime/ped_tasks.h"
 #include "runtime/status_banner.h"
 #include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/profiles.h"
 

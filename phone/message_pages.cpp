@@ -14,6 +14,8 @@
 #include "runtime/overlay_text.h"
 #include "world/person_sets.h"
 #include "world/districts.h"
+#include "world/week_stats.h"
+#include "world/story_news.h"
 #include "society/life_periods.h"
 #include "world/person_queries.h"
 #include "world/social_predicates.h"

@@ -17,7 +17,7 @@
 #include "world/archive.h"
 #include "society/community_memory.h"
 #include "society/consequences.h"
-#include "world/districts.h"
+#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"

@@ -21,7 +21,7 @@
 #include "street/side_events.h"
 #include "world/connections.h"
 #include "society/consequences.h"
-#include "world/districts.h"
+#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/legacy_import.h"

@@ -26,7 +26,7 @@
 #include "street/street_requests.h"
 #include "world/connections.h"
 #include "society/district_moods.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"

@@ -22,7 +22,7 @@
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
 #include "street/street_requests.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"

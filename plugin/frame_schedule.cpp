@@ -40,6 +40,7 @@
 #include "street/traffic.h"
 #include "society/consequences.h"
 #include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/person_queries.h"
 #include "world/held_checkpoints.h"
 #include "world/pregnancies.h"

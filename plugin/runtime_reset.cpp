@@ -28,7 +28,7 @@
 #include "street/street_requests.h"
 #include "street/traffic.h"
 #include "society/consequences.h"
-#include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/households.h"
 #include "world/person_sets.h"
 #include "world/position_index.h"

@@ -27,8 +27,8 @@
 #include "street/street_actions.h"
 #include "street/traffic.h"
 #include "society/district_moods.h"
-#include "world/districts.h"
 #include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/households.h"
 #include "world/registry.h"
 #include "society/consequences.h"
@@ -94,6 +94,7 @@ void ResetPluginProcessState() {
     ResetSpawningForNewProcess();
     ResetConsequencesAfterLoad();
     ResetRoutinesForNewProcess();
+    ResetSocialStreetLife();
     ResetFeudsForNewProcess();
     ResetPedBindings();
     ResetSpatialIndex();

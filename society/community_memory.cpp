@@ -20,6 +20,7 @@
 #include "world/connections.h"
 #include "society/consequences.h"
 #include "world/districts.h"
+#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"

@@ -23,6 +23,7 @@
 #include "world/consequence_queue.h"
 #include "world/connections.h"
 #include "world/districts.h"
+#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_queries.h"

@@ -1,12 +1,9 @@
-// Feuds and social street life.
+// Persons at feud with CJ attacking him in the street.
 #pragma once
 
 #include "runtime/host/game.h"
 
 void UpdateFeudAttacks(const host::HostPool& pool, host::HostAddress player);
-void UpdateSocialStreetLife(const host::HostPool& pool, host::HostAddress player);
-// Session reset: the street life's ticks, start indexes and cached contacts.
-void ResetSocialStreetLife();
-// A newly loaded plug-in: the street life and the feud attack cooldowns,
-// which no session reset clears.
+// A newly loaded plug-in: the feud attack cooldowns, which no session reset
+// clears.
 void ResetFeudsForNewProcess();

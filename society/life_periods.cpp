@@ -6,18 +6,15 @@
 #include "world/mailbox.h"
 #include "runtime/hash.h"
 #include "society/consequences.h"
-#include "world/districts.h"
+#include "world/story_news.h"
 #include "world/person_sets.h"
 #include "world/social_predicates.h"
 
 namespace {
 
-constexpr uint32_t kKnowsName = 1u << 0;
 constexpr uint32_t kStoryRecovered = 11;
 constexpr uint32_t kStoryMemory = 13;
 constexpr int32_t kMailAffinity = 35;
-constexpr int32_t kWorstValueLimit = -30;
-constexpr int32_t kFeudValue = -200;
 
 bool IsPeriodKind(uint32_t kind) { return kind >= LIFE_SICK && kind <= LIFE_FAMILY; }
 
@@ -131,18 +128,4 @@ std::string LifeStatusKey(const World& w, const PersonRecord& p) {
         default:
             return "ST_LIFE_FAMILY";
     }
-}
-
-uint32_t FindWorstEnemy(const World& w) {
-    uint32_t worst = 0;
-    int32_t worstValue = kWorstValueLimit + 1;
-    for (const PersonRecord& p : w.persons) {
-        if (!p.alive || !(p.knowledge & kKnowsName)) continue;
-        const int32_t value = p.feud ? kFeudValue : p.affinity - static_cast<int32_t>(p.grievance);
-        if (value < worstValue) {
-            worstValue = value;
-            worst = p.id;
-        }
-    }
-    return worst;
 }

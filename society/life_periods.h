@@ -1,5 +1,5 @@
 // Life periods of journal persons (sickness, job search, new work, family
-// time), the grudge onset of old harm, and the worst enemy the phone shows.
+// time) and the grudge onset of old harm.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,3 @@ bool StartLifePeriod(World& world, uint32_t identityId, uint32_t kind);
 // period or the end of one; busy persons only get the first two. True when
 // something changed.
 bool UpdatePersonLifeState(World& world, uint32_t identityId, bool busy);
-// The named living person CJ stands worst with (a feud counts -200, else
-// affinity - grievance; -30 and below only); 0 none.
-uint32_t FindWorstEnemy(const World& world);

@@ -27,7 +27,7 @@
 #include "street/street_encounters.h"
 #include "street/street_requests.h"
 #include "society/community_memory.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"

@@ -32,7 +32,7 @@
 #include "sim/sim_session.h"
 #include "street/services.h"
 #include "tools/play_worlds.h"
-#include "tools/scenario_phone.h"
+#include "tools/scenario_game.h"
 #include "world/registry.h"
 #include "world/profiles.h"
 #include "world/world.h"

@@ -1,14 +1,6 @@
 #include "world/districts.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "runtime/world_queries.h"
-#include "world/archive.h"
-#include "world/connections.h"
-#include "world/profiles.h"
-#include "world/registry.h"
-#include "world/social_predicates.h"
 
 namespace {
 struct DistrictRect {
@@ -33,10 +25,6 @@ constexpr std::array<DistrictRect, 12> kDistrictRects = {{
 
 constexpr int32_t kHatedMood = -kHeroMood;
 constexpr uint32_t kMaxDistrictId = 11;
-constexpr uint32_t kWeekCounterCount = 5;
-constexpr uint64_t kStoryNewsKinds = 14;
-constexpr uint32_t kFirstPlainNewsKind = NEWS_ROBBED;
-constexpr uint32_t kLastPlainNewsKind = NEWS_AVOID;
 
 host::HostVec3 PlayerPosition(host::HostAddress player) { return GetEntityPosition(player); }
 }  // namespace
@@ -71,82 +59,4 @@ uint32_t ApplyDistrictDiscount(const World& w, uint32_t district, uint32_t price
     if (mood >= kHeroMood) return price / 2;
     if (mood >= kLikedMood) return static_cast<uint32_t>(static_cast<uint64_t>(price) * 3 / 4);
     return price;
-}
-
-WeekStats CurrentWeekRecord(const World& w) {
-    const uint64_t week = WeekOfClock(w.clock);
-    if (w.weekStats.week == week) return w.weekStats;
-    WeekStats fresh;
-    fresh.week = week;
-    return fresh;
-}
-
-void CountWeeklyLifeEvent(World& w, uint32_t kind) {
-    w.weekStats = CurrentWeekRecord(w);
-    uint32_t& counter = w.weekStats.counters[std::min(kind, kWeekCounterCount - 1)];
-    counter = SaturatingAdd(counter, 1);
-}
-
-bool AddStoryNews(World& w, uint32_t person, uint32_t kind, uint32_t other) {
-    const size_t count = w.persons.size();
-    if (person == 0 || person > count || other > count || kind < 1 || kind > kStoryNewsKinds ||
-        w.nextStoryId >= kStoryIdCap)
-        return false;
-    for (auto it = w.storyNews.rbegin(); it != w.storyNews.rend(); ++it) {
-        if (it->person != person || it->kind != kind || it->minute > w.clock ||
-            w.clock - it->minute >= kNewsMergeMinutes)
-            continue;
-        // The same news within the hour: it may only learn who else was in it.
-        if (it->other == 0 && other != 0) {
-            it->other = other;
-            worldDirty = 1;
-        }
-        return false;
-    }
-    if (w.storyNews.size() >= kMaxStoryNews) w.storyNews.erase(w.storyNews.begin());
-    w.storyNews.push_back(StoryNews{w.nextStoryId, person, other, kind, w.clock});
-    w.nextStoryId += 1;
-    worldDirty = 1;
-    return true;
-}
-
-std::vector<StoryNews> CollectStoryNews(const World& w, uint32_t filter) {
-    std::vector<StoryNews> out;
-    const size_t count = w.persons.size();
-    auto named = [&](uint32_t id) { return id != 0 && id <= count && IsNamedContact(w.persons[id - 1]); };
-    for (auto it = w.storyNews.rbegin(); it != w.storyNews.rend(); ++it) {
-        if (filter != 0 && it->person != filter) continue;
-        const bool nameKnown =
-            it->person != 0 && it->person <= count && (w.persons[it->person - 1].knowledge & 1u) != 0;
-        if (named(it->person) || named(it->other) ||
-            (nameKnown && it->kind >= kFirstPlainNewsKind && it->kind <= kLastPlainNewsKind))
-            out.push_back(*it);
-    }
-    return out;
-}
-
-bool RecordSighting(World& w, uint32_t a, uint32_t b, float x, float y, float z) {
-    const size_t count = w.persons.size();
-    if (a == 0 || b == 0 || a == b || a > count || b > count || !IsValidWorldPosition(x, y, z)) return false;
-    const PersonRecord& seer = std::as_const(w.persons)[a - 1];
-    const PersonRecord& seen = std::as_const(w.persons)[b - 1];
-    if (!IsNamedContact(seer) || !IsNamedContact(seen) || !seer.alive || !seen.alive) return false;
-    const uint32_t bond = FindConnection(w, a, b);
-    if (bond == 0 || bond == CONN_RIVAL + 1) return false;
-    for (Sighting& s : w.sightings) {
-        if (s.personA != a || s.personB != b) continue;
-        if (s.minute == w.clock) return false;
-        s.minute = w.clock;
-        s.x = x;
-        s.y = y;
-        s.z = z;
-        return true;
-    }
-    if (w.sightings.size() >= kMaxSightings) {
-        auto oldest = std::min_element(w.sightings.begin(), w.sightings.end(),
-                                       [](const Sighting& l, const Sighting& r) { return l.minute < r.minute; });
-        w.sightings.erase(oldest);
-    }
-    w.sightings.push_back(Sighting{a, b, w.clock, x, y, z, 0});
-    return true;
 }

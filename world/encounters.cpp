@@ -2,7 +2,7 @@
 
 #include "runtime/hash.h"
 #include "world/consequence_queue.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/person_sets.h"
 
 namespace {

@@ -15,6 +15,8 @@ constexpr uint32_t kApproachableGrievance = 39;
 constexpr int32_t kFriendlyAffinity = 15;
 constexpr uint32_t kFriendlyAnger = 19;
 constexpr uint32_t kFriendlyGrievance = 20;  // below
+constexpr int32_t kWorstValueLimit = -30;
+constexpr int32_t kFeudValue = -200;
 
 // Contact fatigue: an hour without contact restarts the count, and every 30
 // minutes without contact give back one point of space (at most 100).
@@ -145,4 +147,18 @@ uint32_t BirthdayDayOf(uint32_t identityId) { return BirthdayOf(identityId); }
 
 uint32_t DaysUntilBirthday(const World& w, const PersonRecord& p) {
     return (BirthdayOf(p.id) + kDaysPerYear - GameDayOfCycle(w)) % kDaysPerYear;
+}
+
+uint32_t FindWorstEnemy(const World& w) {
+    uint32_t worst = 0;
+    int32_t worstValue = kWorstValueLimit + 1;
+    for (const PersonRecord& p : w.persons) {
+        if (!p.alive || !(p.knowledge & kKnowsName)) continue;
+        const int32_t value = p.feud ? kFeudValue : p.affinity - static_cast<int32_t>(p.grievance);
+        if (value < worstValue) {
+            worstValue = value;
+            worst = p.id;
+        }
+    }
+    return worst;
 }

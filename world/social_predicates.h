@@ -62,3 +62,6 @@ bool IsBirthdayTodayOf(const World& world, uint32_t identityId);
 // `identityId`'s birthday.
 uint32_t BirthdayDayOf(uint32_t identityId);
 uint32_t DaysUntilBirthday(const World& world, const PersonRecord& person);
+// The named living person CJ stands worst with (a feud counts -200, else
+// affinity - grievance; -30 and below only); 0 none.
+uint32_t FindWorstEnemy(const World& world);

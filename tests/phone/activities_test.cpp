@@ -10,7 +10,7 @@
 #include "runtime/status_banner.h"
 #include "street/street_encounters.h"
 #include "sim/sim_draw.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "society/spawning.h"
 

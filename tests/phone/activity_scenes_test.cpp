@@ -16,6 +16,7 @@
 #include "street/focus.h"
 #include "world/connections.h"
 #include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "world/households.h"
 

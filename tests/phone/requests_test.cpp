@@ -17,7 +17,7 @@
 #include "street/street_requests.h"
 #include "tests/street/street_scene.h"
 #include "world/connections.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/person_sets.h"
 #include "world/registry.h"

@@ -15,7 +15,7 @@
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "tests/street/street_scene.h"
-#include "world/districts.h"
+#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "world/person_sets.h"
 

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "bound_world_fixture.h"
+#include "runtime/settings.h"
+#include "phone/phone_state.h"
+#include "bound_person_scene.h"
 #include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_saves.h"
@@ -560,6 +563,75 @@ TEST_F(LaterDaysTest, HelpIsAnsweredLaterAndTheStoryClosesOverTheNextDays) {
     EXPECT_TRUE(world.consequences.empty());
     EXPECT_EQ(robbed.grudge, 45u);  // a grudge, and no thanks from the robbed one
     EXPECT_FALSE(LogHas("LATER 1 identity=2"));
+}
+
+// A contact holding a grudge of 40 since long ago, selected on the phone.
+class PeaceInPersonTest : public BoundPersonTest {
+protected:
+    uint32_t GrudgeHolder(float y) {
+        const uint32_t id = BoundPerson(0.0f, y, 0.0f);
+        PersonRecord& p = world.persons[id - 1];
+        p.grudge = 40;
+        p.lastStoryEvent = 1;
+        p.anger = 20;
+        world.clock = 10000;
+        phoneState.selectedId = id;
+        return id;
+    }
+};
+
+TEST_F(PeaceInPersonTest, PeaceIsMadeFaceToFaceWithOrWithoutMoney) {
+    struct Case {
+        const char* name;
+        bool pay;
+        int32_t money;
+        const char* notice;
+        uint32_t grudge;
+        int32_t moneyAfter;
+    };
+    const Case cases[] = {
+        {"unpaid", false, 500, "ST_PEACE_PARTIAL", 28, 500},
+        {"paid", true, 150, "ST_PEACE_ACCEPTED", 15, 50},
+        {"paid at 100", true, 100, "ST_PEACE_ACCEPTED", 15, 0},
+        {"99 dollars", true, 99, "REL_NO_CASH", 40, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = GrudgeHolder(4.0f);
+        sim::GameState().money = c.money;
+        MakePeaceInPerson(Player(), c.pay, 1);
+        EXPECT_EQ(phoneState.notice, c.notice);
+        EXPECT_EQ(world.persons[id - 1].grudge, c.grudge);
+        EXPECT_EQ(sim::GameState().money, c.moneyAfter);
+        sim::RemovePed(slot_);
+    }
+}
+
+TEST_F(PeaceInPersonTest, OnlyAPersonBesideAnAvailableCJCanBeOfferedPeace) {
+    struct Case {
+        const char* name;
+        float y;
+        bool storiesOn;
+        bool actingPlayer;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"6 units away", 6.0f, true, true, "ST_PEACE_NEAR"},
+        {"stories off", 4.0f, false, true, "ST_PEACE_NEAR"},
+        {"another acting player", 4.0f, true, false, "PHONE_UNAVAILABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = GrudgeHolder(c.y);
+        freeRoamSettings.personalStories = c.storiesOn ? 1 : 0;
+        sim::GameState().actingPlayerIsPlayer = c.actingPlayer;
+        sim::GameState().money = 500;
+        MakePeaceInPerson(Player(), true, 1);
+        EXPECT_EQ(phoneState.notice, c.notice);
+        EXPECT_EQ(world.persons[id - 1].grudge, 40u);
+        EXPECT_EQ(sim::GameState().money, 500);
+        sim::RemovePed(slot_);
+    }
 }
 
 }  // namespace

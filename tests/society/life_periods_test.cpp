@@ -1,5 +1,5 @@
-// Life periods, the grudge onset of old harm and the worst enemy. Hash values
-// below are lowbias32 worked out by hand for the inputs named beside them.
+// Life periods and the grudge onset of old harm. Hash values below are
+// lowbias32 worked out by hand for the inputs named beside them.
 #include "bound_world_fixture.h"
 #include "society/life_periods.h"
 #include "world/world.h"
@@ -150,39 +150,6 @@ TEST_F(LifePeriodsTest, OldHarmTurnsIntoAGrudge) {
     world.persons[0].knowledge = 0;  // not named (so out of the journal): nothing moves
     world.persons[0].journal = 0;
     EXPECT_FALSE(UpdatePersonLifeState(world, 1, false));
-}
-
-TEST_F(LifePeriodsTest, WorstEnemy) {
-    struct Case {
-        const char* name;
-        int32_t affinity[3];
-        uint32_t grievance[3];
-        uint32_t feud[3];
-        uint32_t worst;
-    };
-    const Case cases[] = {
-        {"none at -29", {-29, 10, 0}, {0, 39, 0}, {0, 0, 0}, 0},
-        {"-30 counts", {-29, 10, 0}, {0, 40, 0}, {0, 0, 0}, 2},
-        {"lowest wins", {-40, -50, -45}, {0, 0, 0}, {0, 0, 0}, 2},
-        {"first on ties", {-60, -40, -60}, {0, 20, 0}, {0, 0, 0}, 1},
-        {"feud below all", {-100, 50, -100}, {99, 0, 0}, {0, 1, 0}, 2},
-    };
-    for (int i = 0; i < 3; ++i) Contact();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int i = 0; i < 3; ++i) {
-            world.persons[i].affinity = c.affinity[i];
-            world.persons[i].grievance = c.grievance[i];
-            world.persons[i].feud = c.feud[i];
-        }
-        EXPECT_EQ(FindWorstEnemy(world), c.worst);
-    }
-    world.persons[1].alive = 0;  // the dead and the unnamed are left out
-    world.persons[0].knowledge = 0;
-    world.persons[0].journal = 0;  // no name, no journal entry
-    EXPECT_EQ(FindWorstEnemy(world), 3u);
-    world.persons[2].affinity = 0;
-    EXPECT_EQ(FindWorstEnemy(world), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Known persons spawned back near the player through the running tick.
 #include "bound_world_fixture.h"
+#include "bound_person_scene.h"
 #include "phone/phone_state.h"
 #include "plugin/startup.h"
 #include "runtime/status_banner.h"
@@ -220,6 +221,34 @@ TEST_F(SpawningTest, AManualRequestBringsTheReunionAndOpensThePhone) {
     EXPECT_EQ(reunionIdentity, id);
     EXPECT_EQ(phoneOpen, 1);
     EXPECT_EQ(statusMessage, "Bulusma hazir.");
+}
+
+// An absent person brought to a point near CJ.
+using EnsureNearPointTest = BoundPersonTest;
+
+TEST_F(EnsureNearPointTest, AnAbsentPersonIsBroughtToAPointThePlayerIsNear) {
+    struct Case {
+        const char* name;
+        float pointX;
+        bool requested;
+    };
+    const Case cases[] = {{"59 units", 59.0f, true}, {"60 units", 60.0f, true}, {"61 units", 61.0f, false}};
+    sim::AddStreet(60.0f, 0.0f, 0.0f, 80.0f);  // sidewalks for the arrival
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersonRecord& p = AddPersonRecord(world, 0);
+        p.present = 1;
+        p.model = 30;
+        p.pedType = 4;
+        EnsurePersonNearPoint(host::HostPedPool(), Player(), p.id, host::HostVec3{c.pointX, 0.0f, 0.0f},
+                              SPAWN_FOR_RIDE);
+        EXPECT_EQ(SpawnRequestPending(), c.requested);
+        ClearSpawnRequest();
+    }
+    // A live person is not spawned a second time.
+    const uint32_t live = BoundPerson(10.0f, 0.0f, 0.0f);
+    EnsurePersonNearPoint(host::HostPedPool(), Player(), live, host::HostVec3{20.0f, 0.0f, 0.0f}, SPAWN_FOR_RIDE);
+    EXPECT_FALSE(SpawnRequestPending());
 }
 
 }  // namespace

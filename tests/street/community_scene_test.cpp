@@ -11,7 +11,6 @@
 #include "society/community_memory.h"
 #include "world/connections.h"
 #include "society/district_moods.h"
-#include "world/districts.h"
 #include "world/households.h"
 
 namespace {

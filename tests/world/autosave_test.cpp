@@ -19,7 +19,7 @@
 #include "sim/sim_files.h"
 #include "sim/sim_input.h"
 #include "sim/sim_saves.h"
-#include "society/feuds.h"
+#include "society/street_life.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/autosave_writer.h"

@@ -1,7 +1,7 @@
 // The social world's records and rules, worked out by hand: connections and
 // their names, contact fatigue, day marks and birthdays, districts, the
-// week's counters, story news and sightings (reply moods and community memory
-// are tests/society/community_memory_test.cpp).
+// week's counters, story news, sightings and the worst enemy (reply moods and
+// community memory are tests/society/community_memory_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,9 @@
 #include "world/connections.h"
 #include "world/archive.h"
 #include "world/districts.h"
+#include "world/week_stats.h"
+#include "world/story_news.h"
+#include "world/sightings.h"
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
@@ -310,6 +313,44 @@ TEST(Sightings, OnePerPairTheOldestGoesAndRivalsAreNotWatched) {
     EXPECT_EQ(w.sightings[0].personB, 1u);
     EXPECT_EQ(w.sightings[1].personA, 5u);
     EXPECT_EQ(w.sightings.back().personA, 131u);
+}
+
+// Named journal persons, as the phone's life page weighs them.
+TEST(WorstEnemy, TheNamedLivingPersonCJStandsWorstWith) {
+    struct Case {
+        const char* name;
+        int32_t affinity[3];
+        uint32_t grievance[3];
+        uint32_t feud[3];
+        uint32_t worst;
+    };
+    const Case cases[] = {
+        {"none at -29", {-29, 10, 0}, {0, 39, 0}, {0, 0, 0}, 0},
+        {"-30 counts", {-29, 10, 0}, {0, 40, 0}, {0, 0, 0}, 2},
+        {"lowest wins", {-40, -50, -45}, {0, 0, 0}, {0, 0, 0}, 2},
+        {"first on ties", {-60, -40, -60}, {0, 20, 0}, {0, 0, 0}, 1},
+        {"feud below all", {-100, 50, -100}, {99, 0, 0}, {0, 1, 0}, 2},
+    };
+    World w = Persons(3);
+    for (int i = 0; i < 3; ++i) {
+        w.persons[i].journal = 1;
+        w.persons[i].knowledge |= 1u;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            w.persons[i].affinity = c.affinity[i];
+            w.persons[i].grievance = c.grievance[i];
+            w.persons[i].feud = c.feud[i];
+        }
+        EXPECT_EQ(FindWorstEnemy(w), c.worst);
+    }
+    w.persons[1].alive = 0;  // the dead and the unnamed are left out
+    w.persons[0].knowledge = 0;
+    w.persons[0].journal = 0;  // no name, no journal entry
+    EXPECT_EQ(FindWorstEnemy(w), 3u);
+    w.persons[2].affinity = 0;
+    EXPECT_EQ(FindWorstEnemy(w), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tools/scenario_phone.h"
+#include "tools/scenario_game.h"
 
 #include <charconv>
 

@@ -1,5 +1,5 @@
-// Scenario helpers for the phone: the game's time of day, and what the
-// overlay and settings.ini show.
+// Scenario helpers on the simulated game: its time of day, the texts of the
+// latest drawn frame, and what the active settings.ini holds.
 #pragma once
 
 #include <string>
