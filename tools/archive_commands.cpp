@@ -65,13 +65,21 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes) {
     return !ec;
 }
 
+// The refusal as printed: the message, and the line at fault where the
+// refusal names one ("Corrupt social data at line 4").
+void PrintRefusal(const std::runtime_error& error, std::ostream& out) {
+    out << error.what();
+    if (const auto* read = dynamic_cast<const ArchiveReadError*>(&error)) out << " at line " << read->Line();
+    out << "\n";
+}
+
 int Check(const std::string& path, std::ostream& out) {
     try {
         World w = PluginFileReader().Read(path);
         out << "ok persons=" << w.persons.size() << "\n";
         return 0;
     } catch (const std::runtime_error& error) {
-        out << error.what() << "\n";
+        PrintRefusal(error, out);
         return 1;
     }
 }
@@ -81,7 +89,7 @@ int Convert(const std::string& from, const std::string& to, std::ostream& out) {
     try {
         WriteArchive(PluginFileReader().Read(from), text, ArchiveLineEnd::Lf);
     } catch (const std::runtime_error& error) {
-        out << error.what() << "\n";
+        PrintRefusal(error, out);
         return 1;
     }
     if (!WriteFileWhole(to, text.Text())) {

@@ -615,6 +615,11 @@ int Replay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 }
 }  // namespace
 
+const char* const kPlayUsage =
+    "mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps] [--shrink FILE]\n"
+    "                         [--shrink-seconds S] [--round-trip-every N] [--ignore TEXT]... [--verbose]\n"
+    "       mirevale-sim play --replay FILE [--verbose]\n";
+
 std::string PlayHere(uint32_t seed, const std::string& worldKind, double minutes) {
     PlayOptions options;
     options.seed = seed;
@@ -638,10 +643,7 @@ std::string PlayHere(uint32_t seed, const std::string& worldKind, double minutes
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     PlayOptions options;
     if (!ParseOptions(args, options)) {
-        err << "usage: mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps] [--shrink "
-               "FILE]\n"
-               "                         [--shrink-seconds S] [--round-trip-every N] [--ignore TEXT]... [--verbose]\n"
-               "       mirevale-sim play --replay FILE [--verbose]\n";
+        err << "usage: " << kPlayUsage;
         return 2;
     }
     // A capped World's archive is large: its round trip comes less often.

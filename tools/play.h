@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The usage lines of mirevale-sim play, each ended by a line end.
+extern const char* const kPlayUsage;
+
 // `args` after "play". Exit status: 0 nothing broke, 1 a rule broke (the
 // step, frame and rule on `err`), 2 a usage error.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -847,6 +847,11 @@ Outcome SpeedCommand(Runner& runner, const Call& call) {
     return {};
 }
 
+// Every kind of expectation: `expect KIND TEXT`, and `expect restored` alone.
+constexpr const char* kExpectKinds[] = {
+    "log", "nolog", "said", "shown", "setting", "banner", "notice", "money", "honor", "restored",
+};
+
 Outcome ExpectCommand(Runner& runner, const Call& call) {
     std::string kind = call.words.empty() ? std::string() : call.words[0];
     std::string text = call.rest.size() > kind.size() ? call.rest.substr(kind.size()) : std::string();
@@ -857,8 +862,7 @@ Outcome ExpectCommand(Runner& runner, const Call& call) {
         for (const std::string& field : sim::PedFieldsLeftChanged()) left += "\n  " + field;
         return left.empty() ? Outcome{} : Outcome{1, "fields the plug-in changed and did not give back:" + left};
     }
-    if (kind != "log" && kind != "nolog" && kind != "said" && kind != "shown" && kind != "setting" &&
-        kind != "banner" && kind != "notice" && kind != "money" && kind != "honor") {
+    if (std::find(std::begin(kExpectKinds), std::end(kExpectKinds), kind) == std::end(kExpectKinds)) {
         return Error("unknown expectation " + kind);
     }
     if (text.empty()) return Error("expects a text");

@@ -6,7 +6,8 @@
 // (counted from 1) as a PNG picture, or PPM when FILE ends in ".ppm", also
 // when an expectation fails after that frame. --resources starts the plug-in
 // with a copy of another resources folder. A temporary root is removed at the
-// end; a root given with --root is kept.
+// end; a root given with --root is kept. --help prints the usage of every
+// form (the scenario run, the archive commands, play) and runs nothing.
 #include "tools/simulator.h"
 
 #include <cstdlib>
@@ -57,10 +58,15 @@ const std::vector<std::string> kBuiltInSession = {
     "expect log PROFILE active key=new-game records=0",
 };
 
-constexpr const char* kUsage =
-    "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png]... [--cleo] [SCENARIO]\n"
-    "       mirevale-sim archive check FILE | archive convert IN OUT\n"
-    "       mirevale-sim play [--seed N] [--minutes M] [--world empty|crowd|caps] [--shrink FILE] ...\n";
+// The usage of every form of the command.
+std::string Usage() {
+    std::string usage =
+        "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png]... [--cleo] [SCENARIO]\n"
+        "       mirevale-sim archive check FILE | archive convert IN OUT\n"
+        "       mirevale-sim --help\n"
+        "       ";
+    return usage + kPlayUsage;
+}
 
 std::filesystem::path NewTemporaryRoot() {
     std::error_code error;
@@ -99,6 +105,7 @@ struct Options {
     std::string scenario;
     std::vector<PictureRequest> pictures;  // one per --picture, in the order given
     bool asCleo = false;
+    bool help = false;  // --help: the usage, and nothing run
 };
 
 // The options; false with `why` naming the option at fault.
@@ -123,6 +130,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.pictures.push_back(picture);
         } else if (arg == "--cleo") {
             options.asCleo = true;
+        } else if (arg == "--help") {
+            options.help = true;
         } else if (!arg.empty() && arg[0] == '-') {
             why = "unknown option " + arg;
             return false;
@@ -207,8 +216,12 @@ int RunSimulator(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     Options options;
     if (std::string why; !ParseOptions(args, options, why)) {
-        err << "mirevale-sim: " << why << "\n" << kUsage;
+        err << "mirevale-sim: " << why << "\n" << Usage();
         return 2;
+    }
+    if (options.help) {
+        out << Usage();
+        return 0;
     }
 
     std::vector<std::string> lines = kBuiltInSession;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -68,9 +69,22 @@ void WriteArchive(const World& world, ArchiveBuffer& out, ArchiveLineEnd lineEnd
 void CheckArchive(const World& world);
 // The same, appended to `out`, which keeps its content on a failure.
 void WriteArchive(const World& world, std::string& out, ArchiveLineEnd lineEnd = ArchiveLineEnd::Lf);
+// The reader's refusal: what() is the reader message, and Line() the line of
+// the text (counted from 1) that holds the token the reader was taking when
+// it refused, or the last token it took (for a rule that a group of tokens,
+// a section or the whole file breaks, the last token of that group).
+class ArchiveReadError : public std::runtime_error {
+public:
+    ArchiveReadError(const char* message, uint32_t line) : std::runtime_error(message), line_(line) {}
+    uint32_t Line() const { return line_; }
+
+private:
+    uint32_t line_;
+};
+
 // A fresh World filled from an archive of any version 1..18; a leading UTF-8
-// byte order mark is skipped. Throws a reader message; nothing outside the
-// returned World is touched.
+// byte order mark is skipped. Throws an ArchiveReadError; nothing outside
+// the returned World is touched.
 World ReadArchive(std::string_view text);
 
 // Bytes below 0x20 become blanks; a text longer than `limit` bytes is cut

@@ -1,5 +1,6 @@
 #include "world/archive_files.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -165,8 +166,11 @@ World ReadArchiveFileText(std::string_view bytes) {
     World read = ReadArchive(bytes);
     // The writer ends every line, the last included: a file without its
     // final line end was cut, perhaps inside its last number, which would
-    // read as another value.
-    if (bytes.empty() || bytes.back() != '\n') Fail(kCannotRead);
+    // read as another value. The fault lies on that last line.
+    if (bytes.empty() || bytes.back() != '\n') {
+        const auto lineEnds = static_cast<uint32_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        throw ArchiveReadError(kCannotRead, lineEnds + 1);
+    }
     return read;
 }
 

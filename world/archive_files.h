@@ -68,7 +68,8 @@ inline constexpr uint64_t kLargestArchiveBytes = 64ull * 1024 * 1024;
 // A World read from the archive at `path`; throws "Mod checkpoint cannot be
 // read" (it cannot be opened or read, or its last line has no line end: the
 // file was cut), the reader's "Unsupported or corrupt archive" for a file
-// above kLargestArchiveBytes, or the reader's message.
+// above kLargestArchiveBytes, or the reader's message. The reader's refusals
+// and the cut file's are ArchiveReadErrors, which name the line at fault.
 World ReadCheckpointFile(const WidePath& path);
 // The same for the bytes of an archive file already read.
 World ReadArchiveFileText(std::string_view bytes);

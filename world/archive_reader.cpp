@@ -18,12 +18,6 @@ using namespace archive_codec;
 
 constexpr std::string_view kMagic = "MIREVALE";
 
-[[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
-
-void Require(bool ok, const char* message) {
-    if (!ok) Fail(message);
-}
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -35,9 +29,21 @@ public:
     explicit Tokens(std::string_view text) : text_(text) {}
 
     bool Ok() const { return ok_; }
+    // The line, counted from 1, where the reading went wrong: the token that
+    // did not parse, else the first token of the group read since the last
+    // check passed, else (a rule over what is read already) the last token.
+    uint32_t Line() const {
+        const size_t at = ok_ && groupOpen_ ? groupStart_ : tokenStart_;
+        uint32_t line = 1;
+        for (size_t i = 0; i < at; ++i) line += text_[i] == '\n' ? 1u : 0u;
+        return line;
+    }
+    // A check passed: the next token opens a new group.
+    void CloseGroup() { groupOpen_ = false; }
     // True when only white space is left.
     bool AtEnd() {
         SkipSpace();
+        if (pos_ < text_.size()) tokenStart_ = pos_;
         return pos_ == text_.size();
     }
 
@@ -86,6 +92,7 @@ public:
     void Quoted(std::string& out, size_t cap) {
         if (!ok_) return;
         SkipSpace();
+        if (pos_ < text_.size()) NoteToken(pos_);
         if (pos_ == text_.size() || text_[pos_] != '"') {
             ok_ = false;
             return;
@@ -119,6 +126,7 @@ private:
         if (!ok_) return false;
         SkipSpace();
         size_t start = pos_;
+        if (start < text_.size()) NoteToken(start);
         while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
         token = text_.substr(start, pos_ - start);
         if (token.empty()) ok_ = false;
@@ -137,8 +145,19 @@ private:
         if (Next(token)) Parse(token, out);
     }
 
+    // Where the token taken last (or failed on) starts, and where the group
+    // read since the last passed check starts.
+    void NoteToken(size_t start) {
+        tokenStart_ = start;
+        if (!groupOpen_) groupStart_ = start;
+        groupOpen_ = true;
+    }
+
     std::string_view text_;
     size_t pos_ = 0;
+    size_t tokenStart_ = 0;
+    size_t groupStart_ = 0;
+    bool groupOpen_ = false;
     bool ok_ = true;
 };
 
@@ -176,6 +195,11 @@ public:
 
 private:
     bool From(uint32_t first) const { return version_ >= first; }
+
+    void Require(bool ok, const char* message) {
+        if (!ok) throw ArchiveReadError(message, t_.Line());
+        t_.CloseGroup();
+    }
 
     // A section header of the word and a count of at most `cap`.
     uint32_t SectionCount(std::string_view word, uint32_t cap, const char* message) {

@@ -23,10 +23,14 @@ done
 [ "$("$sim" archive check "$fixtures/v18.arc")" = "ok persons=6" ] || fail "v18 person count"
 printf 'MIREVALE 19\n0\n' > "$work/future.arc"
 out="$("$sim" archive check "$work/future.arc")"; status=$?
-[ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] || fail "future version: '$out' $status"
+[ "$out" = "Unsupported or corrupt archive at line 1" ] && [ "$status" -eq 1 ] || fail "future version: '$out' $status"
 out="$("$sim" archive convert "$work/future.arc" "$work/out.arc")"; status=$?
-[ "$out" = "Unsupported or corrupt archive" ] && [ "$status" -eq 1 ] && [ ! -e "$work/out.arc" ] ||
+[ "$out" = "Unsupported or corrupt archive at line 1" ] && [ "$status" -eq 1 ] && [ ! -e "$work/out.arc" ] ||
   fail "converting a refused file: '$out' $status"
+# A refusal names the line at fault: the third person's sex flag (line 5) is 2.
+sed '5s/^3 1 /3 2 /' "$fixtures/v18.arc" >"$work/bad-person.arc"
+out="$("$sim" archive check "$work/bad-person.arc")"; status=$?
+[ "$out" = "Corrupt person record at line 5" ] && [ "$status" -eq 1 ] || fail "a bad person: '$out' $status"
 # A good archive padded with blank lines (which the reader skips) to one byte
 # past the largest archive, 64 MiB: refused by its size, never read.
 cp "$fixtures/v18.arc" "$work/padded.arc"
@@ -36,7 +40,7 @@ out="$("$sim" archive check "$work/padded.arc")"; status=$?
 rm -f "$work/padded.arc"
 head -c -1 "$fixtures/v18.arc" > "$work/cut.arc"  # its last line end lost
 out="$("$sim" archive check "$work/cut.arc")"; status=$?
-[ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "cut file: '$out' $status"
+[ "$out" = "Mod checkpoint cannot be read at line 37" ] && [ "$status" -eq 1 ] || fail "cut file: '$out' $status"
 out="$("$sim" archive check "$work/missing.arc")"; status=$?
 [ "$out" = "Mod checkpoint cannot be read" ] && [ "$status" -eq 1 ] || fail "missing file: '$out' $status"
 "$sim" archive check >/dev/null 2>&1; status=$?

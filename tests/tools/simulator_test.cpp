@@ -250,6 +250,25 @@ TEST_F(SimulatorTest, MistakesAreNamedWithWhatWouldBeRight) {
     }
 }
 
+TEST_F(SimulatorTest, HelpPrintsTheUsageOfEveryFormAndRunsNothing) {
+    SimRun run = Simulate({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "usage: mirevale-sim [--root DIR] [--resources DIR] [--picture FRAME:FILE.png]... [--cleo] [SCENARIO]\n"
+              "       mirevale-sim archive check FILE | archive convert IN OUT\n"
+              "       mirevale-sim --help\n"
+              "       mirevale-sim play [--seed N] [--minutes M] [--seconds S] [--world empty|crowd|caps] [--shrink "
+              "FILE]\n"
+              "                         [--shrink-seconds S] [--round-trip-every N] [--ignore TEXT]... [--verbose]\n"
+              "       mirevale-sim play --replay FILE [--verbose]\n");
+    // Among other options it still wins: nothing is started, no root made.
+    SimRun withOthers = Simulate({"--root", (root_ / "never").string(), "--help"});
+    EXPECT_EQ(withOthers.status, 0);
+    EXPECT_EQ(withOthers.out, run.out);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "never"));
+}
+
 TEST_F(SimulatorTest, ATemporaryRootIsRemovedAndAGivenOneKept) {
     std::filesystem::path file = Write("short.scn", "frames 2\n");
     SimRun run = Simulate({file.string()});

@@ -194,6 +194,54 @@ TEST(ArchiveRefusals, ReaderNamesTheFirstBrokenRule) {
     }
 }
 
+// The line (from 1) a refusal names, 0 when the text reads.
+uint32_t RefusedLine(const std::string& text) {
+    try {
+        ReadArchive(text);
+    } catch (const ArchiveReadError& error) {
+        return error.Line();
+    }
+    return 0;
+}
+
+TEST(ArchiveRefusals, TheRefusalNamesTheLineAtFault) {
+    const std::string golden = Golden();
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t line;
+    };
+    const Case cases[] = {
+        {"empty file", "", 1},
+        // The header's group (magic, version, person count) starts on line 1.
+        {"version 19", WithToken(kHeader, 1, "19"), 1},
+        {"32769 persons", WithToken(kCount, 0, "32769"), 1},
+        // A group of a line that breaks a rule: that line.
+        {"sex flag 2", WithToken(kPerson1, 1, "2"), 3},
+        {"knowledge 512 on the second person", WithToken(kPerson2, 13, "512"), 4},
+        // A token that does not parse: its own line.
+        {"a float spelled nan", WithToken(kPerson1, 5, "nan"), 3},
+        {"an appointment with person 7", WithToken(kAppointment, 0, "7"), 10},
+        {"a pair twice", WithLine(kConnection1 + 1, "1 2 5"), 13},
+        {"a text never closed", golden.substr(0, golden.find("\\\" \\\\ then")), 21},
+        // Cut short: the last line, whose token was the last one read.
+        {"truncated among the persons", golden.substr(0, golden.find("\n4 0 0 20")), 5},
+        {"a sighting cut short", golden.substr(0, golden.size() - 4), 37},
+        // A rule checked once a line's groups passed: the line's last token.
+        {"two spouses of one root", WithToken(kPerson6, 29, "3"), 8},
+        // A rule over a whole section: its last line, read last.
+        {"the dead spouse alive", WithToken(kPerson4, 12, "1"), 31},
+        {"a token after the end", golden + "0\n", 38},
+        // The byte order mark an editor adds moves no line.
+        {"a byte order mark before a bad person", "\xEF\xBB\xBF" + WithToken(kPerson1, 1, "2"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RefusedLine(c.text), c.line);
+    }
+    EXPECT_EQ(RefusedLine(golden), 0u);
+}
+
 TEST(ArchiveRefusals, EveryTruncationLoadsOrNamesAReaderMessage) {
     const std::string golden = Golden();
     size_t refused = 0;
