@@ -8,16 +8,16 @@
 
 #include <filesystem>
 
-#include "bench/allocations.h"
+#include "runtime/ped_tasks.h"
+#include "world/registry.h"
+#include "world/world.h"
 #include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/meal_scene.h"
-#include "runtime/ped_tasks.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
+#include "bench/allocations.h"
 #include "tests/world/registration_frames.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/world/world_builders.h"
 #include "world/archive.h"
+#include "tests/world/world_builders.h"
 
 namespace {
 

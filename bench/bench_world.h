@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "world/world.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
-#include "world/world.h"
 
 // A fresh process over a temporary folder of that name, its first frame run.
 inline void StartBenchProcess(const std::string& folder) {

@@ -10,16 +10,16 @@
 #include <filesystem>
 
 #include "runtime/host/game.h"
-#include "sim/sim.h"
 #include "runtime/host/os.h"
-#include "sim/sim_session.h"
-#include "street/community_life.h"
-#include "street/rescue.h"
-#include "society/community_memory.h"
-#include "society/district_moods.h"
-#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "society/community_memory.h"
+#include "society/district_moods.h"
+#include "street/community_life.h"
+#include "street/rescue.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "tests/world/registration_frames.h"
 
 namespace {
 

@@ -6,20 +6,19 @@
 // pedestrians, and the frames in between.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_world.h"
-
 #include <filesystem>
 
 #include "runtime/host/os.h"
-#include "sim/sim.h"
-#include "sim/sim_session.h"
+#include "world/registry.h"
+#include "world/world.h"
 #include "street/combat.h"
 #include "street/gang_attacks.h"
 #include "street/gang_standoffs.h"
 #include "street/traffic.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "bench/bench_world.h"
 #include "tests/world/registration_frames.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <cstdint>
 
 #include "runtime/hash.h"
-#include "society/community_memory.h"
 #include "world/connections.h"
-#include "society/consequences.h"
-#include "world/story_news.h"
-#include "world/sightings.h"
 #include "world/households.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
+#include "world/sightings.h"
+#include "world/story_news.h"
 #include "world/world.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <chrono>
 #include <filesystem>
 
+#include "world/record_sweep.h"
+#include "world/registry.h"
+#include "world/world.h"
+#include "society/consequences.h"
+#include "society/feuds.h"
+#include "society/routines.h"
+#include "society/spawning.h"
+#include "society/street_life.h"
 #include "plugin/tick.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
-#include "society/consequences.h"
-#include "society/feuds.h"
-#include "society/street_life.h"
-#include "world/registry.h"
-#include "society/routines.h"
-#include "society/spawning.h"
-#include "world/record_sweep.h"
-#include "world/world.h"
 
 namespace {
 

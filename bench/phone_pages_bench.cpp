@@ -9,13 +9,13 @@
 
 #include <filesystem>
 
-#include "bench/allocations.h"
+#include "world/world.h"
 #include "phone/appointments.h"
 #include "phone/phone_display.h"
 #include "phone/phone_state.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"
-#include "world/world.h"
+#include "bench/allocations.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <filesystem>
 
-#include "bench/allocations.h"
 #include "runtime/ped_refs.h"
-#include "sim/sim.h"
-#include "sim/sim_session.h"
-#include "tests/world/registration_frames.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "bench/allocations.h"
+#include "tests/world/registration_frames.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include <filesystem>
 
+#include "runtime/host/os.h"
+#include "world/world.h"
 #include "phone/appointments.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
-#include "runtime/host/os.h"
 #include "sim/sim.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_session.h"
-#include "world/world.h"
 
 namespace {
 

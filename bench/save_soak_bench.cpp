@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/bench_world.h"
-#include "sim/sim_saves.h"
-#include "sim/sim_session.h"
-#include "tests/world/world_builders.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
+#include "sim/sim_saves.h"
+#include "sim/sim_session.h"
+#include "bench/bench_world.h"
+#include "tests/world/world_builders.h"
 
 namespace {
 

@@ -5,22 +5,21 @@
 // and the scans behind a side request's and an ambush's start.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_world.h"
-
 #include <filesystem>
 
 #include "runtime/host/os.h"
 #include "runtime/voice_clips.h"
-#include "sim/sim.h"
-#include "sim/sim_session.h"
+#include "world/registry.h"
+#include "world/world.h"
 #include "street/ambient_lines.h"
 #include "street/ambushes.h"
 #include "street/fare_directions.h"
 #include "street/focus.h"
 #include "street/robbery.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "bench/bench_world.h"
 #include "tests/world/registration_frames.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 namespace {
 

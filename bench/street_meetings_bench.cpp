@@ -8,19 +8,19 @@
 
 #include <filesystem>
 
-#include "bench/allocations.h"
+#include "world/registry.h"
+#include "world/world.h"
 #include "phone/activities.h"
 #include "phone/appointments.h"
 #include "phone/meetings.h"
 #include "phone/phone_state.h"
-#include "sim/sim.h"
-#include "sim/sim_session.h"
 #include "street/battery_event.h"
 #include "street/side_events.h"
 #include "street/street_overlay.h"
+#include "sim/sim.h"
+#include "sim/sim_session.h"
+#include "bench/allocations.h"
 #include "tests/world/registration_frames.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 namespace {
 

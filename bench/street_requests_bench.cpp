@@ -7,16 +7,16 @@
 
 #include <filesystem>
 
-#include "phone/romance.h"
 #include "runtime/host/os.h"
+#include "world/registry.h"
+#include "world/world.h"
+#include "phone/romance.h"
+#include "street/running_requests.h"
+#include "street/street_requests.h"
 #include "sim/sim.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_session.h"
-#include "street/running_requests.h"
-#include "street/street_requests.h"
 #include "tests/world/registration_frames.h"
-#include "world/registry.h"
-#include "world/world.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "cleo/cleo_front.h"
 
-#include "cleo/cleo_version.h"
-#include "plugin/hooks.h"
-#include "plugin/startup.h"
 #include "runtime/host/cleo.h"
 #include "runtime/host/pad_plugin.h"
 #include "runtime/log.h"
+#include "plugin/hooks.h"
+#include "plugin/startup.h"
+#include "cleo/cleo_version.h"
 
 namespace {
 uint8_t cleoInitDone = 0;       // the init callback ran (whatever its outcome)

@@ -4,27 +4,27 @@
 #include <cmath>
 #include <string>
 
-#include "phone/messages.h"
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "phone/phone_state.h"
-#include "phone/romance.h"
-#include "runtime/game_state.h"
 #include "runtime/draw_list.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/status_banner.h"
-#include "street/honor.h"
-#include "street/street_requests.h"
-#include "world/week_stats.h"
 #include "world/encounters.h"
+#include "world/ped_holds.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
-#include "society/routines.h"
 #include "world/social_predicates.h"
+#include "world/week_stats.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/messages.h"
+#include "phone/phone_state.h"
+#include "phone/romance.h"
+#include "society/routines.h"
+#include "street/honor.h"
+#include "street/street_requests.h"
 
 ActivityState activityState;
 std::vector<DropOffEntry> dropOffList;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "phone/meetings.h"
-#include "phone/vehicle_seats.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/world_queries.h"
 #include "world/world.h"
+#include "phone/meetings.h"
+#include "phone/vehicle_seats.h"
 
 // A partner left seated in CJ's vehicle when the activity ended: from
 // untilTick on the person gets out (the street requests' drop-off runner

@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "phone/activities.h"
-#include "phone/meal_scene.h"
-#include "phone/phone_state.h"
-#include "phone/romance.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -16,14 +12,18 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "street/cj_voice.h"
-#include "street/focus.h"
-#include "street/street_actions.h"
-#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
+#include "phone/activities.h"
+#include "phone/meal_scene.h"
+#include "phone/phone_state.h"
+#include "phone/romance.h"
+#include "society/community_memory.h"
+#include "street/cj_voice.h"
+#include "street/focus.h"
+#include "street/street_actions.h"
 
 namespace {
 constexpr uint32_t kChatLines = 24;

@@ -5,25 +5,25 @@
 #include <bit>
 #include <string>
 
-#include "phone/activities.h"
-#include "phone/appointments.h"
-#include "phone/meal_scene.h"
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "phone/romance.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
-#include "runtime/placement.h"
 #include "runtime/ped_predicates.h"
+#include "runtime/placement.h"
 #include "runtime/status_banner.h"
-#include "street/community_life.h"
+#include "world/ped_holds.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/meal_scene.h"
+#include "phone/romance.h"
 #include "society/spawning.h"
+#include "street/community_life.h"
 
 namespace {
 // Limits of the drive (ms, m, squared m, health points).

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "phone/activities.h"
-#include "phone/meetings.h"
-#include "phone/phone_state.h"
+#include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
@@ -13,15 +11,17 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
 #include "runtime/placement.h"
-#include "runtime/game_state.h"
 #include "runtime/world_queries.h"
 #include "world/archive.h"
-#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "society/routines.h"
 #include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/meetings.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
+#include "society/routines.h"
 
 std::unordered_map<uint32_t, uint32_t> inviteCooldowns;
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "world/venues.h"
 #include "runtime/host/game.h"
+#include "world/venues.h"
 #include "world/world.h"
 
 // The venue table holds this many rows.

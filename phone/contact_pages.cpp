@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/language_catalog.h"
+#include "world/households.h"
 #include "phone/contact_tabs.h"
 #include "phone/phone_display.h"
 #include "phone/phone_rows.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
-#include "runtime/language_catalog.h"
 #include "society/consequences.h"
-#include "world/households.h"
 
 using namespace phone_colours;
 

@@ -3,9 +3,9 @@
 // relationship, personal-story, peace and ask pages.
 #pragma once
 
-#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
 
 // True when the page is one of these; then its body is appended.
 bool IsContactPage(uint32_t page);

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "phone/phone_display.h"
-#include "phone/phone_rows.h"
-#include "phone/romance.h"
 #include "runtime/language_catalog.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/social_predicates.h"
+#include "phone/phone_display.h"
+#include "phone/phone_rows.h"
+#include "phone/romance.h"
 
 using namespace phone_colours;
 

@@ -1,9 +1,9 @@
 #include "phone/held_ped_tasks.h"
 
-#include "phone/activities.h"
-#include "phone/meetings.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
+#include "phone/activities.h"
+#include "phone/meetings.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "phone/activities.h"
-#include "phone/romance.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
@@ -11,14 +9,16 @@
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
-#include "runtime/placement.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
+#include "runtime/placement.h"
 #include "runtime/status_banner.h"
 #include "world/districts.h"
-#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/profiles.h"
+#include "world/week_stats.h"
+#include "phone/activities.h"
+#include "phone/romance.h"
 
 namespace {
 // The bill ($) by the district's mood, and what the meal gives.

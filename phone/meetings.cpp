@@ -5,11 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "phone/activities.h"
-#include "phone/appointments.h"
-#include "world/ped_holds.h"
-#include "phone/phone_state.h"
-#include "phone/romance.h"
+#include "runtime/game_state.h"
 #include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
@@ -17,13 +13,17 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/placement.h"
 #include "runtime/status_banner.h"
-#include "runtime/game_state.h"
 #include "runtime/world_queries.h"
 #include "world/archive.h"
+#include "world/ped_holds.h"
 #include "world/person_queries.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
 #include "world/registry.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
+#include "phone/romance.h"
 #include "society/routines.h"
 #include "society/spawning.h"
 

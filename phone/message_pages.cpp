@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/language_catalog.h"
+#include "runtime/overlay_text.h"
+#include "world/districts.h"
+#include "world/person_queries.h"
+#include "world/person_sets.h"
+#include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "world/week_stats.h"
 #include "phone/messages.h"
 #include "phone/phone_display.h"
 #include "phone/phone_rows.h"
 #include "phone/requests.h"
 #include "phone/romance.h"
-#include "runtime/language_catalog.h"
-#include "runtime/overlay_text.h"
-#include "world/person_sets.h"
-#include "world/districts.h"
-#include "world/week_stats.h"
-#include "world/story_news.h"
 #include "society/life_periods.h"
-#include "world/person_queries.h"
-#include "world/social_predicates.h"
 
 using namespace phone_colours;
 

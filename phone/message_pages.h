@@ -2,9 +2,9 @@
 // the story news.
 #pragma once
 
-#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
 
 // True when the page is one of these; then its body is appended.
 bool IsMessagePage(uint32_t page);

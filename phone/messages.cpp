@@ -4,9 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "phone/appointments.h"
-#include "phone/phone_rows.h"
-#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -15,14 +12,17 @@
 #include "runtime/overlay_text.h"
 #include "runtime/status_banner.h"
 #include "world/archive.h"
-#include "society/community_memory.h"
-#include "society/consequences.h"
-#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "phone/appointments.h"
+#include "phone/phone_rows.h"
+#include "phone/phone_state.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
 
 std::vector<PendingText> pendingTexts;
 

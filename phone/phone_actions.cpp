@@ -4,12 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/appointments.h"
-#include "phone/messages.h"
-#include "phone/phone_rows.h"
-#include "phone/requests.h"
-#include "phone/romance.h"
 #include "runtime/controls.h"
 #include "runtime/hash.h"
 #include "runtime/host/game.h"
@@ -17,18 +11,24 @@
 #include "runtime/host/os.h"
 #include "runtime/settings.h"
 #include "runtime/world_queries.h"
-#include "street/services.h"
-#include "street/side_events.h"
 #include "world/connections.h"
-#include "society/consequences.h"
-#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/legacy_import.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/messages.h"
+#include "phone/phone_rows.h"
+#include "phone/requests.h"
+#include "phone/romance.h"
+#include "society/consequences.h"
+#include "street/services.h"
+#include "street/side_events.h"
 
 namespace {
 // A typed reply arrives 2.5 s after sending, plus up to 3.5 s more.

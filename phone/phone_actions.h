@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "phone/phone_state.h"
 #include "runtime/host/game.h"
+#include "phone/phone_state.h"
 
 // The interface scale steps of the settings page, in percent.
 constexpr uint32_t kScaleSteps[] = {75, 90, 100, 110, 125};

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "phone/appointments.h"
-#include "phone/contact_pages.h"
-#include "phone/message_pages.h"
-#include "phone/phone_rows.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
 #include "runtime/settings.h"
 #include "world/person_queries.h"
+#include "phone/appointments.h"
+#include "phone/contact_pages.h"
+#include "phone/message_pages.h"
+#include "phone/phone_rows.h"
 
 using namespace phone_colours;
 

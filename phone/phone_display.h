@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
 
 // The handset's palette.
 namespace phone_colours {

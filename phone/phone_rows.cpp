@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "phone/activities.h"
-#include "phone/messages.h"
-#include "phone/requests.h"
 #include "world/archive.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
+#include "phone/activities.h"
+#include "phone/messages.h"
+#include "phone/requests.h"
 
 namespace {
 // The romance and family tab shows from this romance level on.

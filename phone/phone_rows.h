@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/phone_state.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
 
 enum MessageTopic : uint32_t {
     TOPIC_NONE = 0,

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "phone/activities.h"
-#include "phone/messages.h"
-#include "phone/phone_actions.h"
-#include "phone/phone_rows.h"
 #include "runtime/controls.h"
 #include "runtime/host/game.h"
-#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/settings.h"
 #include "world/encounters.h"
 #include "world/legacy_import.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/messages.h"
+#include "phone/phone_actions.h"
+#include "phone/phone_rows.h"
 
 PhoneState phoneState;
 uint8_t phoneOpen = 0;

@@ -7,10 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/messages.h"
-#include "phone/phone_rows.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/game_draw.h"
@@ -21,19 +17,23 @@
 #include "runtime/ped_tasks.h"
 #include "runtime/status_banner.h"
 #include "runtime/world_queries.h"
-#include "street/focus.h"
-#include "street/honor.h"
-#include "street/street_requests.h"
 #include "world/connections.h"
-#include "society/district_moods.h"
-#include "world/week_stats.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "world/week_stats.h"
+#include "phone/activities.h"
+#include "phone/messages.h"
+#include "phone/phone_rows.h"
+#include "phone/phone_state.h"
+#include "society/district_moods.h"
 #include "society/spawning.h"
+#include "street/focus.h"
+#include "street/honor.h"
+#include "street/street_requests.h"
 
 namespace {
 constexpr uint32_t kRequestsIntervalMs = 1000;

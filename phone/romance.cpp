@@ -5,12 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "phone/activities.h"
-#include "phone/appointments.h"
-#include "phone/meetings.h"
-#include "phone/messages.h"
-#include "phone/phone_rows.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_spawn.h"
 #include "runtime/host/os.h"
@@ -21,16 +15,22 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "street/street_requests.h"
-#include "world/week_stats.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
-#include "society/routines.h"
 #include "world/social_predicates.h"
+#include "world/week_stats.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/meetings.h"
+#include "phone/messages.h"
+#include "phone/phone_rows.h"
+#include "phone/phone_state.h"
+#include "society/routines.h"
+#include "street/street_requests.h"
 
 namespace {
 constexpr uint32_t kStatesIntervalMs = 1000;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "phone/activities.h"  // the ceremony's stages follow the activity's
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
 #include "world/world.h"
+#include "phone/activities.h"  // the ceremony's stages follow the activity's
 
 enum CommitmentState : uint32_t { COMMIT_NONE = 0, COMMIT_ENGAGED = 1, COMMIT_BOOKED = 2, COMMIT_MARRIED = 3 };
 // Romance levels: 0 none, 1 and 2 dating, 3 partner.

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "plugin/startup.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -11,6 +10,7 @@
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/world.h"
+#include "plugin/startup.h"
 
 void LoadSettingsAndPaths() {
     WidePath modulePath;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <span>
 
+#include "world/ped_holds.h"
+#include "world/presence_sync.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
 #include "phone/activities.h"
 #include "society/routines.h"
 #include "street/ambient_lines.h"
@@ -17,10 +21,6 @@
 #include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_requests.h"
-#include "world/ped_holds.h"
-#include "world/presence_sync.h"
-#include "world/social_predicates.h"
-#include "world/world.h"
 
 namespace {
 bool IsActivityPartner(uint32_t identity) { return ActivityPartnerIdentity() == identity; }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "plugin/hooks.h"
-#include "plugin/radar_hooks.h"
-#include "plugin/render_frame.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/interface_glue.h"
@@ -15,6 +12,9 @@
 #include "runtime/overlay_images.h"
 #include "runtime/overlay_text.h"
 #include "runtime/settings.h"
+#include "plugin/hooks.h"
+#include "plugin/radar_hooks.h"
+#include "plugin/render_frame.h"
 
 MenuLanguageState menuLanguage;
 

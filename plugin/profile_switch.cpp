@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "phone/phone_state.h"
-#include "plugin/runtime_reset.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/settings.h"
@@ -17,6 +15,8 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
+#include "plugin/runtime_reset.h"
 
 namespace {
 const char* NoticeFor(CheckpointStatus status) {

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "phone/meetings.h"
-#include "plugin/hooks.h"
-#include "plugin/startup.h"
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
@@ -15,6 +12,9 @@
 #include "runtime/paths.h"
 #include "runtime/settings.h"
 #include "world/world.h"
+#include "phone/meetings.h"
+#include "plugin/hooks.h"
+#include "plugin/startup.h"
 
 uint8_t drawingMeetingBlip = 0;
 uint32_t meetingBlipStage = 0;

@@ -4,12 +4,6 @@
 #include <array>
 #include <cstdio>
 
-#include "phone/appointments.h"
-#include "phone/phone_display.h"
-#include "phone/phone_state.h"
-#include "phone/vitals_panel.h"
-#include "plugin/startup.h"
-#include "plugin/tick.h"
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game.h"
@@ -22,9 +16,15 @@
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
+#include "world/world.h"
+#include "phone/appointments.h"
+#include "phone/phone_display.h"
+#include "phone/phone_state.h"
+#include "phone/vitals_panel.h"
 #include "street/focus.h"
 #include "street/street_overlay.h"
-#include "world/world.h"
+#include "plugin/startup.h"
+#include "plugin/tick.h"
 
 uint8_t vitalsAllowed = 0;
 DrawList phoneDisplayList;

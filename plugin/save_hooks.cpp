@@ -5,9 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "plugin/hooks.h"
-#include "plugin/render_frame.h"
-#include "plugin/runtime_reset.h"
 #include "runtime/host/game.h"
 #include "runtime/host/hook_glue.h"
 #include "runtime/host/os.h"
@@ -20,6 +17,9 @@
 #include "world/profiles.h"
 #include "world/save_slots.h"
 #include "world/world.h"
+#include "plugin/hooks.h"
+#include "plugin/render_frame.h"
+#include "plugin/runtime_reset.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
 #include "plugin/startup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <string>
 
-#include <algorithm>
-
-#include "plugin/configuration.h"
-#include "plugin/hooks.h"
-#include "runtime/language_catalog.h"
 #include "runtime/host/game.h"
+#include "runtime/language_catalog.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
 #include "runtime/text_encoding.h"
+#include "plugin/configuration.h"
+#include "plugin/hooks.h"
 
 host::ModuleHandle pluginModule = nullptr;
 void* runtimeMutexHandle = nullptr;

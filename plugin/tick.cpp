@@ -1,22 +1,10 @@
 #include "plugin/tick.h"
 
-#include <optional>
-
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/meal_scene.h"
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "phone/phone_state.h"
-#include "plugin/frame_schedule.h"
-#include "plugin/hooks.h"
-#include "plugin/profile_switch.h"
-#include "plugin/render_frame.h"
-#include "plugin/runtime_reset.h"
-#include "plugin/startup.h"
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game.h"
@@ -30,6 +18,17 @@
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
 #include "runtime/world_queries.h"
+#include "world/ped_holds.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
+#include "phone/activities.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/meal_scene.h"
+#include "phone/phone_state.h"
+#include "society/routines.h"
+#include "society/spawning.h"
 #include "street/ambient_lines.h"
 #include "street/battery_event.h"
 #include "street/combat.h"
@@ -42,12 +41,12 @@
 #include "street/side_events.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
-#include "world/profiles.h"
-#include "world/registry.h"
-#include "society/routines.h"
-#include "world/social_predicates.h"
-#include "society/spawning.h"
-#include "world/world.h"
+#include "plugin/frame_schedule.h"
+#include "plugin/hooks.h"
+#include "plugin/profile_switch.h"
+#include "plugin/render_frame.h"
+#include "plugin/runtime_reset.h"
+#include "plugin/startup.h"
 
 TickState tickState;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "runtime/draw_list.h"
-#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/text_encoding.h"
 
 ControllerSettings controllerSettings;

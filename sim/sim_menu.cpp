@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plugin/menu_hooks.h"
-#include "plugin/radar_hooks.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/interface_glue.h"
+#include "plugin/menu_hooks.h"
+#include "plugin/radar_hooks.h"
 #include "sim/sim.h"
 
 namespace sim {

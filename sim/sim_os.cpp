@@ -15,8 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>

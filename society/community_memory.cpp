@@ -6,27 +6,27 @@
 #include <string>
 #include <utility>
 
-#include "phone/activities.h"
-#include "world/mailbox.h"
+#include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_types.h"
 #include "runtime/settings.h"
-#include "runtime/game_state.h"
 #include "runtime/world_queries.h"
-#include "street/side_events.h"
 #include "world/connections.h"
-#include "society/consequences.h"
 #include "world/districts.h"
-#include "world/story_news.h"
 #include "world/encounters.h"
+#include "world/mailbox.h"
 #include "world/person_sets.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "phone/activities.h"
+#include "society/consequences.h"
+#include "street/side_events.h"
 
 std::vector<WitnessReaction> witnessReactions;
 TickCooldownList incidentCooldowns;

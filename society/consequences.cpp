@@ -4,11 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "world/mailbox.h"
-#include "phone/phone_rows.h"
-#include "phone/phone_state.h"
-#include "runtime/settings.h"
-#include "runtime/world_queries.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -16,21 +11,26 @@
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
+#include "runtime/settings.h"
 #include "runtime/status_banner.h"
-#include "street/ambushes.h"
-#include "street/side_events.h"
+#include "runtime/world_queries.h"
 #include "world/archive.h"
-#include "world/consequence_queue.h"
 #include "world/connections.h"
+#include "world/consequence_queue.h"
 #include "world/districts.h"
-#include "world/story_news.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/mailbox.h"
 #include "world/person_queries.h"
 #include "world/person_sets.h"
 #include "world/position_index.h"
 #include "world/profiles.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "phone/phone_rows.h"
+#include "phone/phone_state.h"
+#include "street/ambushes.h"
+#include "street/side_events.h"
 
 namespace {
 

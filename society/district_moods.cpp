@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "phone/activities.h"
-#include "phone/phone_state.h"
+#include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
@@ -11,15 +10,16 @@
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/status_banner.h"
-#include "runtime/game_state.h"
-#include "world/person_voice.h"
 #include "runtime/world_queries.h"
+#include "world/districts.h"
+#include "world/person_voice.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/phone_state.h"
 #include "street/ambient_lines.h"
 #include "street/focus.h"
 #include "street/side_events.h"
-#include "world/districts.h"
-#include "world/registry.h"
-#include "world/social_predicates.h"
 
 DistrictWatch districtWatch;
 

@@ -11,11 +11,11 @@
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/world_queries.h"
-#include "street/cj_voice.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "street/cj_voice.h"
 
 namespace {
 

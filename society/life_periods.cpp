@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "world/mailbox.h"
 #include "runtime/hash.h"
-#include "society/consequences.h"
-#include "world/story_news.h"
+#include "world/mailbox.h"
 #include "world/person_sets.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "society/consequences.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "society/consequences.h"
 #include "world/world.h"
+#include "society/consequences.h"
 
 // Life period kinds beyond those that block meetings.
 constexpr uint32_t kLifeWork = 3;

@@ -6,9 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/messages.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/game_spawn.h"
@@ -18,16 +15,9 @@
 #include "runtime/ped_tasks.h"
 #include "runtime/placement.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "runtime/status_banner.h"
-#include "street/ambient_lines.h"
-#include "street/battery_event.h"
-#include "street/fare_directions.h"
-#include "street/focus.h"
-#include "street/side_events.h"
-#include "street/street_requests.h"
-#include "society/consequences.h"
 #include "world/households.h"
 #include "world/person_voice.h"
 #include "world/presence_sync.h"
@@ -35,7 +25,17 @@
 #include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/messages.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
 #include "society/spawning.h"
+#include "street/ambient_lines.h"
+#include "street/battery_event.h"
+#include "street/fare_directions.h"
+#include "street/focus.h"
+#include "street/side_events.h"
+#include "street/street_requests.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "phone/phone_state.h"
-#include "world/ped_holds.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_spawn.h"
@@ -15,11 +13,13 @@
 #include "runtime/placement.h"
 #include "runtime/status_banner.h"
 #include "runtime/world_queries.h"
+#include "world/ped_holds.h"
 #include "world/person_queries.h"
 #include "world/presence_sync.h"
 #include "world/registry.h"
 #include "world/restored_identities.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
 
 uint32_t reunionIdentity = 0;
 

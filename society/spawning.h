@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
-#include "world/person_queries.h"
 #include "world/ped_holds.h"
+#include "world/person_queries.h"
 #include "world/restored_identities.h"
 
 // The person the reunion key brings back: the last manual restore, or the

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
@@ -14,22 +12,24 @@
 #include "runtime/ped_tasks.h"
 #include "runtime/settings.h"
 #include "runtime/world_queries.h"
-#include "street/ambient_lines.h"
-#include "street/focus.h"
-#include "street/gang_standoffs.h"
-#include "street/side_events.h"
-#include "street/street_actions.h"
-#include "society/consequences.h"
-#include "society/life_periods.h"
-#include "society/routines.h"
-#include "world/sightings.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/record_sweep.h"
 #include "world/registry.h"
+#include "world/sightings.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
+#include "society/life_periods.h"
+#include "society/routines.h"
+#include "street/ambient_lines.h"
+#include "street/focus.h"
+#include "street/gang_standoffs.h"
+#include "street/side_events.h"
+#include "street/street_actions.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "phone/activities.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/game_draw.h"
@@ -14,15 +12,17 @@
 #include "runtime/ped_types.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "street/focus.h"
-#include "street/gang_standoffs.h"
-#include "street/side_events.h"
 #include "world/encounters.h"
 #include "world/person_voice.h"
 #include "world/registry.h"
-#include "society/routines.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/phone_state.h"
+#include "society/routines.h"
+#include "street/focus.h"
+#include "street/gang_standoffs.h"
+#include "street/side_events.h"
 
 RecognitionApproach recognitionApproach;
 RecentLines recentLines;

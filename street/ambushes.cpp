@@ -15,11 +15,6 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "street/cj_voice.h"
-#include "street/focus.h"
-#include "street/honor.h"
-#include "street/robbery.h"
-#include "street/street_actions.h"
 #include "world/encounters.h"
 #include "world/person_queries.h"
 #include "world/person_voice.h"
@@ -27,6 +22,11 @@
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "street/cj_voice.h"
+#include "street/focus.h"
+#include "street/honor.h"
+#include "street/robbery.h"
+#include "street/street_actions.h"
 
 AmbushState ambushState;
 uint32_t ambushAvenger = 0;

@@ -4,18 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
-#include "runtime/status_banner.h"
 #include "runtime/settings.h"
+#include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
-#include "street/cj_voice.h"
-#include "street/honor.h"
-#include "street/street_actions.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_sets.h"
@@ -23,6 +19,10 @@
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "phone/phone_state.h"
+#include "street/cj_voice.h"
+#include "street/honor.h"
+#include "street/street_actions.h"
 
 BatteryEvent batteryEvent;
 std::unordered_set<uint32_t> offeredCarSet;

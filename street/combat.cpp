@@ -4,17 +4,17 @@
 #include <array>
 #include <cmath>
 
-#include "phone/activities.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/settings.h"
 #include "runtime/world_queries.h"
-#include "street/side_events.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "street/side_events.h"
 
 CombatPassState combatPass;
 

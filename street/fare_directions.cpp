@@ -13,9 +13,6 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
-#include "street/cj_voice.h"
-#include "street/focus.h"
-#include "street/honor.h"
 #include "world/encounters.h"
 #include "world/households.h"
 #include "world/person_voice.h"
@@ -23,6 +20,9 @@
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "street/cj_voice.h"
+#include "street/focus.h"
+#include "street/honor.h"
 
 SideRequest sideRequest;
 

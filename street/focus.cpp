@@ -4,11 +4,11 @@
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/world_queries.h"
+#include "world/registry.h"
 #include "street/battery_event.h"
 #include "street/fare_directions.h"
 #include "street/street_encounters.h"
 #include "street/street_requests.h"
-#include "world/registry.h"
 
 FocusTarget focusTarget;
 uint8_t focusActive = 0;

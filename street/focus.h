@@ -3,10 +3,9 @@
 // the radar marker on the person of the running help event.
 #pragma once
 
-#include "runtime/host/game.h"
-
 #include <cstdint>
 
+#include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
 
 // The person the focus rests on.

@@ -8,8 +8,8 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/world_queries.h"
-#include "street/gang_standoffs.h"
 #include "world/social_predicates.h"
+#include "street/gang_standoffs.h"
 
 std::vector<GangAttackSlot> gangAttackSlots;
 std::vector<GangFlagRestore> gangFlagRestores;

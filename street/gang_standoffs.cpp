@@ -7,8 +7,8 @@
 #include "runtime/controls.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
-#include "runtime/keyboard_frame.h"
 #include "runtime/host/os.h"
+#include "runtime/keyboard_frame.h"
 #include "runtime/language_catalog.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
@@ -16,13 +16,13 @@
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
 #include "street/cj_voice.h"
 #include "street/focus.h"
 #include "street/gang_attacks.h"
 #include "street/honor.h"
-#include "world/registry.h"
-#include "world/social_predicates.h"
-#include "world/world.h"
 
 GangStandoff gangStandoff;
 std::array<GangTableEntry, kGangTableSize> gangTable{};

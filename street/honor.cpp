@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "phone/activities.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/log.h"
 #include "runtime/voice_player.h"
-#include "street/robbery.h"
-#include "street/street_actions.h"
-#include "street/street_encounters.h"
 #include "world/encounters.h"
 #include "world/profiles.h"
 #include "world/registry.h"
+#include "phone/activities.h"
+#include "street/robbery.h"
+#include "street/street_actions.h"
+#include "street/street_encounters.h"
 
 namespace {
 constexpr uint32_t kHelpKindBusFare = 2;

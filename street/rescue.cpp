@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "phone/activities.h"
-#include "world/ped_holds.h"
 #include "runtime/game_state.h"
 #include "runtime/host/game_services.h"
 #include "runtime/host/game_spawn.h"
@@ -17,19 +15,21 @@
 #include "runtime/status_banner.h"
 #include "runtime/tick_cooldowns.h"
 #include "runtime/voice_clips.h"
+#include "world/encounters.h"
+#include "world/ped_holds.h"
+#include "world/person_sets.h"
+#include "world/person_voice.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "society/community_memory.h"
 #include "street/community_life.h"
 #include "street/focus.h"
 #include "street/honor.h"
 #include "street/services.h"
 #include "street/side_events.h"
 #include "street/street_actions.h"
-#include "society/community_memory.h"
-#include "world/encounters.h"
-#include "world/person_sets.h"
-#include "world/person_voice.h"
-#include "world/profiles.h"
-#include "world/registry.h"
-#include "world/social_predicates.h"
 
 RescueState rescueState;
 

@@ -1,13 +1,13 @@
 // Robbery and the deferred reactions it leaves behind.
 #pragma once
 
-#include "runtime/host/game.h"
-#include "runtime/ped_refs.h"
-#include "world/world.h"
-
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
+
+#include "runtime/host/game.h"
+#include "runtime/ped_refs.h"
+#include "world/world.h"
 
 // Identities whose stopping as an active offender has already earned honor.
 extern std::unordered_set<uint32_t> paidOffenders;

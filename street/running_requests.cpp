@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "phone/requests.h"
-#include "phone/romance.h"
 #include "runtime/draw_list.h"
 #include "runtime/host/game_draw.h"
 #include "runtime/host/game_spawn.h"
@@ -16,19 +12,23 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/placement.h"
 #include "runtime/status_banner.h"
-#include "street/honor.h"
-#include "street/street_requests.h"
-#include "society/community_memory.h"
-#include "society/consequences.h"
 #include "world/districts.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/ped_holds.h"
 #include "world/person_sets.h"
 #include "world/person_voice.h"
 #include "world/pregnancies.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/requests.h"
+#include "phone/romance.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
+#include "street/honor.h"
+#include "street/street_requests.h"
 
 namespace {
 constexpr uint32_t kKnowsName = 1u << 0;

@@ -4,10 +4,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "phone/activities.h"
-#include "world/mailbox.h"
-#include "world/ped_holds.h"
-#include "phone/phone_state.h"
 #include "runtime/controls.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
@@ -23,18 +19,22 @@
 #include "runtime/placement.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
-#include "street/community_life.h"
-#include "street/rescue.h"
-#include "street/side_events.h"
-#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "world/mailbox.h"
+#include "world/ped_holds.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "society/routines.h"
 #include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
+#include "society/routines.h"
 #include "society/spawning.h"
+#include "street/community_life.h"
+#include "street/rescue.h"
+#include "street/side_events.h"
 
 ServiceVisit serviceVisit;
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "phone/meetings.h"
 #include "runtime/host/game.h"
 #include "runtime/ped_refs.h"
 #include "runtime/world_queries.h"
 #include "world/world.h"
+#include "phone/meetings.h"
 
 // What a contact can do, by its job.
 enum FavorKind : uint32_t {

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "phone/activities.h"
-#include "world/ped_holds.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_refs.h"
 #include "runtime/ped_tasks.h"
+#include "world/ped_holds.h"
+#include "phone/activities.h"
+#include "society/community_memory.h"
 #include "street/ambushes.h"
 #include "street/battery_event.h"
 #include "street/community_life.h"
@@ -20,7 +21,6 @@
 #include "street/services.h"
 #include "street/street_actions.h"
 #include "street/street_requests.h"
-#include "society/community_memory.h"
 
 SideEventClock sideEventClock;
 

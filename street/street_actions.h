@@ -9,8 +9,8 @@
 #include "runtime/host/game.h"
 #include "runtime/paths.h"
 #include "runtime/ped_refs.h"
-#include "street/street_encounters.h"
 #include "world/world.h"
+#include "street/street_encounters.h"
 
 // A ped that stands still facing CJ after a street talk or reaction; at most
 // one entry per identity.

@@ -7,9 +7,9 @@
 #include "runtime/hash.h"
 #include "runtime/language_catalog.h"
 #include "runtime/ped_types.h"
-#include "street/street_lines.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "street/street_lines.h"
 
 namespace {
 constexpr uint32_t kPartnerRomance = 3;

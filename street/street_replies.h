@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "world/world.h"
 #include "street/street_actions.h"
 #include "street/street_encounters.h"
-#include "world/world.h"
 
 // Reaction codes of a reply.
 enum StreetReaction : uint32_t {

@@ -4,10 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "phone/activities.h"
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "phone/phone_state.h"
 #include "runtime/draw_list.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
@@ -18,18 +14,22 @@
 #include "runtime/ped_predicates.h"
 #include "runtime/placement.h"
 #include "runtime/status_banner.h"
-#include "street/cj_voice.h"
-#include "street/focus.h"
-#include "street/honor.h"
-#include "street/robbery.h"
-#include "society/community_memory.h"
-#include "society/consequences.h"
 #include "world/households.h"
+#include "world/ped_holds.h"
 #include "world/person_voice.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/phone_state.h"
+#include "society/community_memory.h"
+#include "society/consequences.h"
+#include "street/cj_voice.h"
+#include "street/focus.h"
+#include "street/honor.h"
+#include "street/robbery.h"
 
 LifeOfferState lifeOffer;
 uint32_t nightCallCooldownTick = 0;

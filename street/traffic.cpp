@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "phone/activities.h"
-#include "phone/phone_state.h"
 #include "runtime/game_state.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
@@ -13,15 +11,17 @@
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
 #include "runtime/world_queries.h"
+#include "world/person_voice.h"
+#include "world/registry.h"
+#include "world/social_predicates.h"
+#include "world/world.h"
+#include "phone/activities.h"
+#include "phone/phone_state.h"
+#include "society/routines.h"
 #include "street/ambient_lines.h"
 #include "street/focus.h"
 #include "street/gang_standoffs.h"
 #include "street/side_events.h"
-#include "world/person_voice.h"
-#include "world/registry.h"
-#include "society/routines.h"
-#include "world/social_predicates.h"
-#include "world/world.h"
 
 TrafficReactionState trafficReactions;
 

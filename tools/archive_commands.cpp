@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "sim/sim.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
+#include "sim/sim.h"
 
 namespace {
 

@@ -11,22 +11,22 @@
 #include <random>
 #include <sstream>
 
-#include "phone/appointments.h"
-#include "phone/phone_state.h"
-#include "plugin/startup.h"
 #include "runtime/ped_refs.h"
-#include "sim/sim_draw.h"
-#include "sim/sim_session.h"
-#include "street/battery_event.h"
-#include "street/fare_directions.h"
-#include "street/focus.h"
-#include "tools/play_checks.h"
-#include "tools/play_worlds.h"
-#include "tools/scenario.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
 #include "world/world.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
+#include "street/battery_event.h"
+#include "street/fare_directions.h"
+#include "street/focus.h"
+#include "plugin/startup.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_session.h"
+#include "tools/play_checks.h"
+#include "tools/play_worlds.h"
+#include "tools/scenario.h"
 
 namespace {
 constexpr uint64_t kMinuteMs = 60000;

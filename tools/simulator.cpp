@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "world/profiles.h"
+#include "world/world.h"
 #include "plugin/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_picture.h"
@@ -21,8 +23,6 @@
 #include "tools/archive_commands.h"
 #include "tools/play.h"
 #include "tools/scenario.h"
-#include "world/profiles.h"
-#include "world/world.h"
 
 namespace {
 const std::vector<std::string> kBuiltInSession = {

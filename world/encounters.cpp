@@ -2,8 +2,8 @@
 
 #include "runtime/hash.h"
 #include "world/consequence_queue.h"
-#include "world/week_stats.h"
 #include "world/person_sets.h"
+#include "world/week_stats.h"
 
 namespace {
 constexpr int32_t kCloseFriendAffinity = 55;

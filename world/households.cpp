@@ -1,5 +1,4 @@
 #include "world/households.h"
-#include "world/person_queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +6,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "world/venues.h"
 #include "runtime/hash.h"
 #include "runtime/host/game.h"
 #include "runtime/ped_types.h"
@@ -16,11 +14,13 @@
 #include "world/archive.h"
 #include "world/connections.h"
 #include "world/encounters.h"
+#include "world/person_queries.h"
 #include "world/person_sets.h"
 #include "world/position_index.h"
 #include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/registry.h"
+#include "world/venues.h"
 
 std::array<int8_t, kMaxPedModel + 1> femaleByModel = [] {
     std::array<int8_t, kMaxPedModel + 1> table{};

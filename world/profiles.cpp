@@ -14,9 +14,9 @@
 #include "runtime/text_encoding.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
+#include "world/autosave_writer.h"
 #include "world/held_checkpoints.h"
 #include "world/pending_checkpoints.h"
-#include "world/autosave_writer.h"
 #include "world/registry.h"
 #include "world/save_slots.h"
 

@@ -7,16 +7,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include "world/ped_holds.h"
 #include "runtime/log.h"
 #include "runtime/ped_predicates.h"
 #include "runtime/ped_types.h"
 #include "runtime/world_queries.h"
 #include "world/households.h"
-#include "world/profiles.h"
-#include "world/presence_sync.h"
+#include "world/ped_holds.h"
 #include "world/person_sets.h"
 #include "world/position_index.h"
+#include "world/presence_sync.h"
+#include "world/profiles.h"
 #include "world/reference_index.h"
 #include "world/restored_identities.h"
 

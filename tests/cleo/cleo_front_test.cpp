@@ -1,9 +1,10 @@
 // The CLEO build started the way CLEO starts it: the library's attach with
 // its version check and callback registration, and the two callbacks.
 #include "cleo/cleo_front.h"
-#include "plugin/startup.h"
+
 #include "sim_fixture.h"
 #include "world/profiles.h"
+#include "plugin/startup.h"
 
 namespace {
 

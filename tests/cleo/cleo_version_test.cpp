@@ -1,8 +1,8 @@
+#include "cleo/cleo_version.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "cleo/cleo_version.h"
 
 namespace {
 

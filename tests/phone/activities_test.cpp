@@ -1,18 +1,19 @@
+#include "phone/activities.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "activity_scene.h"
-#include "phone/activities.h"
-#include "phone/messages.h"
-#include "world/ped_holds.h"
-#include "phone/vehicle_seats.h"
 #include "runtime/status_banner.h"
+#include "world/encounters.h"
+#include "world/ped_holds.h"
+#include "world/week_stats.h"
+#include "phone/messages.h"
+#include "phone/vehicle_seats.h"
+#include "society/spawning.h"
 #include "street/street_encounters.h"
 #include "sim/sim_draw.h"
-#include "world/week_stats.h"
-#include "world/encounters.h"
-#include "society/spawning.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "meeting_scene.h"
-#include "phone/activities.h"
 #include "runtime/voice_clips.h"
+#include "phone/activities.h"
 
 class ActivityScene : public MeetingScene {
 protected:

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "activity_scene.h"
+#include "runtime/language_catalog.h"
+#include "runtime/status_banner.h"
+#include "world/connections.h"
+#include "world/districts.h"
+#include "world/encounters.h"
+#include "world/households.h"
+#include "world/week_stats.h"
 #include "phone/activities.h"
 #include "phone/meal_scene.h"
 #include "phone/romance.h"
 #include "phone/vehicle_seats.h"
-#include "runtime/language_catalog.h"
-#include "runtime/status_banner.h"
-#include "sim/sim_draw.h"
 #include "street/focus.h"
-#include "world/connections.h"
-#include "world/districts.h"
-#include "world/week_stats.h"
-#include "world/encounters.h"
-#include "world/households.h"
+#include "sim/sim_draw.h"
 
 namespace {
 

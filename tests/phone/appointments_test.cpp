@@ -1,11 +1,12 @@
+#include "phone/appointments.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "meeting_scene.h"
-#include "phone/activities.h"
-#include "phone/appointments.h"
 #include "world/world.h"
+#include "phone/activities.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "display_checks.h"
-#include "phone/messages.h"
 #include "shown_page_fixture.h"
+#include "phone/messages.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "display_checks.h"
-#include "phone/phone_state.h"
-#include "phone/romance.h"
 #include "shown_page_fixture.h"
 #include "world/connections.h"
 #include "world/households.h"
+#include "phone/phone_state.h"
+#include "phone/romance.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "display_checks.h"
-#include "phone/phone_state.h"
 #include "shown_page_fixture.h"
 #include "world/social_predicates.h"
+#include "phone/phone_state.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
+#include "phone/meetings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "meeting_scene.h"
-#include "phone/meetings.h"
-#include "world/ped_holds.h"
-#include "phone/romance.h"
-#include "runtime/status_banner.h"
 #include "runtime/language_catalog.h"
+#include "runtime/status_banner.h"
+#include "world/ped_holds.h"
 #include "world/person_queries.h"
+#include "phone/romance.h"
 #include "society/spawning.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The mailbox, the player's texts with their replies, the typed replies'
 // delivery through the running frame and the daily plan mail.
+#include "phone/messages.h"
+
 #include <gtest/gtest.h>
 
-#include "phone/messages.h"
 #include "runtime/host/os.h"
 #include "sim/sim.h"
 #include "sim/sim_session.h"

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <string>
 
-#include "phone/phone_state.h"
 #include "phone_fixture.h"
 #include "runtime/controls.h"
 #include "world/encounters.h"
+#include "phone/phone_state.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 // The phone's display list: the handset, the notice screen and the list
 // pages, checked by position, size, colour and translated text.
+#include "phone/phone_display.h"
+
 #include <string>
 #include <vector>
 
-#include "phone/messages.h"
-#include "phone/phone_display.h"
-#include "phone/phone_state.h"
 #include "display_checks.h"
 #include "phone_fixture.h"
 #include "runtime/controls.h"
 #include "runtime/language_catalog.h"
+#include "phone/messages.h"
+#include "phone/phone_state.h"
 
 namespace {
 

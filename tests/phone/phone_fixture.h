@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "phone/phone_state.h"
 #include "runtime/host/os.h"
 #include "runtime/settings.h"
-#include "sim/sim_input.h"
-#include "tests/world/bound_world_fixture.h"
 #include "world/profiles.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
+#include "sim/sim_input.h"
+#include "tests/world/bound_world_fixture.h"
 
 namespace phone_keys {
 constexpr int kPhone = 0x75;  // F6

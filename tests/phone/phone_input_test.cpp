@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "phone_fixture.h"
+#include "runtime/controls.h"
 #include "phone/messages.h"
 #include "phone/phone_rows.h"
 #include "phone/phone_state.h"
-#include "phone_fixture.h"
-#include "runtime/controls.h"
 
 namespace {
 

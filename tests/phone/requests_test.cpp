@@ -1,28 +1,29 @@
 // Contacts' requests by phone, their answers, deadlines and repayment, the
 // pickup marker, birthday mails and the gift given in person.
+#include "phone/requests.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "phone/messages.h"
-#include "world/ped_holds.h"
-#include "phone/phone_actions.h"
-#include "phone/phone_state.h"
-#include "phone/requests.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
-#include "sim/sim_draw.h"
-#include "street/street_requests.h"
-#include "tests/street/street_scene.h"
 #include "world/connections.h"
-#include "world/week_stats.h"
 #include "world/households.h"
+#include "world/ped_holds.h"
 #include "world/person_sets.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "world/week_stats.h"
+#include "phone/messages.h"
+#include "phone/phone_actions.h"
+#include "phone/phone_state.h"
 #include "society/spawning.h"
+#include "street/street_requests.h"
+#include "sim/sim_draw.h"
+#include "tests/street/street_scene.h"
 
 namespace {
 

@@ -1,23 +1,24 @@
 // Romance: the proposal, booking and holding the ceremony, marriage,
 // separation, the once-a-second consistency pass and the family plan.
+#include "phone/romance.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "runtime/status_banner.h"
+#include "world/encounters.h"
+#include "world/ped_holds.h"
+#include "world/person_sets.h"
+#include "world/week_stats.h"
 #include "phone/activities.h"
 #include "phone/appointments.h"
+#include "phone/held_ped_tasks.h"
 #include "phone/messages.h"
 #include "phone/phone_actions.h"
-#include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
 #include "phone/phone_state.h"
-#include "phone/romance.h"
-#include "runtime/status_banner.h"
 #include "sim/sim_draw.h"
 #include "tests/street/street_scene.h"
-#include "world/week_stats.h"
-#include "world/encounters.h"
-#include "world/person_sets.h"
 
 namespace {
 

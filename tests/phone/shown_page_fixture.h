@@ -5,9 +5,9 @@
 #include <string>
 
 #include "phone_fixture.h"
-#include "plugin/render_frame.h"
 #include "runtime/language_catalog.h"
 #include "world/households.h"
+#include "plugin/render_frame.h"
 
 class ShownPageTest : public PhoneTest {
 protected:

@@ -1,9 +1,9 @@
 // The vitals panel laid out for three screens and honor of both signs.
+#include "phone/vitals_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "phone/vitals_panel.h"
 
 namespace {
 

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "phone/activities.h"
-#include "phone/appointments.h"
-#include "phone/phone_state.h"
-#include "plugin/frame_schedule.h"
-#include "sim/sim_draw.h"
-#include "sim/sim_files.h"
-#include "sim/sim_saves.h"
 #include "sim_fixture.h"
-#include "street/focus.h"
-#include "street/street_actions.h"
-#include "tests/world/world_builders.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/social_predicates.h"
+#include "phone/activities.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
+#include "street/focus.h"
+#include "street/street_actions.h"
+#include "plugin/frame_schedule.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
+#include "tests/world/world_builders.h"
 
 namespace {
 

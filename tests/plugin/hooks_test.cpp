@@ -1,11 +1,12 @@
-#include "phone/phone_state.h"
 #include "plugin/hooks.h"
+
+#include "sim_fixture.h"
+#include "runtime/status_banner.h"
+#include "world/profiles.h"
+#include "phone/phone_state.h"
 #include "plugin/render_frame.h"
 #include "plugin/startup.h"
 #include "plugin/tick.h"
-#include "runtime/status_banner.h"
-#include "sim_fixture.h"
-#include "world/profiles.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The optional interface hooks: installation of each group with its checks
 // and rollback, the language guard and row, the themed menu's backdrop, the
 // meeting blips on the radar and the player-stats display.
+#include "sim_fixture.h"
+#include "runtime/overlay_images.h"
+#include "runtime/settings.h"
+#include "world/world.h"
 #include "phone/meetings.h"
 #include "plugin/menu_hooks.h"
 #include "plugin/radar_hooks.h"
 #include "plugin/render_frame.h"
 #include "plugin/startup.h"
-#include "runtime/overlay_images.h"
-#include "runtime/settings.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
-#include "sim_fixture.h"
-#include "world/world.h"
 
 namespace {
 

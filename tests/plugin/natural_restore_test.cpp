@@ -1,8 +1,8 @@
-#include "plugin/tick.h"
 #include "sim_fixture.h"
 #include "world/registry.h"
-#include "society/spawning.h"
 #include "world/world.h"
+#include "society/spawning.h"
+#include "plugin/tick.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Meeting blips on the radar with their icons, and the game's player-stats
 // display while the Vitals control is held.
+#include "sim_fixture.h"
+#include "world/world.h"
 #include "phone/meetings.h"
 #include "plugin/radar_hooks.h"
 #include "plugin/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_input.h"
-#include "sim_fixture.h"
-#include "world/world.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
-#include "phone/phone_state.h"
+#include "plugin/render_frame.h"
+
+#include "sim_fixture.h"
 #include "runtime/controls.h"
-#include "plugin/hooks.h"
 #include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
-#include "plugin/startup.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
+#include "phone/phone_state.h"
+#include "street/focus.h"
+#include "plugin/hooks.h"
+#include "plugin/startup.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_picture.h"
-#include "sim_fixture.h"
-#include "street/focus.h"
 
 namespace {
 

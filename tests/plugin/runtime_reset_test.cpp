@@ -1,24 +1,25 @@
 // The two resets: the session's running state ends, a newly bound World
 // starts its derived state afresh, and neither touches what is saved.
+#include "plugin/runtime_reset.h"
+
 #include <string>
 
-#include "phone/messages.h"
-#include "phone/phone_state.h"
-#include "plugin/frame_schedule.h"
-#include "plugin/render_frame.h"
-#include "plugin/runtime_reset.h"
-#include "plugin/tick.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
-#include "street/focus.h"
-#include "street/side_events.h"
-#include "street/street_requests.h"
 #include "world/archive.h"
 #include "world/households.h"
 #include "world/profiles.h"
 #include "world/registry.h"
-#include "society/spawning.h"
 #include "world/world.h"
+#include "phone/messages.h"
+#include "phone/phone_state.h"
+#include "society/spawning.h"
+#include "street/focus.h"
+#include "street/side_events.h"
+#include "street/street_requests.h"
+#include "plugin/frame_schedule.h"
+#include "plugin/render_frame.h"
+#include "plugin/tick.h"
 #include "tests/world/bound_world_fixture.h"
 #include "tests/world/world_builders.h"
 

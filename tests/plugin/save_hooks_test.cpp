@@ -5,20 +5,20 @@
 #include <string>
 #include <thread>
 
-#include "plugin/profile_switch.h"
-#include "plugin/render_frame.h"
+#include "bound_world_fixture.h"
+#include "world_builders.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/text_encoding.h"
-#include "sim/sim_files.h"
-#include "sim/sim_saves.h"
-#include "bound_world_fixture.h"
 #include "world/archive.h"
+#include "world/archive_files.h"
 #include "world/autosave_writer.h"
 #include "world/held_checkpoints.h"
-#include "world/archive_files.h"
 #include "world/profiles.h"
-#include "world_builders.h"
+#include "plugin/profile_switch.h"
+#include "plugin/render_frame.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
+#include "plugin/startup.h"
+
 #include "allocation_failure.h"
-#include "plugin/hooks.h"
+#include "sim_fixture.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
-#include "plugin/startup.h"
 #include "runtime/text_encoding.h"
-#include "sim_fixture.h"
 #include "world/profiles.h"
+#include "plugin/hooks.h"
 
 namespace {
 

@@ -1,19 +1,20 @@
+#include "plugin/tick.h"
+
 #include <filesystem>
 
-#include "phone/phone_state.h"
-#include "plugin/hooks.h"
+#include "sim_fixture.h"
 #include "runtime/game_state.h"
 #include "runtime/status_banner.h"
-#include "sim/sim_input.h"
-#include "plugin/render_frame.h"
-#include "plugin/startup.h"
-#include "plugin/tick.h"
-#include "sim_fixture.h"
-#include "street/street_actions.h"
-#include "world/registry.h"
 #include "world/archive_files.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
+#include "world/registry.h"
+#include "phone/phone_state.h"
+#include "street/street_actions.h"
+#include "plugin/hooks.h"
+#include "plugin/render_frame.h"
+#include "plugin/startup.h"
+#include "sim/sim_input.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "phone/phone_state.h"
 #include "runtime/controls.h"
+
+#include "sim_fixture.h"
 #include "runtime/host/os.h"
+#include "phone/phone_state.h"
 #include "plugin/startup.h"
 #include "sim/sim_input.h"
-#include "sim_fixture.h"
 
 namespace {
 

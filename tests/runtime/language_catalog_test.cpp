@@ -1,10 +1,11 @@
+#include "runtime/language_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "runtime/language_catalog.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // Overlay pictures: icon placement, backdrop texture sizes, crop and fade,
 // and the themed menu's backdrop drawn from the backgrounds folder.
 #include "runtime/overlay_images.h"
+
+#include "sim_fixture.h"
 #include "runtime/settings.h"
 #include "sim/sim_draw.h"
-#include "sim_fixture.h"
 
 namespace {
 

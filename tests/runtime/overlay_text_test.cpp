@@ -1,8 +1,9 @@
-#include "runtime/language_catalog.h"
 #include "runtime/overlay_text.h"
+
+#include "sim_fixture.h"
+#include "runtime/language_catalog.h"
 #include "runtime/settings.h"
 #include "sim/sim_draw.h"
-#include "sim_fixture.h"
 
 namespace {
 

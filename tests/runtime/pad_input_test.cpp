@@ -1,12 +1,13 @@
 // Gamepad input: the pad's words to control states and hidden buttons, the
 // pad plug-in's lookup and version check, and the hook at work in the game's
 // pad update.
+#include "runtime/pad_input.h"
+
+#include "sim_fixture.h"
+#include "runtime/controls.h"
+#include "world/profiles.h"
 #include "phone/phone_state.h"
 #include "plugin/startup.h"
-#include "runtime/controls.h"
-#include "runtime/pad_input.h"
-#include "sim_fixture.h"
-#include "world/profiles.h"
 
 namespace {
 

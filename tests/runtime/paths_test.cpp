@@ -1,8 +1,9 @@
+#include "runtime/paths.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/paths.h"
-#include "plugin/startup.h"
 #include "runtime/text_encoding.h"
+#include "plugin/startup.h"
 
 namespace {
 

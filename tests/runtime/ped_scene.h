@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/ped_refs.h"
 #include "sim_fixture.h"
+#include "runtime/ped_refs.h"
 
 class PedSceneTest : public SimTest {
 protected:

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "ped_scene.h"
-#include "phone/meal_scene.h"
 #include "runtime/ped_predicates.h"
+#include "phone/meal_scene.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include "phone/phone_state.h"
+#include "runtime/settings.h"
+
+#include "sim_fixture.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
-#include "plugin/startup.h"
-#include "runtime/settings.h"
 #include "runtime/text_encoding.h"
-#include "sim/sim_input.h"
-#include "sim_fixture.h"
+#include "phone/phone_state.h"
 #include "street/side_events.h"
+#include "plugin/startup.h"
+#include "sim/sim_input.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "runtime/voice_clips.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "runtime/voice_clips.h"
 #include "voice_fixture.h"
 #include "world/person_voice.h"
 #include "world/world.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "sim_fixture.h"
 #include "runtime/settings.h"
 #include "runtime/voice_player.h"
 #include "sim/sim_audio.h"
-#include "sim_fixture.h"
 
 class VoiceTest : public SimTest {
 protected:

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "runtime/log.h"
 #include "voice_fixture.h"
+#include "runtime/log.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Reply moods and community memory, worked out by hand: each reply code with
 // its arithmetic, a rude reply reaching the person's connections, incidents
 // told along the connections, and news passed along once an hour.
+#include "society/community_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "society/community_memory.h"
 #include "world/connections.h"
 #include "world/world.h"
 

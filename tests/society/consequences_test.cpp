@@ -1,21 +1,22 @@
 // Delayed consequences, personal-story events and peace offers. Hash values
 // below are lowbias32 worked out by hand for the inputs named beside them.
+#include "society/consequences.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bound_person_scene.h"
 #include "bound_world_fixture.h"
 #include "runtime/settings.h"
-#include "phone/phone_state.h"
-#include "bound_person_scene.h"
 #include "runtime/status_banner.h"
-#include "sim/sim_draw.h"
-#include "sim/sim_saves.h"
-#include "plugin/profile_switch.h"
-#include "society/consequences.h"
 #include "world/connections.h"
 #include "world/encounters.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
+#include "plugin/profile_switch.h"
+#include "sim/sim_draw.h"
+#include "sim/sim_saves.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Asking a contact on the phone where another contact was seen.
 #include "bound_world_fixture.h"
-#include "phone/phone_state.h"
 #include "runtime/settings.h"
-#include "society/consequences.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
 
 namespace {
 

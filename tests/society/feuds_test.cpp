@@ -1,12 +1,12 @@
 // Feuding persons attacking CJ through the running tick.
 #include <string>
 
-#include "runtime/voice_clips.h"
-#include "society/community_memory.h"
 #include "street_persons_scene.h"
+#include "runtime/voice_clips.h"
 #include "world/connections.h"
 #include "world/person_sets.h"
 #include "world/world.h"
+#include "society/community_memory.h"
 
 namespace {
 

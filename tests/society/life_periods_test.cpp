@@ -1,7 +1,8 @@
 // Life periods and the grudge onset of old harm. Hash values below are
 // lowbias32 worked out by hand for the inputs named beside them.
-#include "bound_world_fixture.h"
 #include "society/life_periods.h"
+
+#include "bound_world_fixture.h"
 #include "world/world.h"
 
 namespace {

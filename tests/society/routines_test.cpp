@@ -1,13 +1,14 @@
 // Journal persons keeping to their day, and walking away from CJ, through the
 // running tick.
+#include "society/routines.h"
+
 #include "bound_world_fixture.h"
 #include "runtime/host/os.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
-#include "sim/sim_draw.h"
 #include "world/registry.h"
-#include "society/routines.h"
 #include "world/world.h"
+#include "sim/sim_draw.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Known persons spawned back near the player through the running tick.
-#include "bound_world_fixture.h"
+#include "society/spawning.h"
+
 #include "bound_person_scene.h"
-#include "phone/phone_state.h"
-#include "plugin/startup.h"
+#include "bound_world_fixture.h"
 #include "runtime/status_banner.h"
 #include "world/registry.h"
-#include "society/spawning.h"
 #include "world/world.h"
+#include "phone/phone_state.h"
+#include "plugin/startup.h"
 
 namespace {
 

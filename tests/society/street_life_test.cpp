@@ -1,15 +1,16 @@
 // Grudges, life states and sightings showing in the street, through the
 // running tick.
+#include "society/street_life.h"
+
+#include "street_persons_scene.h"
 #include "runtime/game_state.h"
 #include "runtime/host/os.h"
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
-#include "society/consequences.h"
-#include "society/street_life.h"
-#include "street/focus.h"
-#include "street_persons_scene.h"
 #include "world/person_sets.h"
 #include "world/world.h"
+#include "society/consequences.h"
+#include "street/focus.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
+#include "street/ambient_lines.h"
+
 #include <string>
 #include <vector>
 
-#include "phone/phone_state.h"
+#include "street_scene.h"
 #include "runtime/fresh_variant.h"
 #include "runtime/settings.h"
-#include "sim/sim_draw.h"
-#include "street/ambient_lines.h"
-#include "street_scene.h"
 #include "world/encounters.h"
+#include "phone/phone_state.h"
+#include "sim/sim_draw.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
+#include "street/ambushes.h"
+
 #include <string>
 #include <vector>
 
+#include "street_scene.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
-#include "street/ambushes.h"
 #include "street/robbery.h"
-#include "street_scene.h"
 
 namespace {
 

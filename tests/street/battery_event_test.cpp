@@ -1,12 +1,13 @@
+#include "street/battery_event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "runtime/status_banner.h"
-#include "street/battery_event.h"
-#include "street/side_events.h"
 #include "street_scene.h"
+#include "runtime/status_banner.h"
 #include "world/encounters.h"
+#include "street/side_events.h"
 
 namespace {
 

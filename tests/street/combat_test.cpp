@@ -1,12 +1,13 @@
+#include "street/combat.h"
+
 #include <array>
 #include <string>
 
-#include "plugin/runtime_reset.h"
+#include "street_scene.h"
 #include "runtime/settings.h"
-#include "street/combat.h"
 #include "street/gang_attacks.h"
 #include "street/gang_standoffs.h"
-#include "street_scene.h"
+#include "plugin/runtime_reset.h"
 
 namespace {
 

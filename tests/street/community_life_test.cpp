@@ -1,9 +1,10 @@
 // Connected persons who meet in the simulated street pass on what CJ did.
-#include "runtime/settings.h"
 #include "street/community_life.h"
+
 #include "street_scene.h"
-#include "society/community_memory.h"
+#include "runtime/settings.h"
 #include "world/connections.h"
+#include "society/community_memory.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // the district greets or flees him.
 #include <string>
 
+#include "street_scene.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
-#include "street_scene.h"
-#include "society/community_memory.h"
 #include "world/connections.h"
-#include "society/district_moods.h"
 #include "world/households.h"
+#include "society/community_memory.h"
+#include "society/district_moods.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "street/fare_directions.h"
+
 #include <string>
 
-#include "runtime/status_banner.h"
-#include "street/fare_directions.h"
 #include "street_scene.h"
+#include "runtime/status_banner.h"
 #include "world/households.h"
 
 namespace {

@@ -1,14 +1,15 @@
+#include "street/gang_standoffs.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
 
-#include "plugin/runtime_reset.h"
+#include "street_scene.h"
 #include "runtime/language_catalog.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
 #include "street/gang_attacks.h"
-#include "street/gang_standoffs.h"
-#include "street_scene.h"
+#include "plugin/runtime_reset.h"
 
 namespace {
 

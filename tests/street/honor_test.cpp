@@ -1,8 +1,9 @@
-#include "plugin/render_frame.h"
-#include "runtime/status_banner.h"
 #include "street/honor.h"
-#include "street/reaction_trend.h"
+
 #include "street_scene.h"
+#include "runtime/status_banner.h"
+#include "street/reaction_trend.h"
+#include "plugin/render_frame.h"
 
 namespace {
 

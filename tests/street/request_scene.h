@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "street_scene.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
-#include "sim/sim_draw.h"
+#include "world/households.h"
 #include "street/running_requests.h"
 #include "street/street_requests.h"
-#include "street_scene.h"
-#include "world/households.h"
+#include "sim/sim_draw.h"
 
 class RequestScene : public StreetScene {
 protected:

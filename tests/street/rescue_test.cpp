@@ -1,17 +1,18 @@
 // A person a car ran down, in the simulated street: CJ finds it, gives first
 // aid, calls an ambulance or drives it to hospital, and it thanks him.
+#include "street/rescue.h"
+
 #include <string>
 
+#include "street_scene.h"
 #include "runtime/host/game_services.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
+#include "world/person_sets.h"
+#include "society/community_memory.h"
 #include "street/community_life.h"
 #include "street/honor.h"
-#include "street/rescue.h"
-#include "street_scene.h"
-#include "society/community_memory.h"
-#include "world/person_sets.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
+#include "street/robbery.h"
+
 #include <string>
 
-#include "world/ped_holds.h"
+#include "street_scene.h"
 #include "runtime/host/input.h"
 #include "runtime/ped_tasks.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "world/ped_holds.h"
 #include "street/battery_event.h"
 #include "street/fare_directions.h"
-#include "street/robbery.h"
 #include "street/side_events.h"
 #include "street/street_requests.h"
-#include "street_scene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // inside; and every reason she does not ask.
 #include <string>
 
-#include "phone/romance.h"
 #include "request_scene.h"
+#include "phone/romance.h"
 
 namespace {
 

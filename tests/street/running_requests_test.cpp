@@ -1,12 +1,12 @@
 #include <string>
 
+#include "request_scene.h"
+#include "world/districts.h"
+#include "world/ped_holds.h"
+#include "world/pregnancies.h"
 #include "phone/activities.h"
 #include "phone/messages.h"
-#include "world/ped_holds.h"
-#include "request_scene.h"
 #include "street/street_overlay.h"
-#include "world/districts.h"
-#include "world/pregnancies.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
 // Favours asked by phone and the visits of the contacts who do them, in the
 // simulated street.
+#include "street/services.h"
+
 #include <string>
 
-#include "phone/phone_state.h"
+#include "street_scene.h"
 #include "runtime/host/game_services.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/voice_clips.h"
-#include "street/services.h"
-#include "street_scene.h"
-#include "society/consequences.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "phone/phone_state.h"
+#include "society/consequences.h"
 
 namespace {
 

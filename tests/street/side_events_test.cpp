@@ -1,13 +1,14 @@
+#include "street/side_events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "world/ped_holds.h"
-#include "runtime/host/os.h"
-#include "sim/sim.h"
-#include "street/battery_event.h"
-#include "street/side_events.h"
 #include "street_scene.h"
+#include "runtime/host/os.h"
+#include "world/ped_holds.h"
+#include "street/battery_event.h"
+#include "sim/sim.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include <gmock/gmock.h>
 
-#include "world/ped_holds.h"
+#include "street_scene.h"
 #include "runtime/language_catalog.h"
 #include "runtime/ped_tasks.h"
-#include "plugin/render_frame.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
+#include "world/households.h"
+#include "world/ped_holds.h"
+#include "world/person_queries.h"
 #include "street/street_lines.h"
 #include "street/street_replies.h"
-#include "street_scene.h"
-#include "world/households.h"
-#include "world/person_queries.h"
+#include "plugin/render_frame.h"
 
 namespace {
 

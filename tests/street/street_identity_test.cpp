@@ -2,12 +2,12 @@
 // name, then its job, then a relative, each in the player's language.
 #include <string>
 
+#include "street_scene.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
-#include "street/street_encounters.h"
-#include "street_scene.h"
 #include "world/connections.h"
 #include "world/households.h"
+#include "street/street_encounters.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
+#include "street/street_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "street_scene.h"
 #include "runtime/controls.h"
 #include "runtime/host/os.h"
 #include "runtime/language_catalog.h"
 #include "runtime/paths.h"
 #include "runtime/settings.h"
-#include "sim/sim_draw.h"
 #include "street/battery_event.h"
-#include "street/street_overlay.h"
-#include "street_scene.h"
+#include "sim/sim_draw.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "street/street_replies.h"
 
+#include "street_scene.h"
 #include "runtime/hash.h"
 #include "runtime/language_catalog.h"
 #include "runtime/settings.h"
-#include "street/street_lines.h"
-#include "street_scene.h"
 #include "world/encounters.h"
 #include "world/households.h"
+#include "street/street_lines.h"
 
 namespace {
 

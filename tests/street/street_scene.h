@@ -6,21 +6,21 @@
 #include <string>
 
 #include "registration_frames.h"
+#include "sim_fixture.h"
 #include "runtime/controls.h"
 #include "runtime/hash.h"
 #include "runtime/host/os.h"
 #include "runtime/ped_refs.h"
 #include "runtime/voice_clips.h"
 #include "runtime/voice_player.h"
-#include "sim/sim_input.h"
-#include "sim_fixture.h"
+#include "world/profiles.h"
+#include "world/registry.h"
+#include "world/world.h"
 #include "street/ambient_lines.h"
 #include "street/focus.h"
 #include "street/street_actions.h"
 #include "street/street_encounters.h"
-#include "world/profiles.h"
-#include "world/registry.h"
-#include "world/world.h"
+#include "sim/sim_input.h"
 
 class StreetScene : public SimTest {
 protected:

@@ -1,12 +1,13 @@
+#include "street/traffic.h"
+
 #include <array>
 #include <string>
 
-#include "phone/phone_state.h"
+#include "street_scene.h"
 #include "runtime/settings.h"
 #include "runtime/voice_clips.h"
+#include "phone/phone_state.h"
 #include "street/gang_standoffs.h"
-#include "street/traffic.h"
-#include "street_scene.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "sim_fixture.h"
-#include "tools/play.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
 #include "world/world.h"
+#include "tools/play.h"
 
 namespace {
 

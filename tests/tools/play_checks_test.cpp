@@ -1,27 +1,28 @@
 // The tireless player's rules, each shown to fail on a small deliberate fault
 // (a leaked hold, a refused World, a repeated log line, ...) and to hold
 // without it, so that none of them is a check that cannot fail.
+#include "tools/play_checks.h"
+
 #include <string>
 
-#include "phone/appointments.h"
-#include "world/ped_holds.h"
-#include "phone/phone_state.h"
-#include "phone/romance.h"
+#include "sim_fixture.h"
 #include "runtime/log.h"
+#include "runtime/ped_tasks.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/world_queries.h"
-#include "sim/sim_draw.h"
-#include "sim_fixture.h"
-#include "street/focus.h"
-#include "tools/play_checks.h"
-#include "tools/scenario.h"
 #include "world/archive.h"
+#include "world/ped_holds.h"
 #include "world/profiles.h"
-#include "runtime/ped_tasks.h"
 #include "world/registry.h"
-#include "society/routines.h"
 #include "world/world.h"
+#include "phone/appointments.h"
+#include "phone/phone_state.h"
+#include "phone/romance.h"
+#include "society/routines.h"
+#include "street/focus.h"
+#include "sim/sim_draw.h"
+#include "tools/scenario.h"
 
 namespace {
 

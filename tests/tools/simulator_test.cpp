@@ -1,16 +1,17 @@
 // mirevale-sim as a modder runs it: scenarios, their expectations and what a
 // failure prints, the options, and the picture of a frame.
+#include "tools/simulator.h"
+
 #include <png.h>
 
 #include <array>
 #include <cstdlib>
 
+#include "sim_fixture.h"
 #include "sim/sim_draw.h"
 #include "sim/sim_font.h"
 #include "sim/sim_picture.h"
-#include "sim_fixture.h"
 #include "tools/scenario.h"
-#include "tools/simulator.h"
 
 namespace {
 

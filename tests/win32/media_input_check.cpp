@@ -9,6 +9,10 @@
 #include <vector>
 
 // Before <windows.h>, whose DrawText macro would rename the draw list's field.
+#include <windows.h>
+
+#include <d3d9.h>
+
 #include "runtime/draw_list.h"
 #include "runtime/host/audio.h"
 #include "runtime/host/d3d.h"
@@ -16,10 +20,6 @@
 #include "runtime/host/os.h"
 #include "runtime/overlay_text.h"
 #include "runtime/paths.h"
-
-#include <windows.h>
-
-#include <d3d9.h>
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Writing archive files whole: the checkpoint (SaveWorldFileAtomic) and the
 // live file (SaveArchive), their steps, a failure at each step and a crash
 // between any two.
+#include "world/archive_files.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/settings.h"
-#include "sim/sim_files.h"
 #include "live_file_faults.h"
 #include "sim_fixture.h"
+#include "world_builders.h"
+#include "runtime/settings.h"
 #include "world/archive.h"
-#include "world/archive_files.h"
 #include "world/legacy_import.h"
 #include "world/profiles.h"
-#include "world_builders.h"
+#include "sim/sim_files.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "world_builders.h"
 #include "world/archive.h"
 #include "world/archive_messages.h"
-#include "world_builders.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "world_builders.h"
 #include "world/archive.h"
 #include "world/archive_codec.h"
-#include "world_builders.h"
 
 namespace {
 

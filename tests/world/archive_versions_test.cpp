@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "world/archive.h"
 #include "world_builders.h"
+#include "world/archive.h"
 
 namespace {
 

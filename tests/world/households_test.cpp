@@ -1,6 +1,8 @@
 // Generated identities and households: names, ages, jobs and links worked out
 // by hand from the generator's rules, the relatives created near a known
 // person, their links, friends and rivals, and routine places.
+#include "world/households.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "world/connections.h"
-#include "world/households.h"
 #include "world/registry.h"
 #include "world/world.h"
 

@@ -1,19 +1,20 @@
 // The import of the single world file of earlier versions.
+#include "world/legacy_import.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "bound_world_fixture.h"
+#include "runtime/settings.h"
+#include "world/archive_files.h"
+#include "world/profiles.h"
 #include "phone/phone_state.h"
 #include "plugin/profile_switch.h"
-#include "runtime/settings.h"
 #include "sim/sim_files.h"
 #include "sim/sim_saves.h"
-#include "bound_world_fixture.h"
-#include "world/archive_files.h"
-#include "world/legacy_import.h"
-#include "world/profiles.h"
 
 namespace {
 

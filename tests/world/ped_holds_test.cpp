@@ -1,12 +1,13 @@
-#include "phone/activities.h"
-#include "phone/meetings.h"
 #include "world/ped_holds.h"
-#include "phone/held_ped_tasks.h"
-#include "runtime/ped_refs.h"
+
 #include "sim_fixture.h"
-#include "street/street_actions.h"
+#include "runtime/ped_refs.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "phone/activities.h"
+#include "phone/held_ped_tasks.h"
+#include "phone/meetings.h"
+#include "street/street_actions.h"
 
 namespace {
 

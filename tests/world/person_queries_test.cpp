@@ -1,7 +1,8 @@
 // Whether a person is really with the player: near, and beside him for a
 // talk in person.
-#include "bound_person_scene.h"
 #include "world/person_queries.h"
+
+#include "bound_person_scene.h"
 #include "world/world.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The sets of contacts and romances that the recurring passes walk.
+#include "world/person_sets.h"
+
 #include <gtest/gtest.h>
 
 #include "sim_fixture.h"
-#include "world/person_sets.h"
 #include "world/record_sweep.h"
 #include "world/registry.h"
 #include "world/world.h"

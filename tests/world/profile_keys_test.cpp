@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/text_encoding.h"
-#include "sim/sim_files.h"
 #include "sim_fixture.h"
+#include "runtime/text_encoding.h"
 #include "world/profiles.h"
+#include "sim/sim_files.h"
 
 namespace {
 

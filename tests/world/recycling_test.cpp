@@ -3,12 +3,12 @@
 // CJ, wherever it lies, whichever way it came to hold nothing.
 #include <gtest/gtest.h>
 
-#include "runtime/ped_refs.h"
-#include "sim/sim_saves.h"
 #include "bound_world_fixture.h"
+#include "runtime/ped_refs.h"
 #include "world/profiles.h"
 #include "world/registry.h"
 #include "world/world.h"
+#include "sim/sim_saves.h"
 
 namespace {
 

@@ -1,18 +1,19 @@
+#include "world/registry.h"
+
 #include <cmath>
 #include <vector>
 
-#include "world/ped_holds.h"
-#include "plugin/tick.h"
 #include "registration_frames.h"
-#include "runtime/ped_refs.h"
 #include "sim_fixture.h"
-#include "society/community_memory.h"
+#include "runtime/ped_refs.h"
 #include "world/connections.h"
 #include "world/households.h"
+#include "world/ped_holds.h"
 #include "world/presence_sync.h"
 #include "world/profiles.h"
-#include "world/registry.h"
 #include "world/world.h"
+#include "society/community_memory.h"
+#include "plugin/tick.h"
 
 namespace {
 

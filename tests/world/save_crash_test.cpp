@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "plugin/profile_switch.h"
-#include "runtime/status_banner.h"
-#include "sim/sim_files.h"
-#include "sim/sim_saves.h"
 #include "sim_fixture.h"
+#include "runtime/status_banner.h"
 #include "world/archive.h"
 #include "world/autosave_writer.h"
 #include "world/profiles.h"
+#include "plugin/profile_switch.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
 
 namespace {
 

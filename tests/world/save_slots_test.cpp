@@ -2,22 +2,23 @@
 // another game's: the World written as the save began, or the checkpoint of
 // the same save bytes under another name; and the state folder keeps only
 // what a save file may still load.
+#include "world/save_slots.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "plugin/profile_switch.h"
+#include "bound_world_fixture.h"
+#include "world_builders.h"
 #include "runtime/settings.h"
 #include "runtime/status_banner.h"
 #include "runtime/text_encoding.h"
-#include "sim/sim_files.h"
-#include "sim/sim_saves.h"
-#include "bound_world_fixture.h"
 #include "world/archive.h"
 #include "world/archive_files.h"
 #include "world/profiles.h"
-#include "world/save_slots.h"
-#include "world_builders.h"
+#include "plugin/profile_switch.h"
+#include "sim/sim_files.h"
+#include "sim/sim_saves.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "society/community_memory.h"
-#include "world/connections.h"
 #include "world/archive.h"
+#include "world/connections.h"
 #include "world/districts.h"
-#include "world/week_stats.h"
-#include "world/story_news.h"
-#include "world/sightings.h"
 #include "world/households.h"
 #include "world/profiles.h"
+#include "world/sightings.h"
 #include "world/social_predicates.h"
+#include "world/story_news.h"
+#include "world/week_stats.h"
 #include "world/world.h"
+#include "society/community_memory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "world/world.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <stdexcept>
-
-#include "world/world.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The game half of the overlay's seam over the real game (i686 only): one
 // read, write or call each at the addresses named in game_addresses.h.
+#include "runtime/host/game_draw.h"
+
 #include <cstring>
 
 #include "runtime/host/game/game_addresses.h"
 #include "runtime/host/game/game_memory.h"
-#include "runtime/host/game_draw.h"
 
 namespace ga = game_addresses;
 using game_memory::Function;

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "runtime/host/game.h"
-#include "runtime/host/game_services.h"
 #include "runtime/host/game/game_addresses.h"
 #include "runtime/host/game/game_memory.h"
+#include "runtime/host/game_services.h"
 
 namespace ga = game_addresses;
 using game_memory::Function;

@@ -9,9 +9,9 @@
 //
 // Game code keeps the stack only 4-byte aligned, so every C++ function the
 // game reaches through here realigns the stack on entry.
-#include <cstdint>
-
 #include "runtime/host/hook_glue.h"
+
+#include <cstdint>
 
 static_assert(sizeof(void*) == 4, "the thunks are written for i686");
 static_assert(static_cast<int>(host::HookSlot::Save) == 0);

@@ -2,11 +2,12 @@
 // game routines and data they use, for the 32-bit game. Each entry keeps the
 // calling convention of the call it replaces (see interface_glue.h) and
 // realigns the stack, which game code keeps only 4-byte aligned.
+#include "runtime/host/interface_glue.h"
+
 #include <cstdint>
 
 #include "runtime/host/game/game_addresses.h"
 #include "runtime/host/game/game_memory.h"
-#include "runtime/host/interface_glue.h"
 
 namespace ga = game_addresses;
 using game_memory::Function;

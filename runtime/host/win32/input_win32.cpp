@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "runtime/host/input.h"
+
+#include <windows.h>
 
 namespace host {
 
