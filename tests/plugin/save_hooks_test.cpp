@@ -1,9 +1,12 @@
 // The game's save, load and restart through the hooked call sites of the
 // simulated game: checkpoints keyed by the save file, the profile bound on
 // the next frame, and what failures leave behind.
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bound_world_fixture.h"
 #include "world_builders.h"
@@ -206,11 +209,33 @@ TEST_F(SaveHooks, EveryFailedCheckpointStepIsReportedAndTheGameSaveStands) {
 
 TEST_F(SaveHooks, AFailedGameSaveWritesNothing) {
     sim::GameState().saveResult = 0;
+    sim::FilesState().stepLog.clear();
     EXPECT_EQ(sim::SaveToSlot(1), 0);
-    // The World written for the save goes again; nothing else was touched.
-    for (const std::string& step : sim::FilesState().stepLog) EXPECT_NE(step.find("pending.dat"), std::string::npos);
+    // The World written as the save began, then removed again when the game
+    // failed; no other file was touched.
+    const std::vector<std::string> steps = {"open pending.dat.tmp",
+                                            "write pending.dat.tmp",
+                                            "flush pending.dat.tmp",
+                                            "close pending.dat.tmp",
+                                            "replace pending.dat.tmp -> pending.dat",
+                                            "remove pending.dat"};
+    EXPECT_EQ(sim::FilesState().stepLog, steps);
+    // The worlds folder is left empty: no pending file, no key folder, no checkpoint.
     EXPECT_FALSE(HostFileExists(sim::StateFolder() + u"\\worlds\\pending.dat"));
+    std::vector<std::string> left;
+    std::error_code error;  // a worlds folder never made holds nothing either
+    for (std::filesystem::recursive_directory_iterator
+             entry(sim::HostPathOnDisk(sim::StateFolder() + u"\\worlds"), error),
+         end;
+         entry != end; entry.increment(error)) {
+        left.push_back(entry->path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+    // No checkpoint was tried for a save the game did not make.
     EXPECT_EQ(LogCount("PROFILE checkpoint failed: No isolated world is active"), 0u);
+    for (const std::string& line : sim::MainLogTexts())
+        EXPECT_EQ(line.rfind("PROFILE checkpoint", 0), std::string::npos) << line;
+    EXPECT_NE(statusMessage, "PROFILE_WRITE_FAILED");
     EXPECT_TRUE(activeProfileKey.empty());
 }
 
@@ -410,11 +435,21 @@ TEST_F(SaveHooks, ALoadOrNewGameDuringAStuckCheckpointRetryGoesOnAndTheRetriedSa
         RetryHeldCheckpoints();
         ASSERT_TRUE(sim::WaitForHeldStep());
         worldDirty = 1;
-        if (c.load) {
-            ASSERT_EQ(sim::LoadFromSlot(1), 1);
-        } else {
+        // The hook runs on a helper thread so that one which waits for the
+        // held step without limit fails here instead of hanging the run.
+        std::future<uint8_t> hook = std::async(std::launch::async, [&c] {
+            if (c.load) return sim::LoadFromSlot(1);
             sim::CallRestartSite();
+            return uint8_t{1};
+        });
+        if (hook.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the " << (c.load ? "load" : "new game")
+                          << " still waits for the stuck checkpoint retry after 20 s";
+            sim::ReleaseHeldStep();
+            hook.wait();
+            return;
         }
+        ASSERT_EQ(hook.get(), 1);
         EXPECT_TRUE(LogHas("PROFILE live file still writing after 300 ms; going on without it."));
         sim::ReleaseHeldStep();
         ASSERT_TRUE(WaitForWriterTask(10000));

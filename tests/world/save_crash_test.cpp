@@ -5,9 +5,12 @@
 // another game's or another slot's.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,22 @@ struct Step {
 };
 
 // What each slot may load after the restart: the World of its last completed
-// save, or of the save the game died in.
+// save, or of the save the game died in. Once the game died after writing a
+// slot's file for another play-through than the one the slot held, the old
+// World is not that file's: only the interrupted save's World is, or an
+// empty World when that World never reached the disk.
 struct Expected {
     std::map<int, int32_t> completed;
     std::map<int, int32_t> inFlight;
+    std::set<int> emptyAllowed;     // slots whose interrupted save's World never reached the disk
     std::map<int, int> generation;  // saves made into each slot so far
     uint32_t gameSaves = 0;         // the game's save counter, which makes each save file differ
+    // The play-through whose save each slot's file holds, the one being
+    // played, and how many have been started: each process start and each
+    // new game starts one, a load goes on with the loaded slot's.
+    std::map<int, int> gameOf;
+    int playing = 0;
+    int games = 0;
 };
 
 struct Outcomes {
@@ -71,6 +84,28 @@ protected:
         worldDirty = 1;
     }
     static int32_t HonorFor(int slot, int generation) { return slot * 20 + generation; }
+    // The bytes of a slot's save file ("" when there is none).
+    static std::string SlotFileBytes(int slot) {
+        std::ifstream in(sim::HostPathOnDisk(sim::SaveSlotPath(slot)), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // Whether a step since the `from`th put a whole World file in place: the
+    // pending file or a checkpoint.
+    static bool WorldFileLandedSince(size_t from) {
+        const std::vector<std::string>& log = sim::FilesState().stepLog;
+        for (size_t i = from; i < log.size(); ++i) {
+            const std::string& step = log[i];
+            if (step.rfind("replace ", 0) != 0) continue;
+            for (const std::string target : {"-> pending.dat", "-> checkpoint.dat"}) {
+                if (step.size() >= target.size() &&
+                    step.compare(step.size() - target.size(), target.size(), target) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
 
     void StartGame() {
         const uint32_t saves = sim::SavesState().savesWritten;
@@ -92,14 +127,30 @@ protected:
                 const int32_t honor = HonorFor(step.slot, ++generation[step.slot]);
                 FillWorld(honor);
                 expected.inFlight[step.slot] = honor;
+                const std::string fileBefore = SlotFileBytes(step.slot);
+                const size_t stepsBefore = sim::FilesState().stepLog.size();
                 sim::SaveToSlot(step.slot);
-                if (sim::FilesState().crashed) return true;
+                if (sim::FilesState().crashed) {
+                    if (SlotFileBytes(step.slot) == fileBefore) {
+                        // Killed before the game wrote its file: the slot
+                        // still holds its earlier save, and only its World.
+                        expected.inFlight.erase(step.slot);
+                    } else if (expected.gameOf.at(step.slot) != expected.playing) {
+                        // The file is this play-through's now: the World of
+                        // the other one it replaced is not its own.
+                        expected.completed.erase(step.slot);
+                        if (!WorldFileLandedSince(stepsBefore)) expected.emptyAllowed.insert(step.slot);
+                    }
+                    return true;
+                }
                 expected.completed[step.slot] = honor;
                 expected.inFlight.erase(step.slot);
+                expected.gameOf[step.slot] = expected.playing;
             } else if (step.op == Op::NewGame) {
                 // Another play-through starts; its saves replace the slots' games.
                 sim::CallRestartSite();
                 sim::RunFrames(1);
+                expected.playing = ++expected.games;
             } else if (step.op == Op::Copy) {
                 // The player copies a save file over another, as Explorer
                 // does: bytes and time of the file.
@@ -108,6 +159,7 @@ protected:
                 std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
                 std::filesystem::last_write_time(to, std::filesystem::last_write_time(from));
                 expected.completed[step.slot] = expected.completed.at(step.from);
+                expected.gameOf[step.slot] = expected.gameOf.at(step.from);
                 expected.inFlight.erase(step.slot);
             } else if (step.op == Op::Play) {
                 // Play changes the World; the autosave writes it on its thread.
@@ -119,6 +171,7 @@ protected:
             } else {
                 sim::LoadFromSlot(step.slot);
                 sim::RunFrames(1);
+                expected.playing = expected.gameOf.at(step.slot);
             }
             if (sim::FilesState().crashed) return true;
         }
@@ -135,11 +188,18 @@ protected:
             ASSERT_EQ(sim::LoadFromSlot(slot), 1);
             ApplyPendingProfile();
             ASSERT_EQ(worldActive, 1) << statusMessage;
-            ASSERT_FALSE(world.persons.empty());
-            const int32_t completed = expected.completed.at(slot);
+            if (world.persons.empty()) {
+                EXPECT_EQ(expected.emptyAllowed.count(slot), 1u) << "an empty World while a World of that save exists";
+                continue;
+            }
+            auto done = expected.completed.find(slot);
             auto flying = expected.inFlight.find(slot);
+            const bool ofCompleted = done != expected.completed.end() && world.honor == done->second;
             const bool ofInterrupted = flying != expected.inFlight.end() && world.honor == flying->second;
-            EXPECT_TRUE(world.honor == completed || ofInterrupted) << world.honor << " after " << completed;
+            EXPECT_TRUE(ofCompleted || ofInterrupted)
+                << world.honor << " after "
+                << (done != expected.completed.end() ? std::to_string(done->second) : std::string("another game's"))
+                << (flying != expected.inFlight.end() ? " or " + std::to_string(flying->second) : std::string());
             EXPECT_EQ(world.persons.size(), static_cast<size_t>(kPersons + world.honor));
             if (ofInterrupted) {
                 ++outcomes.loadsOfTheInterruptedSave;
@@ -165,6 +225,7 @@ protected:
             EXPECT_EQ(sim::SaveToSlot(slot), 1);
             expected.completed[slot] = HonorFor(slot, 1);
             expected.generation[slot] = 1;
+            expected.gameOf[slot] = expected.playing;
         }
         EXPECT_FALSE(Play(before, 0, expected));
         expected.gameSaves = sim::SavesState().savesWritten;
@@ -182,6 +243,7 @@ protected:
         std::filesystem::copy(prepared, root_, std::filesystem::copy_options::recursive);
         sim::SavesState().savesWritten = expected.gameSaves;
         StartGame();
+        expected.playing = ++expected.games;  // a new game until a slot is loaded
         const bool killed = Play(steps, crashAt, expected);
         if (killed) {
             ++outcomes.kills;

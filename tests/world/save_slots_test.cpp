@@ -190,7 +190,61 @@ TEST_F(SaveSlots, AFailedNoteNeverMakesAnInterruptedSaveLoadAnOlderWorld) {
     EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
 }
 
-TEST_F(SaveSlots, WithoutAnEarlierReadableCheckpointThePartsOutcomesStay) {
+TEST_F(SaveSlots, AnInterruptedSaveIntoOneSlotNeverBringsBackAnotherSlotsWorld) {
+    // Killed as soon as the game's file is written, or later, just before
+    // its World moves under its key.
+    struct Case {
+        const char* name;
+        bool killedAfterTheGameSave;
+        const char* killedBefore;
+    };
+    const Case cases[] = {{"killed right after the game's file", true, ""},
+                          {"killed before its World was moved", false, "replace pending.dat -> checkpoint.dat"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root_ = root_ / std::to_string(n++);
+        sim::StartProcess(root_);
+        sim::StartStockPlugin();
+        sim::RunFrames(1);
+        // One game saved into three slots, each with a World of its own.
+        FillWorld(4, 10);
+        ASSERT_EQ(sim::SaveToSlot(1), 1);
+        FillWorld(5, 20);
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        FillWorld(6, 30);
+        ASSERT_EQ(sim::SaveToSlot(3), 1);
+        // Played on and saved into slot 2; the game dies before its checkpoint lands.
+        FillWorld(7, 40);
+        sim::SavesState().crashAfterSave = c.killedAfterTheGameSave;
+        sim::FilesState().crashBeforeStep = c.killedBefore;
+        ASSERT_EQ(sim::SaveToSlot(2), 1);
+        ASSERT_TRUE(sim::FilesState().crashed);
+        // The game goes on with slot 3, played on and saved there whole.
+        Restart();
+        Load(3);
+        ASSERT_EQ(world.persons.size(), 6u);
+        FillWorld(8, 50);
+        ASSERT_EQ(sim::SaveToSlot(3), 1);
+        ASSERT_FALSE(sim::FilesState().crashed);
+
+        Load(2);
+        EXPECT_EQ(worldActive, 1);
+        EXPECT_EQ(world.persons.size(), 7u);  // the interrupted save's own World
+        EXPECT_EQ(world.honor, 40);
+        EXPECT_EQ(statusMessage, "SAVE_RECOVERED");
+        Load(3);
+        EXPECT_EQ(world.persons.size(), 8u);
+        EXPECT_EQ(world.honor, 50);
+        EXPECT_EQ(statusMessage, "PROFILE_LOADED");
+        Load(1);
+        EXPECT_EQ(world.persons.size(), 4u);
+        EXPECT_EQ(world.honor, 10);
+        root_ = root_.parent_path();
+    }
+}
+
+TEST_F(SaveSlots, WithoutAnEarlierReadableCheckpointTheUsualOutcomesStay) {
     // A slot whose only checkpoint is unreadable: refused as before.
     FillWorld(2, 4);
     ASSERT_EQ(sim::SaveToSlot(4), 1);
