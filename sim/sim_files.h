@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/sim_saves.h"
+
 namespace sim {
 
 // The counted steps of writing and replacing files.
@@ -73,5 +75,10 @@ bool FilesFrozen();
 bool WaitForHeldStep();
 // Lets the thread at the held step go on.
 void ReleaseHeldStep();
+// The game dies right after its next save file is written whole: no file
+// changes any more.
+inline void CrashAfterNextGameSave() {
+    SavesState().afterSaveWritten = [] { FilesState().crashAtStep = FilesState().steps + 1; };
+}
 
 }  // namespace sim

@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "runtime/host/os.h"
 #include "runtime/paths.h"
 #include "runtime/text_encoding.h"
 #include "sim/sim.h"
-#include "sim/sim_files.h"
 
 namespace sim {
 
@@ -54,9 +55,10 @@ uint8_t GameSaveRoutine(uint32_t slot) {
     std::string error;
     if (!host::OsCreateDirectories(saves.userFilesFolder, error)) return 0;
     if (!host::OsWriteNewFile(path, bytes.data(), bytes.size())) return 0;
-    if (saves.crashAfterSave) {
-        saves.crashAfterSave = false;
-        FilesState().crashAtStep = FilesState().steps + 1;
+    if (saves.afterSaveWritten) {
+        const std::function<void()> after = std::move(saves.afterSaveWritten);
+        saves.afterSaveWritten = nullptr;
+        after();
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/host/game.h"
@@ -19,9 +20,9 @@ struct Saves {
     std::u16string userFilesFolder = u"C:\\Users\\Player\\Documents\\GTA San Andreas User Files";
     // Each save writes its number into the file, so two saves differ.
     uint32_t savesWritten = 0;
-    // The game dies right after its next save file is written whole: no
-    // file changes any more (sim_files.h).
-    bool crashAfterSave = false;
+    // Called once, right after the next save file is written whole (e.g.
+    // CrashAfterNextGameSave of sim_files.h: the game dies there).
+    std::function<void()> afterSaveWritten;
 };
 
 Saves& SavesState();

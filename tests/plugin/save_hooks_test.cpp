@@ -464,7 +464,7 @@ TEST_F(SaveHooks, ALoadOrNewGameDuringAStuckCheckpointRetryGoesOnAndTheRetriedSa
         EXPECT_EQ(statusMessage, "PROFILE_LOADED");
         EXPECT_EQ(world.honor, 9);
         world.honor = 10;
-        sim::SavesState().crashAfterSave = true;
+        sim::CrashAfterNextGameSave();
         ASSERT_EQ(sim::SaveToSlot(2), 1);
         const uint32_t saves = sim::SavesState().savesWritten;  // the game's files go on differing
         sim::StartProcess(root_);

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-// Before <windows.h>, whose DrawText macro would rename the draw list's field.
-#include <windows.h>
-
-#include <d3d9.h>
-
 #include "runtime/draw_list.h"
 #include "runtime/host/audio.h"
 #include "runtime/host/d3d.h"
@@ -20,6 +15,12 @@
 #include "runtime/host/os.h"
 #include "runtime/overlay_text.h"
 #include "runtime/paths.h"
+
+// After the draw list: the DrawText macro of <windows.h> would rename its field.
+// clang-format off
+#include <windows.h>
+#include <d3d9.h>
+// clang-format on
 
 namespace {
 

@@ -80,7 +80,7 @@ TEST_F(SaveSlots, ASaveWhoseCheckpointNeverLandedLoadsTheWorldItWasMadeFrom) {
         ASSERT_EQ(sim::SaveToSlot(2), 1);
         const std::string first = SlotKey(2);
         FillWorld(9, 30);
-        sim::SavesState().crashAfterSave = c.killedAfterTheGameSave;
+        if (c.killedAfterTheGameSave) sim::CrashAfterNextGameSave();
         sim::FilesState().crashBeforeStep = c.killedBefore;
         if (c.diskRefuses) sim::FilesState().diskFull = true;
         ASSERT_EQ(sim::SaveToSlot(2), 1);  // the game's own save stands
@@ -126,7 +126,7 @@ TEST_F(SaveSlots, ANewGamesInterruptedSaveIntoAUsedSlotNeverBringsBackTheOldGame
     sim::RunFrames(1);
     ASSERT_TRUE(activeProfileKey.empty());
     FillWorld(3, 5);
-    sim::SavesState().crashAfterSave = true;
+    sim::CrashAfterNextGameSave();
     ASSERT_EQ(sim::SaveToSlot(2), 1);
     Restart();
     Load(2);
@@ -181,7 +181,7 @@ TEST_F(SaveSlots, AFailedNoteNeverMakesAnInterruptedSaveLoadAnOlderWorld) {
     ASSERT_EQ(sim::SaveToSlot(1), 1);
     sim::FilesState().failingSteps.clear();
     FillWorld(4, 3);
-    sim::SavesState().crashAfterSave = true;
+    sim::CrashAfterNextGameSave();
     ASSERT_EQ(sim::SaveToSlot(1), 1);
     Restart();
     Load(1);
@@ -216,7 +216,7 @@ TEST_F(SaveSlots, AnInterruptedSaveIntoOneSlotNeverBringsBackAnotherSlotsWorld) 
         ASSERT_EQ(sim::SaveToSlot(3), 1);
         // Played on and saved into slot 2; the game dies before its checkpoint lands.
         FillWorld(7, 40);
-        sim::SavesState().crashAfterSave = c.killedAfterTheGameSave;
+        if (c.killedAfterTheGameSave) sim::CrashAfterNextGameSave();
         sim::FilesState().crashBeforeStep = c.killedBefore;
         ASSERT_EQ(sim::SaveToSlot(2), 1);
         ASSERT_TRUE(sim::FilesState().crashed);
