@@ -121,6 +121,13 @@ std::string ReadArchiveFileBytes(const WidePath& path) {
 
 }  // namespace
 
+bool FileIsThere(const WidePath& path) {
+    std::string error;
+    const host::PathStatus status = host::OsPathStatus(path, "exists", error);
+    if (status == host::PathStatus::Failed) throw std::runtime_error(error);
+    return status != host::PathStatus::Missing;
+}
+
 void CreateParentFolders(const WidePath& path) {
     WidePath parent = PathParent(path);
     if (PathIsRootOnly(parent)) return;

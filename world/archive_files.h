@@ -26,6 +26,9 @@ inline constexpr ReplaceMessages kCheckpointReplace = {"Mod save flush failed", 
 inline constexpr ReplaceMessages kLiveReplace = {"Archive flush failed", "Archive backup failed",
                                                  "Archive replacement failed"};
 
+// Whether a file or folder is at the path; only "not found" counts as not
+// there, any other error of the file system is thrown.
+bool FileIsThere(const WidePath& path);
 // Creates the folders above `path`; throws the system's
 // "create_directories: ..." text.
 void CreateParentFolders(const WidePath& path);

@@ -14,18 +14,10 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// Whether a file is at the path; any error other than "not found" is thrown.
-bool IsThere(const WidePath& path) {
-    std::string error;
-    const host::PathStatus status = host::OsPathStatus(path, "exists", error);
-    if (status == host::PathStatus::Failed) Fail(error);
-    return status != host::PathStatus::Missing;
-}
-
 // Removes the file if it is there; false when it stays.
 bool RemoveIfThere(const WidePath& path) {
     try {
-        if (!IsThere(path)) return true;
+        if (!FileIsThere(path)) return true;
     } catch (const std::exception&) {
         return false;
     }
@@ -56,7 +48,7 @@ void WritePendingCheckpoint(const WidePath& state, const World* w) {
         if (w != nullptr) CheckArchive(*w);
         CreateParentFolders(pending);
         // A pending World no load has taken yet may still be a cut-off save's.
-        if (IsThere(pending) && !host::OsMoveFileReplacing(pending, earlier)) {
+        if (FileIsThere(pending) && !host::OsMoveFileReplacing(pending, earlier)) {
             Fail(std::string(kCheckpointReplace.replaceFailed) + ": " + WideToUtf8(pending) + " -> " +
                  WideToUtf8(earlier) + ": " + host::OsLastFileError());
         }

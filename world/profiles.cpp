@@ -133,15 +133,6 @@ WidePath JoinToBase(const WidePath& base, const WidePath& name) {
     return name;
 }
 
-// Whether a file is at the path; only "not found" counts as not there, any
-// other error of the file system is thrown.
-bool FileIsThere(const WidePath& path) {
-    std::string error;
-    const host::PathStatus status = host::OsPathStatus(path, "exists", error);
-    if (status == host::PathStatus::Failed) throw std::runtime_error(error);
-    return status != host::PathStatus::Missing;
-}
-
 }  // namespace
 
 SaveIdentity ComputeSaveIdentity(const WidePath& path) {

@@ -75,11 +75,14 @@ bool ParseList(std::string_view text, std::vector<SlotRecord>& out) {
     return true;
 }
 
-bool IsThere(const WidePath& path) {
-    std::string error;
-    const host::PathStatus status = host::OsPathStatus(path, "exists", error);
-    if (status == host::PathStatus::Failed) Fail(error);
-    return status != host::PathStatus::Missing;
+// Whether a file or folder is known to be gone; one that cannot even be
+// looked at counts as there.
+bool IsGone(const WidePath& path) {
+    try {
+        return !FileIsThere(path);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool EndsWith(std::u16string_view text, std::u16string_view end) {
@@ -152,6 +155,13 @@ struct KeyFolder {
     uint64_t landed = 0;  // when its checkpoint (else its backup) was written; 0: neither is there
 };
 
+// The key folders whose checkpoints landed last come first.
+void SortNewestFirst(std::vector<const KeyFolder*>& folders) {
+    std::sort(folders.begin(), folders.end(), [](const KeyFolder* a, const KeyFolder* b) {
+        return a->landed != b->landed ? a->landed > b->landed : a->key < b->key;
+    });
+}
+
 bool ParseNote(std::string_view text, std::string& content, WidePath& savePath) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     std::string_view lines[3];
@@ -214,13 +224,7 @@ SaveFolders LookAtSaveFolders(const std::vector<WidePath>& folders) {
     for (const WidePath& folder : folders) {
         std::vector<host::DirectoryEntry> entries;
         if (!host::OsListDirectory(folder, entries)) {
-            bool gone = false;
-            try {
-                gone = !IsThere(folder);
-            } catch (const std::exception&) {
-                // Cannot be looked at either: kept as unreadable.
-            }
-            if (gone) continue;
+            if (IsGone(folder)) continue;
             found.unreadable.push_back(folder);
             found.why.push_back(WideToUtf8(folder) + " cannot be listed");
             continue;
@@ -233,12 +237,7 @@ SaveFolders LookAtSaveFolders(const std::vector<WidePath>& folders) {
                 found.keys.insert(std::move(identity.key));
                 found.contents.insert(std::move(identity.content));
             } catch (const std::exception& error) {
-                bool gone = false;
-                try {
-                    gone = !IsThere(save);  // removed meanwhile
-                } catch (const std::exception&) {
-                }
-                if (gone) continue;
+                if (IsGone(save)) continue;  // removed meanwhile
                 found.unreadable.push_back(folder);
                 found.why.push_back(WideToUtf8(save) + ": " + error.what());
             }
@@ -255,9 +254,7 @@ void KeepLastOfEachSaveFile(const std::vector<KeyFolder>& keyFolders, const std:
     for (const KeyFolder& folder : keyFolders) {
         if (folder.noted) noted.push_back(&folder);
     }
-    std::sort(noted.begin(), noted.end(), [](const KeyFolder* a, const KeyFolder* b) {
-        return a->landed != b->landed ? a->landed > b->landed : a->key < b->key;
-    });
+    SortNewestFirst(noted);
     std::vector<WidePath> saveFiles;
     for (const KeyFolder* folder : noted) {
         if (!ContainsNoCase(saveFiles, folder->savePath)) saveFiles.push_back(folder->savePath);
@@ -292,7 +289,7 @@ std::vector<SlotRecord> ReadSlotRecords(const WidePath& state) {
     const WidePath candidates[] = {list, list + u".bak"};
     bool any = false;
     for (const WidePath& candidate : candidates) {
-        if (!IsThere(candidate)) continue;
+        if (!FileIsThere(candidate)) continue;
         any = true;
         std::string bytes;
         std::vector<SlotRecord> records;
@@ -326,9 +323,7 @@ std::vector<std::string> KeysOfSameSave(const WidePath& state, const std::string
                 same.push_back(&folder);
             }
         }
-        std::sort(same.begin(), same.end(), [](const KeyFolder* a, const KeyFolder* b) {
-            return a->landed != b->landed ? a->landed > b->landed : a->key < b->key;
-        });
+        SortNewestFirst(same);
         for (const KeyFolder* folder : same) keys.push_back(folder->key);
     } catch (const std::exception&) {
         // Out of memory: no copy is found; the save binds the World it would
